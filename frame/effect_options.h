@@ -1,0 +1,20 @@
+#pragma once
+// "effectOptionEx.ini": eight fine-tuning values for the graphics effects, used only at the
+// highest quality preset.
+
+#include <cstdint>
+
+class CEffectOptionEx {
+public:
+    enum Key { Enable, BoostTail, Glare, Blur, Spark, Smoke, Modification, Fog, kCount };
+
+    int32_t value[kCount];
+
+    void SetDefaults();
+    bool Load();          // true when "effectOptionEx.ini" was complete and valid
+    void Save() const;    // writes the file; silently nothing when it cannot be opened
+    void LoadOrCreate();  // Load, rewrite a bad file, then defaults in memory unless ENABLE is 1
+};
+
+// The one process-wide object, created with the defaults on first use.
+CEffectOptionEx& GetEffectOptionEx();

@@ -1,0 +1,176 @@
+#include "frame/game_main.h"
+
+#include <memory>
+
+#include "frame/app.h"
+#include "frame/frame_timer.h"
+#include "frame/game_options.h"
+#include "frame/game_random.h"
+#include "frame/input.h"
+#include "frame/pending.h"
+#include "frame/save_file.h"
+#include "frame/scene_state.h"
+#include "render/matrix_stack.h"
+
+namespace {
+
+std::unique_ptr<CFrameTimer> g_timer;
+bool g_shutdownDone = true;      // nothing to tear down before a start
+int g_loadingProgress = 0;
+
+// Start-up models, loaded in this order before the asset groups.
+constexpr int kStartupModels[] = {48, 0, 1, 83, 82, 121};
+// Sprite list B: texture archives loaded after list A (archive 0).
+constexpr int kSpriteListB[] = {1, 2, 112};
+
+constexpr std::string_view kModelLoadFailed = "モデルのロードに失敗しました。";
+
+void ShowStartupError(std::string_view text) { ShowMessage(text, kWindowClass, platform::MessageStyle::Error); }
+
+void AdvanceLoading() {
+    ++g_loadingProgress;
+    DrawLoadingScreen(g_loadingProgress, kLoadingSteps);
+}
+
+void InitGameSystems(platform::Clock& clock) {
+    g_timer = std::make_unique<CFrameTimer>(clock);
+    g_timer->ResetClock();
+    ResetNetPlayerTable();
+    LoadSaveOrDefaults();
+    // The clock is read at microsecond resolution already; there is no timer period to raise.
+    GameSrand(unsigned(clock.NowMicroseconds() / 1000));
+    DisplayModeFlag = 1;
+    const Resolution size = ResolutionSize(GameOptions().GetResolution());
+    ScreenWidth = size.width;
+    ScreenHeight = size.height;
+    StepsThisFrame = 1;
+    QuitRequested = 0;
+    CameraFieldOfView = 45.0f;
+}
+
+bool LoadStartupModel(int modelId) {
+    if (LoadModel(modelId)) return true;
+    ShowStartupError(kModelLoadFailed);
+    return false;
+}
+
+}  // namespace
+
+CFrameTimer* FrameTimer() { return g_timer.get(); }
+
+bool StartGame() {
+    platform::Services* services = PlatformServices();
+    g_shutdownDone = false;
+    g_loadingProgress = 0;
+
+    InitGameSystems(services->clock);
+    ResetSceneState();
+    ResetCamera();
+
+    const platform::WindowDesc window{kWindowTitle, kWindowClass, 100, 100, ScreenWidth, ScreenHeight};
+    if (!services->system.CreateMainWindow(window)) return false;
+    if (InitRenderer() < 0) return false;  // the renderer reports its own failure
+    if (CreateSpriteLayer() < 0) {
+        ShowStartupError("");
+        return false;
+    }
+    LoadLoadingTextures();
+    for (int i = 0; i < 4; ++i) DrawLoadingScreen(0, kLoadingSteps);
+
+    if (InitInput(services->input) < 0) return false;  // input reports its own failure
+    if (InitSound() < 0) {
+        ShowMessage("File not found, sample will now quit", "KTRM Sound Ctrl", platform::MessageStyle::Plain);
+        return false;
+    }
+    for (int id : kStartupModels) {
+        if (!LoadStartupModel(id)) return false;
+        AdvanceLoading();
+    }
+    if (!LoadAssetGroups(g_loadingProgress, kLoadingSteps)) {
+        ShowStartupError(kModelLoadFailed);
+        return false;
+    }
+    if (!LoadTextureArchive(0)) {
+        ShowStartupError("スプライト(A)のロードに失敗しました。");
+        return false;
+    }
+    for (int group : kSpriteListB) {
+        if (!LoadTextureArchive(group)) {
+            ShowStartupError("スプライト(B)のロードに失敗しました。");
+            return false;
+        }
+    }
+    AdvanceLoading();
+
+    // These report their own failures.
+    if (!CreateFontGroupRenderers() || !CreateGammaRamp() || !CreateScreenBurst() || !CreateSparkTrails() ||
+        !CreateSmokeEffects())
+        return false;
+    ReleaseLoadingTextures();
+    services->system.ShowMainWindow();
+    return CreateChatInput();
+}
+
+bool RunFrame() {
+    CFrameTimer& timer = *g_timer;
+    timer.BeginFrame();
+    ApplyCameraTransforms();
+    DrawScene();
+    AdvanceSmokeTrails();
+    timer.MarkPhase(1);
+    if (RenderFrame() < 0) return false;
+    timer.UpdateStepCount(GameOptions().GetFpsLimit());
+    ResetMatrixStack();
+    ReadInputDevices();
+    // The count is read again after every step: a step may change it.
+    for (int step = 0; step < StepsThisFrame; ++step) {
+        MapControls();
+        SparkTrailsBeginStep();
+        UpdateScene();
+        SparkTrailsUpdate();
+        UpdateCamera();
+        SparkTrailsEndStep();
+        SavePreviousInput();
+    }
+    timer.MarkPhase(7);
+    timer.EndFrame();
+    timer.WaitNextFrame(StepsThisFrame);
+    return true;
+}
+
+void ShutdownGame() {
+    if (g_shutdownDone) return;
+    g_shutdownDone = true;
+
+    StopLoopedSounds();
+    StopAllMusic();
+    ClosePeerSession();  // before anything the session uses is released
+    ReleaseSmokeEffects();
+    ReleaseSparkTrails();
+    ReleaseScreenBurst();
+    ReleaseGammaRamp();
+    ReleaseFontGroupRenderers();
+    ReleaseInput();
+    ReleaseSpriteLayer();
+    ShutdownRenderer();
+    if (platform::Services* services = PlatformServices()) services->system.DestroyMainWindow();
+    SaveGameOnExit();
+    ClosePeerSession();
+    g_timer.reset();
+    ShutdownSound();
+}
+
+int GameMain(platform::Services& services) {
+    SetPlatformServices(&services);
+    if (StartGame()) {
+        for (;;) {
+            if (services.system.QuitPosted() || QuitRequested) break;
+            if (services.system.PumpOneEvent()) continue;  // no frame in a pass that took an event
+            if (!RunFrame()) break;
+        }
+    }
+    DestroyChatInput();
+    ShutdownGame();
+    SetPlatformServices(nullptr);
+    return 0;
+}

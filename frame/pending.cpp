@@ -1,0 +1,51 @@
+#include "frame/pending.h"
+
+// Stand-ins for systems not built yet: see pending.h.
+
+int InitRenderer() { return 0; }
+void ShutdownRenderer() {}
+int CreateSpriteLayer() { return 0; }
+void ReleaseSpriteLayer() {}
+void LoadLoadingTextures() {}
+void ReleaseLoadingTextures() {}
+void DrawLoadingScreen(int, int) {}
+bool LoadModel(int) { return true; }
+bool LoadTextureArchive(int) { return true; }
+int RenderFrame() { return 0; }
+void SetGammaLevel(int) {}
+void SetPostGlareMode(int) {}
+void ApplyPostEffectOptions() {}
+bool CreateFontGroupRenderers() { return true; }
+void ReleaseFontGroupRenderers() {}
+bool CreateGammaRamp() { return true; }
+void ReleaseGammaRamp() {}
+bool CreateScreenBurst() { return true; }
+void ReleaseScreenBurst() {}
+bool CreateSparkTrails() { return true; }
+void ReleaseSparkTrails() {}
+void SparkTrailsBeginStep() {}
+void SparkTrailsUpdate() {}
+void SparkTrailsEndStep() {}
+bool CreateSmokeEffects() { return true; }
+void ReleaseSmokeEffects() {}
+void AdvanceSmokeTrails() {}
+void DrawFrameRate(int, int) {}
+
+void ResetCamera() {}
+void ApplyCameraTransforms() {}
+void UpdateCamera() {}
+
+int InitSound() { return 0; }
+void ShutdownSound() {}
+void StopLoopedSounds() {}
+void StopAllMusic() {}
+void TickSoundEffects() {}
+void ResetMusicVolumeSetting() {}
+void SetMusicVolumeSetting(int) {}
+
+void ResetNetPlayerTable() {}
+void ClosePeerSession() {}
+bool CreateChatInput() { return true; }
+void DestroyChatInput() {}
+
+bool LoadAssetGroups(int&, int) { return true; }

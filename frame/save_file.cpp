@@ -1,0 +1,178 @@
+#include "frame/save_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "frame/blowfish.h"
+#include "frame/effect_options.h"
+#include "frame/game_options.h"
+#include "frame/input.h"
+#include "frame/pending.h"
+#include "race/best_time_table.h"
+#include "race/crc32.h"
+
+static_assert(CSaveRecord::kFileSize == RoundUpToBlock(CSaveRecord::kSize));
+static_assert(CSaveRecord::kOptionsAt == CSaveRecord::kButtonMapAt + 4 * kButtonMapSize);
+static_assert(CSaveRecord::kAllTimeAt == CSaveRecord::kOptionsAt + CGameOptions::kSize);
+static_assert(CSaveRecord::kWeekStartAt == CSaveRecord::kAllTimeAt + CBestTimeTable::kSize);
+static_assert(CSaveRecord::kThisWeekAt == CSaveRecord::kWeekStartAt + 4);
+static_assert(CSaveRecord::kLastWeekAt == CSaveRecord::kThisWeekAt + CBestTimeTable::kSize);
+static_assert(CSaveRecord::kCrcAt == CSaveRecord::kLastWeekAt + CBestTimeTable::kSize);
+static_assert(CSaveRecord::kSize == CSaveRecord::kCrcAt + 4);
+
+namespace {
+
+bool g_loadRan = false;  // LoadSaveOrDefaults has run: the live data is worth saving
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+template <size_t N>
+std::span<uint8_t, N> At(std::array<uint8_t, CSaveRecord::kFileSize>& bytes, size_t offset) {
+    return std::span<uint8_t, CSaveRecord::kFileSize>(bytes).subspan(offset).template first<N>();
+}
+
+template <size_t N>
+std::span<const uint8_t, N> At(const std::array<uint8_t, CSaveRecord::kFileSize>& bytes, size_t offset) {
+    return std::span<const uint8_t, CSaveRecord::kFileSize>(bytes).subspan(offset).template first<N>();
+}
+
+// The cipher under the built-in key.
+struct SaveCipher : CBlowfish {
+    SaveCipher() { SetKey(kSaveKey); }
+};
+
+// Keeps a refused "save.dat" as "save.dat.bak" so that the next save cannot destroy it.
+void KeepRefusedSaveFile() {
+    std::rename(kSaveFileName, kSaveBackupFileName);
+}
+
+}  // namespace
+
+int32_t CSaveRecord::Word(size_t offset) const {
+    const uint8_t* p = bytes.data() + offset;
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+void CSaveRecord::SetWord(size_t offset, int32_t value) {
+    const uint32_t u = uint32_t(value);
+    for (size_t i = 0; i < 4; ++i) bytes[offset + i] = uint8_t(u >> (8 * i));
+}
+
+void CSaveRecord::Capture() {
+    bytes.fill(0);
+    std::memcpy(bytes.data() + kMagicAt, "KTRM", 4);
+    SetWord(kVersionAt, kVersion);
+    const CInputState& input = InputState();
+    for (int i = 0; i < kButtonMapSize; ++i) SetWord(kButtonMapAt + 4 * size_t(i), input.buttonMap[i]);
+    GameOptions().Serialize(At<CGameOptions::kSize>(bytes, kOptionsAt));
+    AllTimeTable().Serialize(At<CBestTimeTable::kSize>(bytes, kAllTimeAt));
+    SetWord(kWeekStartAt, WeekStartWord());
+    ThisWeekTable().Serialize(At<CBestTimeTable::kSize>(bytes, kThisWeekAt));
+    LastWeekTable().Serialize(At<CBestTimeTable::kSize>(bytes, kLastWeekAt));
+    Seal();
+}
+
+void CSaveRecord::Seal() { SetWord(kCrcAt, int32_t(ComputeCrc(bytes.data(), kCrcAt))); }
+
+bool CSaveRecord::IsValid() const {
+    return uint32_t(Word(kCrcAt)) == ComputeCrc(bytes.data(), kCrcAt) && Word(kVersionAt) == kVersion;
+}
+
+void CSaveRecord::Apply() const {
+    CInputState& input = InputState();
+    for (int i = 0; i < kButtonMapSize; ++i) input.buttonMap[i] = Word(kButtonMapAt + 4 * size_t(i));
+    if (!IsValidButtonMap(input.buttonMap)) SetDefaultButtonMap();
+
+    CGameOptions& options = GameOptions();
+    options.Deserialize(At<CGameOptions::kSize>(bytes, kOptionsAt));
+    options.ClampLoaded();
+    options.ApplyQualityPreset();
+
+    AllTimeTable().Deserialize(At<CBestTimeTable::kSize>(bytes, kAllTimeAt));
+    WeekStartWord() = Word(kWeekStartAt);
+    ThisWeekTable().Deserialize(At<CBestTimeTable::kSize>(bytes, kThisWeekAt));
+    LastWeekTable().Deserialize(At<CBestTimeTable::kSize>(bytes, kLastWeekAt));
+    AllTimeTable().RepairInvalidRows();
+    ThisWeekTable().RepairInvalidRows();
+    LastWeekTable().RepairInvalidRows();
+}
+
+void CSaveRecord::Encipher(std::span<uint8_t, kFileSize> out) const { SaveCipher().Encrypt(std::span<const uint8_t>(bytes).first(kSize), out); }
+
+void CSaveRecord::Decipher(std::span<const uint8_t, kFileSize> in) { SaveCipher().Decrypt(in, bytes); }
+
+bool SaveGameData() {
+    auto record = std::make_unique<CSaveRecord>();
+    auto image = std::make_unique<std::array<uint8_t, CSaveRecord::kFileSize>>();
+    record->Capture();
+    record->Encipher(*image);
+
+    {
+        File file(std::fopen(kSaveTempFileName, "wb"));
+        if (!file) return false;
+        const bool written = std::fwrite(image->data(), image->size(), 1, file.get()) == 1 &&
+                             std::fflush(file.get()) == 0;
+        const bool closed = std::fclose(file.release()) == 0;
+        if (!written || !closed) {
+            std::remove(kSaveTempFileName);
+            return false;
+        }
+    }
+    if (std::rename(kSaveTempFileName, kSaveFileName) != 0) {
+        std::remove(kSaveTempFileName);
+        return false;
+    }
+    return true;
+}
+
+bool LoadGameData() {
+    GetEffectOptionEx().LoadOrCreate();
+
+    auto image = std::make_unique<std::array<uint8_t, CSaveRecord::kFileSize>>();
+    {
+        File file(std::fopen(kSaveFileName, "rb"));
+        if (!file) {
+            if (errno != ENOENT) KeepRefusedSaveFile();  // there, but unreadable
+            return false;
+        }
+        // A longer file is read only up to the record's length.
+        if (std::fread(image->data(), 1, image->size(), file.get()) != image->size()) {
+            file.reset();
+            KeepRefusedSaveFile();
+            return false;
+        }
+    }
+
+    auto record = std::make_unique<CSaveRecord>();
+    record->Decipher(*image);
+    if (!record->IsValid()) {
+        KeepRefusedSaveFile();
+        return false;
+    }
+    record->Apply();
+
+    if (!GameOptions().IsFeatureOn(CGameOptions::kSwitchBoostTail)) GetEffectOptionEx().SetDefaults();
+    return true;
+}
+
+bool LoadSaveOrDefaults() {
+    const bool loaded = LoadGameData();
+    if (!loaded) {
+        ResetAllRecordTables();
+        SetDefaultButtonMap();
+        ResetMusicVolumeSetting();
+        GameOptions().SetDefaults();
+    }
+    SetMusicVolumeSetting(GameOptions().GetBgmVolume());
+    g_loadRan = true;
+    return loaded;
+}
+
+bool SaveGameOnExit() { return g_loadRan && SaveGameData(); }
+
+void DisarmSaveOnExit() { g_loadRan = false; }

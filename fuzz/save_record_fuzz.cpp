@@ -1,0 +1,38 @@
+// Any bytes as a save file image: deciphered and checked as the loader does; records that pass
+// the check (and, to reach the copy-back, every record resealed with its CRC) are applied to the
+// live data, which must stay in range.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "frame/game_options.h"
+#include "frame/input.h"
+#include "frame/save_file.h"
+#include "race/best_time_table.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::array<uint8_t, CSaveRecord::kFileSize> image{};
+    std::copy_n(data, std::min(size, image.size()), image.begin());
+
+    auto record = std::make_unique<CSaveRecord>();
+    record->Decipher(image);
+    if (!record->IsValid()) {
+        // Reach the copy-back with arbitrary contents too: the plain bytes as the record.
+        std::copy_n(data, std::min(size, CSaveRecord::kSize), record->bytes.begin());
+        record->SetWord(CSaveRecord::kVersionAt, CSaveRecord::kVersion);
+        record->Seal();
+    }
+    record->Apply();
+
+    const CGameOptions& options = GameOptions();
+    if (options.GetQualityPreset() < 0 || options.GetQualityPreset() > 4) std::abort();
+    if (options.GetBrightness() < 1 || options.GetBrightness() > 9) std::abort();
+    if (!IsValidButtonMap(InputState().buttonMap)) std::abort();
+    for (const CBestTimeTable* table : {&AllTimeTable(), &ThisWeekTable(), &LastWeekTable()})
+        for (const auto& row : table->rows)
+            if (!IsValidRow(row)) std::abort();
+    return 0;
+}

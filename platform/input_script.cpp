@@ -1,0 +1,104 @@
+#include "platform/input_script.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "platform/key_table.h"
+
+namespace platform {
+namespace {
+
+constexpr bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; };
+        if (upper(a[i]) != upper(b[i])) return false;
+    }
+    return true;
+}
+
+constexpr bool KeyNamesAreUnique() {
+    for (std::size_t i = 0; i < std::size(kKeyTable); ++i)
+        for (std::size_t j = i + 1; j < std::size(kKeyTable); ++j)
+            if (SameIgnoringCase(kKeyTable[i].name, kKeyTable[j].name)) return false;
+    return true;
+}
+static_assert(KeyNamesAreUnique());
+
+// A whole token as an unsigned number in the given base, at most max.
+std::optional<uint32_t> ParseUnsigned(std::string_view text, int base, uint32_t max) {
+    if (text.empty()) return std::nullopt;
+    uint32_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc() || end != text.data() + text.size() || value > max) return std::nullopt;
+    return value;
+}
+
+std::vector<std::string_view> SplitWords(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+}  // namespace
+
+std::optional<uint8_t> KeyCodeFromName(std::string_view name) {
+    for (const KeyRow& row : kKeyTable)
+        if (SameIgnoringCase(row.name, name)) return row.code;
+    std::optional<uint32_t> number;
+    if (name.size() > 2 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X'))
+        number = ParseUnsigned(name.substr(2), 16, 0xFF);
+    else
+        number = ParseUnsigned(name, 10, 0xFF);
+    if (!number) return std::nullopt;
+    return uint8_t(*number);
+}
+
+std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text, std::size_t* badLine) {
+    std::vector<ScriptEvent> events;
+    std::size_t lineNumber = 0;
+    while (!text.empty()) {
+        ++lineNumber;
+        std::size_t eol = text.find('\n');
+        std::string_view line = text.substr(0, eol);
+        text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
+        if (std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+        std::vector<std::string_view> words = SplitWords(line);
+        if (words.empty()) continue;
+        auto refuse = [&] {
+            if (badLine) *badLine = lineNumber;
+            return std::nullopt;
+        };
+        if (words.size() != 3) return refuse();
+        std::optional<uint32_t> frame = ParseUnsigned(words[0], 10, UINT32_MAX);
+        bool down = SameIgnoringCase(words[1], "down");
+        bool up = SameIgnoringCase(words[1], "up");
+        std::optional<uint8_t> key = KeyCodeFromName(words[2]);
+        if (!frame || !key || (!down && !up)) return refuse();
+        events.push_back({*frame, *key, down});
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    return events;
+}
+
+ScriptedKeyboard::ScriptedKeyboard(std::vector<ScriptEvent> events) : events_(std::move(events)) {}
+
+void ScriptedKeyboard::Read(uint8_t (&keys)[256]) {
+    while (next_ < events_.size() && events_[next_].frame <= frame_) {
+        state_[events_[next_].key] = events_[next_].down ? 0x80 : 0x00;
+        ++next_;
+    }
+    std::copy(std::begin(state_), std::end(state_), keys);
+    ++frame_;
+}
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+#pragma once
+// The test-only keyboard script: parsing and key names, free of SDL so tests can check them.
+// The format is described at the top of sdl_input.cpp.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct ScriptEvent {
+    uint32_t frame;  // 0-based count of keyboard reads
+    uint8_t key;     // DirectInput key code
+    bool down;
+    bool operator==(const ScriptEvent&) const = default;
+};
+
+// The key code of a name from our key table (case-insensitive), or of a number 0..255 written in
+// decimal or 0x hex. Names win: "1" is the 1 key (0x02); write Escape as 0x01.
+std::optional<uint8_t> KeyCodeFromName(std::string_view name);
+
+// The events of a whole script in frame order (file order within a frame), or nothing when a
+// line cannot be parsed; then *badLine, when given, holds that line's 1-based number.
+std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text,
+                                                         std::size_t* badLine = nullptr);
+
+// Plays a parsed script one keyboard read at a time.
+class ScriptedKeyboard {
+public:
+    explicit ScriptedKeyboard(std::vector<ScriptEvent> events);
+    // Applies the events of the current frame, fills keys (0x80 = down) and moves to the next.
+    void Read(uint8_t (&keys)[256]);
+
+private:
+    std::vector<ScriptEvent> events_;
+    std::size_t next_ = 0;
+    uint32_t frame_ = 0;
+    uint8_t state_[256] = {};
+};
+
+}  // namespace platform

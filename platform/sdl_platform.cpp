@@ -1,0 +1,104 @@
+#include "platform/sdl_platform.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/sdl_input.h"
+
+namespace platform {
+namespace {
+
+class SdlSystem final : public System {
+public:
+    ~SdlSystem() override { DestroyMainWindow(); }
+
+    bool CreateMainWindow(const WindowDesc& desc) override {
+        if (window_) return true;
+        const std::string title(desc.title), windowClass(desc.windowClass);
+        // SDL reads the X11 class name from the environment when it creates the window.
+        setenv("SDL_VIDEO_X11_WMCLASS", windowClass.c_str(), 1);
+        window_ = SDL_CreateWindow(title.c_str(), desc.x, desc.y, desc.width, desc.height, SDL_WINDOW_SHOWN);
+        if (!window_) {
+            std::fprintf(stderr, "window: %s\n", SDL_GetError());
+            return false;
+        }
+        return true;
+    }
+
+    void ShowMainWindow() override {
+        if (window_) SDL_ShowWindow(window_);
+    }
+
+    void DestroyMainWindow() override {
+        if (window_) SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+
+    bool PumpOneEvent() override {
+        SDL_Event event;
+        if (!SDL_PollEvent(&event)) return false;
+        switch (event.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+
+    bool QuitPosted() const override { return quit_; }
+
+    void ShowMessageBox(std::string_view text, std::string_view caption, MessageStyle style) override {
+        const std::string t(text), c(caption);
+        const Uint32 flags = style == MessageStyle::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+        // Headless runs (no display, the offscreen driver) cannot show a box: the text goes to
+        // standard error, where the player or the test sees it.
+        if (!HasDisplay() || SDL_ShowSimpleMessageBox(flags, c.c_str(), t.c_str(), nullptr) != 0)
+            std::fprintf(stderr, "[%s] %s\n", c.c_str(), t.c_str());
+    }
+
+private:
+    static bool HasDisplay() {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver) return false;
+        const std::string name(driver);
+        return name != "offscreen" && name != "dummy";
+    }
+
+    SDL_Window* window_ = nullptr;
+    bool quit_ = false;
+};
+
+class SdlPlatformImpl final : public SdlPlatform {
+public:
+    SdlPlatformImpl() : input_(CreateSdlInput()) {}
+    ~SdlPlatformImpl() override {
+        input_.reset();
+        system_.DestroyMainWindow();
+        SDL_Quit();
+    }
+    Services services() override { return Services{system_, MonotonicClock(), *input_}; }
+
+private:
+    SdlSystem system_;
+    std::unique_ptr<Input> input_;
+};
+
+}  // namespace
+
+std::unique_ptr<SdlPlatform> CreateSdlPlatform() {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    return std::make_unique<SdlPlatformImpl>();
+}
+
+}  // namespace platform

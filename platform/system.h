@@ -1,0 +1,39 @@
+#pragma once
+// The window, its event pump and message boxes: what the game needs of the desktop.
+// Game code holds a System& and never sees SDL. All calls are made on the main thread.
+
+#include <string_view>
+
+namespace platform {
+
+// Message box looks; our own numbering.
+enum class MessageStyle { Plain, Error };
+
+struct WindowDesc {
+    std::string_view title;        // UTF-8
+    std::string_view windowClass;  // the X11 class name
+    int x = 0, y = 0;
+    int width = 640, height = 480;
+};
+
+class System {
+public:
+    virtual ~System() = default;
+
+    // Creates the one game window, shown at once so the loading screen can be seen; ShowMainWindow
+    // raises it when start-up is done. False when it cannot be made.
+    virtual bool CreateMainWindow(const WindowDesc& desc) = 0;
+    virtual void ShowMainWindow() = 0;
+    virtual void DestroyMainWindow() = 0;
+
+    // Takes at most one waiting event and handles it; true when one was taken. Closing the
+    // window posts the quit, which QuitPosted then reports for the rest of the run.
+    virtual bool PumpOneEvent() = 0;
+    virtual bool QuitPosted() const = 0;
+
+    // A modal message box with no owner window. Texts are UTF-8. With no display to show it on,
+    // the message goes to standard error instead.
+    virtual void ShowMessageBox(std::string_view text, std::string_view caption, MessageStyle style) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,63 @@
+// The real game binary, headless: start, run frames, quit on Escape, and what lands on disk.
+
+#include <gtest/gtest.h>
+
+#include "tests/support/run_game.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr size_t kSaveFileSize = 21'896;
+// Escape is pressed on the 300th keyboard read: the game has run 300 frames by then.
+constexpr const char* kQuitAfter300Frames = "299 down ESCAPE\n";
+
+TEST(GameStart, RunsThreeHundredFramesQuitsOnEscapeAndWritesItsFiles) {
+    ScopedTempDir dir;
+    const GameRun run = RunGame(dir.path(), kQuitAfter300Frames);
+    ASSERT_TRUE(run.finished) << run.errors;
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(std::filesystem::file_size("save.dat"), kSaveFileSize);
+    EXPECT_TRUE(std::filesystem::exists("effectOptionEx.ini"));
+    EXPECT_FALSE(std::filesystem::exists("save.dat.bak")) << "a first start has nothing to back up";
+
+    // The second start loads that save: nothing is backed up, and it is written again whole.
+    const auto first = ReadFileBytes("save.dat");
+    const GameRun again = RunGame(dir.path(), kQuitAfter300Frames);
+    ASSERT_TRUE(again.finished) << again.errors;
+    EXPECT_EQ(again.exitCode, 0) << again.errors;
+    EXPECT_FALSE(std::filesystem::exists("save.dat.bak"));
+    EXPECT_EQ(ReadFileBytes("save.dat"), first);
+}
+
+TEST(GameStart, CorruptedSaveStartsWithDefaultsAndIsKeptAsBackup) {
+    struct Case { const char* what; size_t keep; bool flipByte; };
+    constexpr Case kCases[] = {
+        {"truncated", 21'895, false},
+        {"bad check word", kSaveFileSize, true},
+    };
+    for (const Case& c : kCases) {
+        ScopedTempDir dir;
+        ASSERT_TRUE(RunGame(dir.path(), kQuitAfter300Frames).finished);
+        auto bytes = ReadFileBytes("save.dat");
+        bytes.resize(c.keep);
+        if (c.flipByte) bytes[1000] ^= 0x5A;
+        WriteFileBytes("save.dat", bytes);
+
+        const GameRun run = RunGame(dir.path(), kQuitAfter300Frames);
+        ASSERT_TRUE(run.finished) << c.what;
+        EXPECT_EQ(run.exitCode, 0) << c.what;
+        EXPECT_EQ(ReadFileBytes("save.dat.bak"), bytes) << c.what << ": the rejected file is kept";
+        EXPECT_EQ(std::filesystem::file_size("save.dat"), kSaveFileSize) << c.what;
+    }
+}
+
+TEST(GameStart, BrokenEffectOptionsFileIsRewritten) {
+    ScopedTempDir dir;
+    ASSERT_TRUE(RunGame(dir.path(), kQuitAfter300Frames).finished);
+    const auto good = ReadFileBytes("effectOptionEx.ini");
+    std::ofstream("effectOptionEx.ini") << "[SECTION]\nENABLE=1\n";
+    ASSERT_TRUE(RunGame(dir.path(), kQuitAfter300Frames).finished);
+    EXPECT_EQ(ReadFileBytes("effectOptionEx.ini"), good);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include "platform/input_script.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/sdl_input.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using platform::KeyCodeFromName;
+using platform::ParseInputScript;
+using platform::ScriptEvent;
+
+std::string Describe(const std::vector<ScriptEvent>& events) {
+    std::string text;
+    for (const ScriptEvent& e : events)
+        text += std::to_string(e.frame) + (e.down ? " down " : " up ") + std::to_string(e.key) + "; ";
+    return text;
+}
+
+TEST(KeyCodeFromName, GivesScanCodesOfNamesAndNumbers) {
+    struct Case { const char* name; int code; };
+    constexpr Case kCases[] = {
+        {"ESCAPE", 0x01}, {"escape", 0x01}, {"RETURN", 0x1C}, {"NUMPADENTER", 0x9C},
+        {"SPACE", 0x39}, {"A", 0x1E}, {"Z", 0x2C}, {"X", 0x2D}, {"W", 0x11}, {"S", 0x1F},
+        {"UP", 0xC8}, {"LEFT", 0xCB}, {"RIGHT", 0xCD}, {"DOWN", 0xD0},
+        {"F1", 0x3B}, {"F10", 0x44}, {"F11", 0x57}, {"F12", 0x58},
+        {"NUMPAD2", 0x50}, {"NUMPAD8", 0x48},
+        {"KANJI", 0x94}, {"CONVERT", 0x79}, {"NOCONVERT", 0x7B}, {"YEN", 0x7D}, {"KANA", 0x70},
+        {"1", 0x02}, {"0", 0x0B},  // names win over numbers
+        {"0x01", 0x01}, {"0XfF", 0xFF}, {"28", 0x1C}, {"255", 255},
+    };
+    for (const Case& c : kCases) {
+        std::optional<uint8_t> code = KeyCodeFromName(c.name);
+        ASSERT_TRUE(code.has_value()) << c.name << ": expected 0x" << std::hex << c.code << ", got nothing";
+        EXPECT_EQ(*code, c.code) << c.name;
+    }
+    for (const char* bad : {"", "NOPE", "F16", "256", "0x100", "0x", "-1", "+1", "1.5", "0x1G"})
+        EXPECT_FALSE(KeyCodeFromName(bad).has_value()) << '"' << bad << "\" should name no key";
+}
+
+TEST(ParseInputScript, ReadsEventsInFrameOrderSkippingCommentsAndBlanks) {
+    const char* kScript =
+        "# title\n"
+        "\n"
+        "30 down RETURN   # confirm\r\n"
+        "\t5\tdown\tleft\n"
+        "32 UP return\n"
+        "5 up 0xCB\n"
+        "   \n"
+        "0 down 1";
+    std::optional<std::vector<ScriptEvent>> events = ParseInputScript(kScript);
+    ASSERT_TRUE(events.has_value());
+    const std::vector<ScriptEvent> expected = {
+        {0, 0x02, true}, {5, 0xCB, true}, {5, 0xCB, false}, {30, 0x1C, true}, {32, 0x1C, false},
+    };
+    EXPECT_EQ(*events, expected) << "expected " << Describe(expected) << "\ngot " << Describe(*events);
+
+    ASSERT_TRUE(ParseInputScript("").has_value());
+    EXPECT_TRUE(ParseInputScript("# nothing\n\n")->empty());
+}
+
+TEST(ParseInputScript, RefusesABadLineAndNamesIt) {
+    for (const char* bad : {"1 down", "1 down A B", "x down A", "-1 down A", "4294967296 down A",
+                            "1 press A", "1 down NOPE", "1 down 256", "down 1 A"}) {
+        std::size_t badLine = 0;
+        std::string script = std::string("0 down A\n# fine so far\n") + bad + "\n5 up A\n";
+        EXPECT_FALSE(ParseInputScript(script, &badLine).has_value()) << '"' << bad << '"';
+        EXPECT_EQ(badLine, 3u) << '"' << bad << '"';
+    }
+}
+
+TEST(ScriptedKeyboard, EventsOfFrameNApplyBeforeTheNthRead) {
+    platform::ScriptedKeyboard keyboard(*ParseInputScript(
+        "1 down Z\n"
+        "3 up Z\n"
+        "2 down X\n2 up X\n"  // pressed and let go before the read sees it
+        "2 down 0xFF\n"));
+    // frame, Z, X, key 0xFF
+    struct Expected { bool z, x, last; };
+    constexpr Expected kFrames[] = {{false, false, false}, {true, false, false}, {true, false, true},
+                                    {false, false, true}, {false, false, true}};
+    for (std::size_t frame = 0; frame < std::size(kFrames); ++frame) {
+        uint8_t keys[256];
+        std::fill(std::begin(keys), std::end(keys), uint8_t(0x55));
+        keyboard.Read(keys);
+        EXPECT_EQ(keys[0x2C], kFrames[frame].z ? 0x80 : 0) << "Z on read " << frame;
+        EXPECT_EQ(keys[0x2D], kFrames[frame].x ? 0x80 : 0) << "X on read " << frame;
+        EXPECT_EQ(keys[0xFF], kFrames[frame].last ? 0x80 : 0) << "key 0xFF on read " << frame;
+        EXPECT_EQ(keys[0x01], 0) << "Escape on read " << frame;
+    }
+}
+
+// The environment variable reaches the real SDL input: a good script drives the keyboard, a bad
+// one leaves every key up.
+TEST(SdlInput, ScriptFromEnvironmentReplacesTheKeyboard) {
+    ScopedTempDir dir;
+    struct Case { const char* script; bool returnOnSecondRead; };
+    constexpr Case kCases[] = {{"1 down RETURN\n", true}, {"1 down RETURN\n2 sideways RETURN\n", false}};
+    for (const Case& c : kCases) {
+        std::ofstream(dir.path() / "keys.txt") << c.script;
+        setenv("ZBVN_INPUT_SCRIPT", (dir.path() / "keys.txt").c_str(), 1);
+        std::unique_ptr<platform::Input> input = platform::CreateSdlInput();
+        unsetenv("ZBVN_INPUT_SCRIPT");
+        ASSERT_TRUE(input->Init() && input->OpenKeyboard() && input->AcquireKeyboard()) << c.script;
+        uint8_t keys[256];
+        ASSERT_TRUE(input->ReadKeyboard(keys));
+        EXPECT_EQ(keys[0x1C], 0) << c.script;
+        ASSERT_TRUE(input->ReadKeyboard(keys));
+        EXPECT_EQ(keys[0x1C], c.returnOnSecondRead ? 0x80 : 0) << c.script;
+        input->Release();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#pragma once
+// A platform::Input for tests: what each call reports is a public field, and every call is counted.
+// A failed read scribbles over its output, so code that trusts a failed read shows up in a test.
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
+#include "platform/input.h"
+
+namespace fake {
+
+class Input final : public platform::Input {
+public:
+    // What the calls report.
+    bool initOk = true;
+    bool openKeyboardOk = true;
+    bool acquireKeyboardOk = true;
+    bool readKeyboardOk = true;
+    uint8_t keys[256] = {};
+    platform::ControllerSearch search = platform::ControllerSearch::None;
+    bool arrived = false;
+    bool pollOk = true;
+    bool acquireControllerOk = false;
+    platform::JoyState joy{};
+
+    struct Calls {
+        int init, openKeyboard, acquireKeyboard, readKeyboard;
+        int openFirstController, controllerArrived, pollController, acquireController, closeController;
+        int release;
+    } calls{};
+
+    bool Init() override { ++calls.init; return initOk; }
+    bool OpenKeyboard() override { ++calls.openKeyboard; return openKeyboardOk; }
+    bool AcquireKeyboard() override { ++calls.acquireKeyboard; return acquireKeyboardOk; }
+
+    bool ReadKeyboard(uint8_t (&out)[256]) override {
+        ++calls.readKeyboard;
+        if (!readKeyboardOk) {
+            std::fill(std::begin(out), std::end(out), uint8_t(0xFF));
+            return false;
+        }
+        std::copy(std::begin(keys), std::end(keys), std::begin(out));
+        return true;
+    }
+
+    platform::ControllerSearch OpenFirstController() override {
+        ++calls.openFirstController;
+        return search;
+    }
+    bool ControllerArrived() override { ++calls.controllerArrived; return arrived; }
+
+    bool PollController(platform::JoyState& state) override {
+        ++calls.pollController;
+        if (!pollOk) {
+            state.x = state.y = -1000;
+            std::fill(std::begin(state.buttons), std::end(state.buttons), uint8_t(0x80));
+            return false;
+        }
+        state = joy;
+        return true;
+    }
+
+    bool AcquireController() override { ++calls.acquireController; return acquireControllerOk; }
+    void CloseController() override { ++calls.closeController; }
+    void Release() override { ++calls.release; }
+};
+
+}  // namespace fake

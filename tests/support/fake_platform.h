@@ -1,0 +1,56 @@
+#pragma once
+// Fakes of the platform's system and clock for tests of the frame.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/system.h"
+
+namespace fake {
+
+// A clock that moves on by a fixed amount at every read, so busy waits end.
+class Clock final : public platform::Clock {
+public:
+    int64_t now = 1'000'000;
+    int64_t stepPerRead = 1'000;
+    int64_t NowMicroseconds() override {
+        const int64_t t = now;
+        now += stepPerRead;
+        return t;
+    }
+};
+
+class System final : public platform::System {
+public:
+    struct Message {
+        std::string text, caption;
+        platform::MessageStyle style;
+    };
+    bool windowCreated = false;
+    bool windowShown = false;
+    bool failWindow = false;
+    bool quit = false;
+    int pendingEvents = 0;  // events PumpOneEvent takes before it reports none
+    std::vector<Message> messages;
+
+    bool CreateMainWindow(const platform::WindowDesc&) override {
+        if (failWindow) return false;
+        windowCreated = true;
+        return true;
+    }
+    void ShowMainWindow() override { windowShown = true; }
+    void DestroyMainWindow() override { windowCreated = false; }
+    bool PumpOneEvent() override {
+        if (pendingEvents == 0) return false;
+        --pendingEvents;
+        return true;
+    }
+    bool QuitPosted() const override { return quit; }
+    void ShowMessageBox(std::string_view text, std::string_view caption, platform::MessageStyle style) override {
+        messages.push_back({std::string(text), std::string(caption), style});
+    }
+};
+
+}  // namespace fake
