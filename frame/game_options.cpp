@@ -4,6 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "frame/byte_io.h"
 #include "frame/effect_options.h"
 #include "frame/pending.h"
 #include "net/network_config.h"
@@ -123,24 +124,12 @@ constexpr bool FieldsTileTheBlock() {
 }
 static_assert(FieldsTileTheBlock());
 
-void Store32(uint8_t* p, int32_t v) {
-    const uint32_t u = uint32_t(v);
-    p[0] = uint8_t(u);
-    p[1] = uint8_t(u >> 8);
-    p[2] = uint8_t(u >> 16);
-    p[3] = uint8_t(u >> 24);
-}
-
-int32_t Load32(const uint8_t* p) {
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-
 template <typename T>
 void WriteField(uint8_t* at, const T& field) {
     if constexpr (std::is_same_v<T, int32_t>) {
-        Store32(at, field);
+        StoreLe32(at, uint32_t(field));
     } else if constexpr (std::is_array_v<T> && std::is_same_v<std::remove_extent_t<T>, int32_t>) {
-        for (size_t i = 0; i < std::extent_v<T>; ++i) Store32(at + 4 * i, field[i]);
+        for (size_t i = 0; i < std::extent_v<T>; ++i) StoreLe32(at + 4 * i, uint32_t(field[i]));
     } else {
         static_assert(sizeof(std::remove_all_extents_t<T>) == 1);
         std::memcpy(at, &field, sizeof field);
@@ -150,9 +139,9 @@ void WriteField(uint8_t* at, const T& field) {
 template <typename T>
 void ReadField(const uint8_t* at, T& field) {
     if constexpr (std::is_same_v<T, int32_t>) {
-        field = Load32(at);
+        field = int32_t(LoadLe32(at));
     } else if constexpr (std::is_array_v<T> && std::is_same_v<std::remove_extent_t<T>, int32_t>) {
-        for (size_t i = 0; i < std::extent_v<T>; ++i) field[i] = Load32(at + 4 * i);
+        for (size_t i = 0; i < std::extent_v<T>; ++i) field[i] = int32_t(LoadLe32(at + 4 * i));
     } else {
         static_assert(sizeof(std::remove_all_extents_t<T>) == 1);
         std::memcpy(&field, at, sizeof field);

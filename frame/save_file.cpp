@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "frame/blowfish.h"
+#include "frame/byte_io.h"
 #include "frame/effect_options.h"
 #include "frame/game_options.h"
 #include "frame/input.h"
@@ -54,13 +55,11 @@ void KeepRefusedSaveFile() {
 }  // namespace
 
 int32_t CSaveRecord::Word(size_t offset) const {
-    const uint8_t* p = bytes.data() + offset;
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    return int32_t(LoadLe32(bytes.data() + offset));
 }
 
 void CSaveRecord::SetWord(size_t offset, int32_t value) {
-    const uint32_t u = uint32_t(value);
-    for (size_t i = 0; i < 4; ++i) bytes[offset + i] = uint8_t(u >> (8 * i));
+    StoreLe32(bytes.data() + offset, uint32_t(value));
 }
 
 void CSaveRecord::Capture() {

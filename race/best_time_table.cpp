@@ -2,6 +2,8 @@
 
 #include <bitset>
 
+#include "frame/byte_io.h"
+
 static_assert(CBestTimeTable::kSize == 7'200);
 static_assert(CBestTimeTable::kLapStamp + CBestTimeTable::kEntryCount == CBestTimeTable::kRowWords);
 
@@ -47,27 +49,15 @@ int CBestTimeTable::RepairInvalidRows() {
 }
 
 void CBestTimeTable::Serialize(std::span<uint8_t, kSize> out) const {
-    size_t at = 0;
-    for (const auto& row : rows) {
-        for (int32_t word : row) {
-            const uint32_t u = uint32_t(word);
-            out[at++] = uint8_t(u);
-            out[at++] = uint8_t(u >> 8);
-            out[at++] = uint8_t(u >> 16);
-            out[at++] = uint8_t(u >> 24);
-        }
-    }
+    ByteWriter writer(out);
+    for (const auto& row : rows)
+        for (int32_t word : row) writer.I32(word);
 }
 
 void CBestTimeTable::Deserialize(std::span<const uint8_t, kSize> in) {
-    size_t at = 0;
-    for (auto& row : rows) {
-        for (int32_t& word : row) {
-            word = int32_t(uint32_t(in[at]) | uint32_t(in[at + 1]) << 8 | uint32_t(in[at + 2]) << 16 |
-                           uint32_t(in[at + 3]) << 24);
-            at += 4;
-        }
-    }
+    ByteReader reader(in);
+    for (auto& row : rows)
+        for (int32_t& word : row) word = reader.I32();
 }
 
 bool IsValidRow(const CBestTimeTable::Row& row) {
