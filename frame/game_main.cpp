@@ -67,7 +67,7 @@ bool StartGame() {
     ResetSceneState();
     ResetCamera();
 
-    const platform::WindowDesc window{kWindowTitle, kWindowClass, 100, 100, ScreenWidth, ScreenHeight};
+    const platform::WindowDesc window{kWindowTitle, 100, 100, ScreenWidth, ScreenHeight};
     if (!services->system.CreateMainWindow(window)) return false;
     if (InitRenderer() < 0) return false;  // the renderer reports its own failure
     if (CreateSpriteLayer() < 0) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/gfx_gl_device.h"
 #include "platform/sdl_input.h"
 
 namespace platform {
@@ -17,10 +18,9 @@ public:
 
     bool CreateMainWindow(const WindowDesc& desc) override {
         if (window_) return true;
-        const std::string title(desc.title), windowClass(desc.windowClass);
-        // SDL reads the X11 class name from the environment when it creates the window.
-        setenv("SDL_VIDEO_X11_WMCLASS", windowClass.c_str(), 1);
-        window_ = SDL_CreateWindow(title.c_str(), desc.x, desc.y, desc.width, desc.height, SDL_WINDOW_SHOWN);
+        const std::string title(desc.title);
+        window_ = SDL_CreateWindow(title.c_str(), desc.x, desc.y, desc.width, desc.height,
+                                   SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL);
         if (!window_) {
             std::fprintf(stderr, "window: %s\n", SDL_GetError());
             return false;
@@ -35,6 +35,10 @@ public:
     void DestroyMainWindow() override {
         if (window_) SDL_DestroyWindow(window_);
         window_ = nullptr;
+    }
+
+    std::unique_ptr<gfx::Device> CreateDevice(const gfx::DeviceDesc& desc, std::string& error) override {
+        return gfx::CreateGlDevice(window_, desc, error);
     }
 
     bool PumpOneEvent() override {
@@ -93,7 +97,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SdlPlatform> CreateSdlPlatform() {
+std::unique_ptr<SdlPlatform> CreateSdlPlatform(std::string_view windowClass) {
+    // SDL takes the X11 class name of its windows from the environment when its video starts.
+    setenv("SDL_VIDEO_X11_WMCLASS", std::string(windowClass).c_str(), 1);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
         return nullptr;

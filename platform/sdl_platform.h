@@ -3,6 +3,7 @@
 // shuts them down. Game code reaches the parts through the interfaces of services() only.
 
 #include <memory>
+#include <string_view>
 
 #include "platform/services.h"
 
@@ -14,7 +15,8 @@ public:
     virtual Services services() = 0;
 };
 
-// Null when SDL cannot start (the reason goes to standard error).
-std::unique_ptr<SdlPlatform> CreateSdlPlatform();
+// Null when SDL cannot start (the reason goes to standard error). Every window gets the X11
+// class name windowClass.
+std::unique_ptr<SdlPlatform> CreateSdlPlatform(std::string_view windowClass);
 
 }  // namespace platform

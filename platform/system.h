@@ -2,7 +2,11 @@
 // The window, its event pump and message boxes: what the game needs of the desktop.
 // Game code holds a System& and never sees SDL. All calls are made on the main thread.
 
+#include <memory>
+#include <string>
 #include <string_view>
+
+#include "platform/gfx_device.h"
 
 namespace platform {
 
@@ -11,7 +15,6 @@ enum class MessageStyle { Plain, Error };
 
 struct WindowDesc {
     std::string_view title;        // UTF-8
-    std::string_view windowClass;  // the X11 class name
     int x = 0, y = 0;
     int width = 640, height = 480;
 };
@@ -34,6 +37,15 @@ public:
     // A modal message box with no owner window. Texts are UTF-8. With no display to show it on,
     // the message goes to standard error instead.
     virtual void ShowMessageBox(std::string_view text, std::string_view caption, MessageStyle style) = 0;
+
+    // The graphics device drawing into the main window, which must exist and must outlive it.
+    // Null with the reason in error when it cannot be made (no OpenGL 3.3, a shader that does
+    // not compile, with its log). Platforms without a display have none.
+    virtual std::unique_ptr<gfx::Device> CreateDevice(const gfx::DeviceDesc& desc, std::string& error) {
+        (void)desc;
+        error = "graphics: this platform has no graphics device";
+        return nullptr;
+    }
 };
 
 }  // namespace platform

@@ -1,0 +1,974 @@
+#include "platform/gfx_gl_device.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/gfx_gl_shaders.h"
+
+namespace gfx {
+namespace {
+
+Matrix Multiply(const Matrix& a, const Matrix& b) {
+    Matrix r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k) sum += a(i, k) * b(k, j);
+            r(i, j) = sum;
+        }
+    return r;
+}
+
+// Inverse transpose of the upper 3x3, row-major; identity when singular.
+std::array<float, 9> NormalMatrix(const Matrix& m) {
+    const float a = m(0, 0), b = m(0, 1), c = m(0, 2);
+    const float d = m(1, 0), e = m(1, 1), f = m(1, 2);
+    const float g = m(2, 0), h = m(2, 1), i = m(2, 2);
+    const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
+    const float det = a * A + b * B + c * C;
+    if (std::fabs(det) < 1e-20f) return {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const float s = 1.0f / det;
+    // The inverse is the transposed cofactor matrix / det; its transpose is the cofactors / det.
+    return {A * s, B * s, C * s,
+            -(b * i - c * h) * s, (a * i - c * g) * s, -(a * h - b * g) * s,
+            (b * f - c * e) * s, -(a * f - c * d) * s, (a * e - b * d) * s};
+}
+
+ColorF FromArgb(Argb c) {
+    return {static_cast<float>((c >> 16) & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
+            static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>(c >> 24) / 255.0f};
+}
+
+GLenum ToGl(Compare c) {
+    constexpr GLenum table[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return table[static_cast<size_t>(c)];
+}
+
+GLenum ToGl(Blend b) {
+    constexpr GLenum table[] = {GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA,
+                                GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_DST_COLOR,
+                                GL_ONE_MINUS_DST_COLOR};
+    return table[static_cast<size_t>(b)];
+}
+
+GLenum ToGl(Primitive p) { return p == Primitive::TriangleStrip ? GL_TRIANGLE_STRIP : GL_TRIANGLES; }
+
+int VertexCount(Primitive p, int primitives) {
+    if (primitives <= 0) return 0;
+    return p == Primitive::TriangleStrip ? primitives + 2 : primitives * 3;
+}
+
+GLint MinFilter(Filter min, Filter mip) {
+    const bool linear = min == Filter::Linear;
+    switch (mip) {
+    case Filter::None: return linear ? GL_LINEAR : GL_NEAREST;
+    case Filter::Point: return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    case Filter::Linear: return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    }
+    return GL_NEAREST;
+}
+
+// Uniform locations of a scene program, looked up once; -1 where a program lacks one.
+struct SceneProgram {
+    GLuint id = 0;
+    std::unordered_map<std::string, GLint> locations;
+    GLint Loc(const char* name) {
+        auto it = locations.find(name);
+        if (it != locations.end()) return it->second;
+        const GLint loc = glGetUniformLocation(id, name);
+        locations.emplace(name, loc);
+        return loc;
+    }
+};
+
+std::string ShaderLog(GLuint shader) {
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
+    glGetShaderInfoLog(shader, length, nullptr, log.data());
+    return log;
+}
+
+GLuint CompileShader(GLenum kind, std::initializer_list<const char*> sources, const char* name, std::string& error) {
+    const GLuint shader = glCreateShader(kind);
+    std::vector<const char*> parts(sources);
+    glShaderSource(shader, static_cast<GLsizei>(parts.size()), parts.data(), nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        error = std::string("graphics: shader ") + name + " does not compile:\n" + ShaderLog(shader);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint LinkProgram(GLuint vs, GLuint fs, const char* name, std::string& error) {
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
+        glGetProgramInfoLog(program, length, nullptr, log.data());
+        error = std::string("graphics: program ") + name + " does not link:\n" + log;
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+struct GlTexture {
+    GLuint id = 0;
+    int width = 0, height = 0;
+    bool mipmaps = false;
+    bool renderTarget = false;
+};
+
+struct GlDepth {
+    GLuint renderbuffer = 0;
+    int width = 0, height = 0;
+};
+
+struct GlVertexBuffer {
+    GLuint id = 0;
+    VertexFormat format{};
+    int count = 0;
+};
+
+struct GlIndexBuffer {
+    GLuint id = 0;
+    std::vector<uint16_t> copy;  // kept to refuse draws whose indices leave the vertex buffer
+    int maxIndex = 0;
+};
+
+class GlDevice final : public Device {
+public:
+    GlDevice(SDL_Window* window, SDL_GLContext context, const DeviceDesc& desc)
+        : Device(desc.width, desc.height), window_(window), context_(context), fullScreen_(desc.fullScreen) {}
+
+    ~GlDevice() override {
+        SDL_GL_MakeCurrent(window_, context_);
+        for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
+        for (auto& [id, d] : depths_) glDeleteRenderbuffers(1, &d.renderbuffer);
+        for (auto& [id, b] : vertexBuffers_) glDeleteBuffers(1, &b.id);
+        for (auto& [id, b] : indexBuffers_) glDeleteBuffers(1, &b.id);
+        const GLuint textures[] = {whiteTexture_, gammaTexture_};
+        glDeleteTextures(2, textures);
+        const GLuint samplers[] = {stageSampler_, linearSampler_, presentSampler_, nearestSampler_};
+        glDeleteSamplers(4, samplers);
+        const GLuint framebuffers[] = {drawFbo_, readFbo_, copyFbo_};
+        glDeleteFramebuffers(3, framebuffers);
+        glDeleteBuffers(1, &streamBuffer_);
+        glDeleteVertexArrays(1, &vao_);
+        glDeleteProgram(fixed_.id);
+        glDeleteProgram(techniqueProgram_.id);
+        glDeleteProgram(present_.id);
+        if (fullScreen_) SDL_SetWindowFullscreen(window_, 0);
+        SDL_GL_DeleteContext(context_);
+    }
+
+    bool Init(std::string& error) {
+        clipControl_ = (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control")) &&
+                       !std::getenv("ZBVN_GFX_NO_CLIP_CONTROL");
+        if (clipControl_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+        if (!BuildPrograms(error)) return false;
+
+        glGenVertexArrays(1, &vao_);
+        glBindVertexArray(vao_);
+        glGenBuffers(1, &streamBuffer_);
+        glGenFramebuffers(1, &drawFbo_);
+        glGenFramebuffers(1, &readFbo_);
+        glGenFramebuffers(1, &copyFbo_);
+
+        const uint8_t white[4] = {255, 255, 255, 255};
+        whiteTexture_ = MakeGlTexture(1, 1, white, false);
+
+        glGenTextures(1, &gammaTexture_);
+        glBindTexture(GL_TEXTURE_2D, gammaTexture_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        SetGammaRamp(GammaRamp::Identity());
+
+        glGenSamplers(1, &stageSampler_);
+        glGenSamplers(1, &linearSampler_);
+        glGenSamplers(1, &presentSampler_);
+        glGenSamplers(1, &nearestSampler_);
+        for (GLuint s : {linearSampler_, presentSampler_}) {
+            glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, s == linearSampler_ ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        }
+        glSamplerParameteri(presentSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(presentSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(nearestSampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glSamplerParameteri(nearestSampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        ApplySampler(true);
+
+        // The back buffer: a render target like any other, with its own depth surface.
+        textures_[kBackBufferId] = GlTexture{MakeGlTexture(backWidth_, backHeight_, nullptr, false), backWidth_,
+                                             backHeight_, false, true};
+        depths_[kBackBufferId] = GlDepth{MakeRenderbuffer(backWidth_, backHeight_), backWidth_, backHeight_};
+        target_ = BackBuffer();
+        depth_ = BackBufferDepth();
+        attachmentsDirty_ = true;
+
+        glEnable(GL_SCISSOR_TEST);
+        glFrontFace(GL_CCW);  // with y mirrored into the targets, clockwise on screen is CCW for GL
+        const GLenum err = glGetError();
+        if (err != GL_NO_ERROR) {
+            error = "graphics: OpenGL error " + std::to_string(err) + " while starting the device";
+            return false;
+        }
+        Clear(ClearTarget | ClearDepth, 0xFF000000, 1.0f);
+        return true;
+    }
+
+    // ---- textures
+
+    TextureId CreateTexture(const ImageView& image, bool mipmaps) override {
+        if (!ImageFits(image)) return {};
+        const GLuint id = MakeGlTexture(image.width, image.height, image.rgba.data(), mipmaps);
+        return AddTexture(GlTexture{id, image.width, image.height, mipmaps, false});
+    }
+
+    bool UpdateTexture(TextureId t, const ImageView& image) override {
+        GlTexture* tex = FindTexture(t);
+        if (!tex || tex->renderTarget || !ImageFits(image) || image.width != tex->width || image.height != tex->height)
+            return false;
+        glBindTexture(GL_TEXTURE_2D, tex->id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+        if (tex->mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+        boundTexture_ = 0;
+        return true;
+    }
+
+    TextureId CreateRenderTarget(int width, int height) override {
+        if (width <= 0 || height <= 0) return {};
+        const std::vector<uint8_t> zero(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+        const GLuint id = MakeGlTexture(width, height, zero.data(), false);
+        return AddTexture(GlTexture{id, width, height, false, true});
+    }
+
+    void DestroyTexture(TextureId t) override {
+        if (t.value == kBackBufferId) return;
+        auto it = textures_.find(t.value);
+        if (it == textures_.end()) return;
+        if (target_.value == t.value) SetRenderTarget(BackBuffer());
+        glDeleteTextures(1, &it->second.id);
+        boundTexture_ = 0;
+        textures_.erase(it);
+        if (texture_ == t) texture_ = {};
+    }
+
+    std::array<int, 2> TextureSize(TextureId t) const override {
+        auto it = textures_.find(t.value);
+        if (it == textures_.end() || t.value == kBackBufferId) return {0, 0};
+        return {it->second.width, it->second.height};
+    }
+
+    // ---- targets
+
+    SurfaceId RenderTargetSurface(TextureId t) const override {
+        auto it = textures_.find(t.value);
+        if (it == textures_.end() || !it->second.renderTarget) return {};
+        return SurfaceId{t.value};
+    }
+
+    DepthId CreateDepthSurface(int width, int height) override {
+        if (width <= 0 || height <= 0) return {};
+        const uint32_t id = nextId_++;
+        depths_[id] = GlDepth{MakeRenderbuffer(width, height), width, height};
+        return DepthId{id};
+    }
+
+    void DestroyDepthSurface(DepthId d) override {
+        if (d.value == kBackBufferId) return;
+        auto it = depths_.find(d.value);
+        if (it == depths_.end()) return;
+        if (depth_ == d) SetDepthSurface({});
+        glDeleteRenderbuffers(1, &it->second.renderbuffer);
+        depths_.erase(it);
+    }
+
+    void SetRenderTarget(SurfaceId s) override {
+        const GlTexture* tex = FindColorSurface(s);
+        if (!tex) return;
+        target_ = s;
+        viewport_ = Viewport{0, 0, tex->width, tex->height, 0, 1};
+        attachmentsDirty_ = true;
+    }
+    SurfaceId RenderTarget() const override { return target_; }
+
+    void SetDepthSurface(DepthId d) override {
+        if (d && !depths_.count(d.value)) return;
+        depth_ = d;
+        attachmentsDirty_ = true;
+    }
+    DepthId DepthSurface() const override { return depth_; }
+
+    bool CopySurface(SurfaceId from, SurfaceId to) override {
+        const GlTexture* src = FindColorSurface(from);
+        const GlTexture* dst = FindColorSurface(to);
+        if (!src || !dst || src == dst || src->width != dst->width || src->height != dst->height) return false;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, src->id, 0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo_);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dst->id, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(0, 0, src->width, src->height, 0, 0, dst->width, dst->height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glEnable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+        return true;
+    }
+
+    std::vector<uint8_t> ReadSurface(SurfaceId s) override {
+        const GlTexture* tex = FindColorSurface(s);
+        if (!tex) return {};
+        std::vector<uint8_t> pixels(static_cast<size_t>(tex->width) * static_cast<size_t>(tex->height) * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex->id, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        // Rows are stored top first already (scenes are drawn mirrored into every target).
+        glReadPixels(0, 0, tex->width, tex->height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+        return pixels;
+    }
+
+    // ---- buffers
+
+    VertexBufferId CreateVertexBuffer(VertexFormat format, int vertexCount) override {
+        if (vertexCount <= 0) return {};
+        GlVertexBuffer vb{0, format, vertexCount};
+        glGenBuffers(1, &vb.id);
+        glBindBuffer(GL_ARRAY_BUFFER, vb.id);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount) * VertexStride(format), nullptr, GL_DYNAMIC_DRAW);
+        boundVertexBuffer_ = 0;
+        const uint32_t id = nextId_++;
+        vertexBuffers_[id] = vb;
+        return VertexBufferId{id};
+    }
+
+    bool WriteVertices(VertexBufferId vb, int firstVertex, std::span<const std::byte> vertices) override {
+        auto it = vertexBuffers_.find(vb.value);
+        if (it == vertexBuffers_.end()) return false;
+        const size_t stride = static_cast<size_t>(VertexStride(it->second.format));
+        if (firstVertex < 0 || vertices.size() % stride != 0 ||
+            static_cast<size_t>(firstVertex) + vertices.size() / stride > static_cast<size_t>(it->second.count))
+            return false;
+        glBindBuffer(GL_ARRAY_BUFFER, it->second.id);
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(static_cast<size_t>(firstVertex) * stride),
+                        static_cast<GLsizeiptr>(vertices.size()), vertices.data());
+        boundVertexBuffer_ = 0;
+        return true;
+    }
+
+    void DestroyVertexBuffer(VertexBufferId vb) override {
+        auto it = vertexBuffers_.find(vb.value);
+        if (it == vertexBuffers_.end()) return;
+        glDeleteBuffers(1, &it->second.id);
+        vertexBuffers_.erase(it);
+        boundVertexBuffer_ = 0;
+    }
+
+    IndexBufferId CreateIndexBuffer(int indexCount) override {
+        if (indexCount <= 0) return {};
+        GlIndexBuffer ib;
+        ib.copy.assign(static_cast<size_t>(indexCount), 0);
+        glGenBuffers(1, &ib.id);
+        glBindVertexArray(vao_);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib.id);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount) * 2, ib.copy.data(), GL_DYNAMIC_DRAW);
+        boundIndexBuffer_ = ib.id;
+        const uint32_t id = nextId_++;
+        indexBuffers_[id] = std::move(ib);
+        return IndexBufferId{id};
+    }
+
+    bool WriteIndices(IndexBufferId ib, int firstIndex, std::span<const uint16_t> indices) override {
+        auto it = indexBuffers_.find(ib.value);
+        if (it == indexBuffers_.end()) return false;
+        GlIndexBuffer& b = it->second;
+        if (firstIndex < 0 || static_cast<size_t>(firstIndex) + indices.size() > b.copy.size()) return false;
+        std::copy(indices.begin(), indices.end(), b.copy.begin() + firstIndex);
+        b.maxIndex = *std::max_element(b.copy.begin(), b.copy.end());
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.id);
+        boundIndexBuffer_ = b.id;
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(firstIndex) * 2,
+                        static_cast<GLsizeiptr>(indices.size()) * 2, indices.data());
+        return true;
+    }
+
+    void DestroyIndexBuffer(IndexBufferId ib) override {
+        auto it = indexBuffers_.find(ib.value);
+        if (it == indexBuffers_.end()) return;
+        glDeleteBuffers(1, &it->second.id);
+        if (boundIndexBuffer_ == it->second.id) boundIndexBuffer_ = 0;
+        indexBuffers_.erase(it);
+    }
+
+    // ---- drawing
+
+    void Draw(VertexBufferId vb, Primitive type, int firstVertex, int primitiveCount) override {
+        auto it = vertexBuffers_.find(vb.value);
+        const int count = VertexCount(type, primitiveCount);
+        if (it == vertexBuffers_.end() || count == 0 || firstVertex < 0 || firstVertex + count > it->second.count) return;
+        Prepare(it->second.id, it->second.format);
+        glDrawArrays(ToGl(type), firstVertex, count);
+    }
+
+    void DrawIndexed(VertexBufferId vb, IndexBufferId ib, Primitive type, int baseVertex, int firstIndex,
+                     int primitiveCount) override {
+        auto v = vertexBuffers_.find(vb.value);
+        auto i = indexBuffers_.find(ib.value);
+        const int count = VertexCount(type, primitiveCount);
+        if (v == vertexBuffers_.end() || i == indexBuffers_.end() || count == 0 || firstIndex < 0 || baseVertex < 0 ||
+            static_cast<size_t>(firstIndex) + static_cast<size_t>(count) > i->second.copy.size() ||
+            baseVertex + i->second.maxIndex >= v->second.count)
+            return;
+        Prepare(v->second.id, v->second.format);
+        if (boundIndexBuffer_ != i->second.id) {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, i->second.id);
+            boundIndexBuffer_ = i->second.id;
+        }
+        glDrawElementsBaseVertex(ToGl(type), count, GL_UNSIGNED_SHORT,
+                                 reinterpret_cast<const void*>(static_cast<uintptr_t>(firstIndex) * 2), baseVertex);
+    }
+
+    void DrawFromMemory(VertexFormat format, Primitive type, int primitiveCount,
+                        std::span<const std::byte> vertices) override {
+        const int count = VertexCount(type, primitiveCount);
+        const size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(VertexStride(format));
+        if (count == 0 || vertices.size() < bytes) return;
+        glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
+        // A fresh store each time, so the driver never waits for the previous draw.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices.data(), GL_STREAM_DRAW);
+        boundVertexBuffer_ = 0;
+        Prepare(streamBuffer_, format);
+        glDrawArrays(ToGl(type), 0, count);
+    }
+
+    void Clear(uint8_t flags, Argb color, float z) override {
+        BindTarget();
+        ApplyViewport();
+        GLbitfield mask = 0;
+        if (flags & ClearTarget) {
+            const ColorF c = FromArgb(color);
+            glClearColor(c.r, c.g, c.b, c.a);
+            mask |= GL_COLOR_BUFFER_BIT;
+        }
+        if ((flags & ClearDepth) && depth_) {
+            glDepthMask(GL_TRUE);
+            applied_.zWrite = true;
+            glClearDepth(z);
+            mask |= GL_DEPTH_BUFFER_BIT;
+        }
+        if (mask) glClear(mask);
+    }
+
+    // ---- frame
+
+    void Present() override {
+        int width = 0, height = 0;
+        SDL_GL_GetDrawableSize(window_, &width, &height);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glViewport(0, 0, width, height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        // The largest rectangle of the back buffer's aspect that fits, centred.
+        const double scale = std::min(static_cast<double>(width) / backWidth_, static_cast<double>(height) / backHeight_);
+        const int w = static_cast<int>(std::lround(backWidth_ * scale));
+        const int h = static_cast<int>(std::lround(backHeight_ * scale));
+        glViewport((width - w) / 2, (height - h) / 2, w, h);
+        glUseProgram(present_.id);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, gammaTexture_);
+        glBindSampler(1, nearestSampler_);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, textures_[kBackBufferId].id);
+        glBindSampler(0, presentSampler_);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        if (keepPresented_) {
+            presented_.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, presented_.data());
+            FlipRows(presented_, width, height);
+            presentedWidth_ = width;
+            presentedHeight_ = height;
+        }
+        SDL_GL_SwapWindow(window_);
+        InvalidateCache();
+    }
+
+    void SetGammaRamp(const GammaRamp& ramp) override {
+        std::array<uint16_t, 256 * 4> texels{};
+        for (size_t i = 0; i < 256; ++i) {
+            texels[i * 4 + 0] = ramp.red[i];
+            texels[i * 4 + 1] = ramp.green[i];
+            texels[i * 4 + 2] = ramp.blue[i];
+            texels[i * 4 + 3] = 65535;
+        }
+        glBindTexture(GL_TEXTURE_2D, gammaTexture_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16, 256, 1, 0, GL_RGBA, GL_UNSIGNED_SHORT, texels.data());
+        boundTexture_ = 0;
+    }
+
+    void KeepPresentedImage(bool keep) override { keepPresented_ = keep; }
+
+    std::vector<uint8_t> PresentedImage(int& width, int& height) const override {
+        width = presentedWidth_;
+        height = presentedHeight_;
+        return presented_;
+    }
+
+private:
+    // ---- set-up helpers
+
+    bool BuildPrograms(std::string& error) {
+        using namespace glsl;
+        const GLuint fixedVs = CompileShader(GL_VERTEX_SHADER, {kTargetCommon, kFixedVertex}, "fixed function", error);
+        const GLuint techniqueVs =
+            fixedVs ? CompileShader(GL_VERTEX_SHADER, {kTargetCommon, kTechniqueVertex}, "techniques", error) : 0;
+        const GLuint sceneFs = techniqueVs ? CompileShader(GL_FRAGMENT_SHADER, {kSceneFragment}, "scene pixels", error) : 0;
+        const GLuint presentVs = sceneFs ? CompileShader(GL_VERTEX_SHADER, {kPresentVertex}, "present", error) : 0;
+        const GLuint presentFs = presentVs ? CompileShader(GL_FRAGMENT_SHADER, {kPresentFragment}, "present pixels", error) : 0;
+        if (presentFs) {
+            fixed_.id = LinkProgram(fixedVs, sceneFs, "fixed function", error);
+            if (fixed_.id) techniqueProgram_.id = LinkProgram(techniqueVs, sceneFs, "techniques", error);
+            if (techniqueProgram_.id) present_.id = LinkProgram(presentVs, presentFs, "present", error);
+        }
+        for (GLuint s : {fixedVs, techniqueVs, sceneFs, presentVs, presentFs})
+            if (s) glDeleteShader(s);
+        if (!present_.id) return false;
+
+        for (SceneProgram* p : {&fixed_, &techniqueProgram_}) {
+            glUseProgram(p->id);
+            glUniform1i(p->Loc("uTexture"), 0);
+            glUniform1i(p->Loc("uRemapDepth"), clipControl_ ? 0 : 1);
+        }
+        // The techniques' pass: texture x diffuse for colour and alpha.
+        glUseProgram(techniqueProgram_.id);
+        glUniform3i(techniqueProgram_.Loc("uColorStage"), static_cast<int>(TextureOp::Modulate), 0, 1);
+        glUniform3i(techniqueProgram_.Loc("uAlphaStage"), static_cast<int>(TextureOp::Modulate), 0, 1);
+        glUseProgram(present_.id);
+        glUniform1i(present_.Loc("uImage"), 0);
+        glUniform1i(present_.Loc("uGamma"), 1);
+        glUseProgram(0);
+        return true;
+    }
+
+    static bool ImageFits(const ImageView& image) {
+        return image.width > 0 && image.height > 0 && image.width <= 16384 && image.height <= 16384 &&
+               image.rgba.size() >= static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4;
+    }
+
+    GLuint MakeGlTexture(int width, int height, const uint8_t* rgba, bool mipmaps) {
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        if (mipmaps) {
+            glGenerateMipmap(GL_TEXTURE_2D);
+        } else {
+            // One level: complete whatever mip filter the sampler asks for.
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        }
+        boundTexture_ = 0;
+        return id;
+    }
+
+    static GLuint MakeRenderbuffer(int width, int height) {
+        GLuint id = 0;
+        glGenRenderbuffers(1, &id);
+        glBindRenderbuffer(GL_RENDERBUFFER, id);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        return id;
+    }
+
+    TextureId AddTexture(const GlTexture& t) {
+        const uint32_t id = nextId_++;
+        textures_[id] = t;
+        return TextureId{id};
+    }
+
+    GlTexture* FindTexture(TextureId t) {
+        if (t.value == kBackBufferId) return nullptr;
+        auto it = textures_.find(t.value);
+        return it == textures_.end() ? nullptr : &it->second;
+    }
+
+    const GlTexture* FindColorSurface(SurfaceId s) const {
+        auto it = textures_.find(s.value);
+        return it == textures_.end() || !it->second.renderTarget ? nullptr : &it->second;
+    }
+
+    static void FlipRows(std::vector<uint8_t>& pixels, int width, int height) {
+        const size_t row = static_cast<size_t>(width) * 4;
+        std::vector<uint8_t> tmp(row);
+        for (int y = 0; y < height / 2; ++y) {
+            uint8_t* a = pixels.data() + static_cast<size_t>(y) * row;
+            uint8_t* b = pixels.data() + static_cast<size_t>(height - 1 - y) * row;
+            std::memcpy(tmp.data(), a, row);
+            std::memcpy(a, b, row);
+            std::memcpy(b, tmp.data(), row);
+        }
+    }
+
+    // ---- per-draw state application; each piece is sent only when it changed
+
+    void InvalidateCache() {
+        cacheValid_ = false;
+        attachmentsDirty_ = true;
+        boundProgram_ = 0;
+        boundTexture_ = 0;
+        boundVertexBuffer_ = 0;
+        fixedUploaded_ = false;
+        techniqueUploaded_ = false;
+        appliedViewport_ = Viewport{-1, -1, -1, -1, -1, -1};
+    }
+
+    void BindTarget() {
+        if (!attachmentsDirty_) return;
+        glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures_[target_.value].id, 0);
+        const GLuint rb = depth_ ? depths_[depth_.value].renderbuffer : 0;
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb);
+        attachmentsDirty_ = false;
+        glEnable(GL_SCISSOR_TEST);
+    }
+
+    void ApplyViewport() {
+        if (viewport_ == appliedViewport_) return;
+        const Viewport& v = viewport_;
+        // Targets hold the picture top row first, so D3D's top-left rectangle is used as is.
+        glViewport(v.x, v.y, v.width, v.height);
+        glScissor(v.x, v.y, std::max(v.width, 0), std::max(v.height, 0));
+        glDepthRange(v.minZ, v.maxZ);
+        appliedViewport_ = v;
+    }
+
+    void ApplyRasterStates() {
+        const RenderStates& s = states_;
+        const bool all = !cacheValid_;
+        if (all || s.cull != applied_.cull) {
+            if (s.cull == CullMode::None) {
+                glDisable(GL_CULL_FACE);
+            } else {
+                glEnable(GL_CULL_FACE);
+                glCullFace(s.cull == CullMode::Ccw ? GL_BACK : GL_FRONT);
+            }
+        }
+        if (all || s.fill != applied_.fill)
+            glPolygonMode(GL_FRONT_AND_BACK, s.fill == FillMode::Wireframe ? GL_LINE : GL_FILL);
+        if (all || s.zEnable != applied_.zEnable) s.zEnable ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+        if (all || s.zWrite != applied_.zWrite) glDepthMask(s.zWrite ? GL_TRUE : GL_FALSE);
+        if (all || s.zFunc != applied_.zFunc) glDepthFunc(ToGl(s.zFunc));
+        if (all || s.alphaBlend != applied_.alphaBlend) s.alphaBlend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+        if (all || s.srcBlend != applied_.srcBlend || s.destBlend != applied_.destBlend)
+            glBlendFunc(ToGl(s.srcBlend), ToGl(s.destBlend));
+        applied_ = s;
+        cacheValid_ = true;
+    }
+
+    void ApplySampler(bool force) {
+        if (!force && sampler_ == appliedSampler_) return;
+        const SamplerStates& s = sampler_;
+        glSamplerParameteri(stageSampler_, GL_TEXTURE_MAG_FILTER, s.magFilter == Filter::Linear ? GL_LINEAR : GL_NEAREST);
+        glSamplerParameteri(stageSampler_, GL_TEXTURE_MIN_FILTER, MinFilter(s.minFilter, s.mipFilter));
+        glSamplerParameterf(stageSampler_, GL_TEXTURE_LOD_BIAS, s.mipLodBias);
+        glSamplerParameterf(stageSampler_, GL_TEXTURE_MIN_LOD, static_cast<float>(std::max(s.maxMipLevel, 0)));
+        glSamplerParameteri(stageSampler_, GL_TEXTURE_WRAP_S, s.addressU == Address::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+        glSamplerParameteri(stageSampler_, GL_TEXTURE_WRAP_T, s.addressV == Address::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+        appliedSampler_ = s;
+    }
+
+    void BindVertexFormat(GLuint buffer, VertexFormat format) {
+        if (boundVertexBuffer_ == buffer && boundFormat_ == format) return;
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        const GLsizei stride = VertexStride(format);
+        auto attrib = [stride](GLuint loc, GLint size, GLenum type, bool normalized, int offset) {
+            glEnableVertexAttribArray(loc);
+            glVertexAttribPointer(loc, size, type, normalized ? GL_TRUE : GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)));
+        };
+        auto absent = [](GLuint loc, float x, float y, float z, float w) {
+            glDisableVertexAttribArray(loc);
+            glVertexAttrib4f(loc, x, y, z, w);
+        };
+        switch (format) {
+        case VertexFormat::PositionColorTex:
+            attrib(0, 3, GL_FLOAT, false, 0);
+            absent(1, 0, 0, 0, 0);
+            attrib(2, GL_BGRA, GL_UNSIGNED_BYTE, true, 12);
+            attrib(3, 2, GL_FLOAT, false, 16);
+            break;
+        case VertexFormat::ScreenColorTex:
+            attrib(0, 4, GL_FLOAT, false, 0);
+            absent(1, 0, 0, 0, 0);
+            attrib(2, GL_BGRA, GL_UNSIGNED_BYTE, true, 16);
+            attrib(3, 2, GL_FLOAT, false, 20);
+            break;
+        case VertexFormat::PositionNormalTex:
+            attrib(0, 3, GL_FLOAT, false, 0);
+            attrib(1, 3, GL_FLOAT, false, 12);
+            absent(2, 1, 1, 1, 1);
+            attrib(3, 2, GL_FLOAT, false, 24);
+            break;
+        case VertexFormat::PositionNormalColorTex:
+            attrib(0, 3, GL_FLOAT, false, 0);
+            attrib(1, 3, GL_FLOAT, false, 12);
+            attrib(2, GL_BGRA, GL_UNSIGNED_BYTE, true, 24);
+            attrib(3, 2, GL_FLOAT, false, 28);
+            break;
+        }
+        boundVertexBuffer_ = buffer;
+        boundFormat_ = format;
+    }
+
+    // Values of the fixed-function program, compared with what was last sent.
+    struct FixedValues {
+        Matrix worldView, projection, textureMatrix;
+        std::array<float, 9> normalMatrix{};
+        Vec3 lightToward;
+        RenderStates states;
+        TextureStage stage;
+        Viewport viewport;
+        bool preTransformed = false, hasNormal = false, hasColor = false;
+        bool operator==(const FixedValues&) const = default;
+    };
+
+    struct TechniqueValues {
+        EffectParams effect;
+        Technique technique{};
+        RenderStates states;
+        Viewport viewport;
+        bool hasNormal = false, hasColor = false;
+        bool operator==(const TechniqueValues&) const = default;
+    };
+
+    void SetCommonUniforms(SceneProgram& p, const RenderStates& s, const Viewport& v) {
+        glUniform2f(p.Loc("uHalfPixel"), 1.0f / static_cast<float>(std::max(v.width, 1)),
+                    -1.0f / static_cast<float>(std::max(v.height, 1)));
+        glUniform1i(p.Loc("uFogEnable"), s.fogEnable ? 1 : 0);
+        glUniform1i(p.Loc("uRangeFog"), s.rangeFog ? 1 : 0);
+        glUniform1f(p.Loc("uFogStart"), s.fogStart);
+        glUniform1f(p.Loc("uFogEnd"), s.fogEnd);
+        const ColorF fog = FromArgb(s.fogColor);
+        glUniform3f(p.Loc("uFogColor"), fog.r, fog.g, fog.b);
+        glUniform1i(p.Loc("uAlphaTest"), s.alphaTest ? 1 : 0);
+        glUniform1i(p.Loc("uAlphaFunc"), static_cast<int>(s.alphaFunc));
+        glUniform1f(p.Loc("uAlphaRef"), static_cast<float>(s.alphaRef));
+    }
+
+    static void Uniform4(GLint loc, const ColorF& c) { glUniform4f(loc, c.r, c.g, c.b, c.a); }
+    static void Uniform4(GLint loc, const Vec4& c) { glUniform4f(loc, c.x, c.y, c.z, c.w); }
+
+    void UploadFixed(bool preTransformed, VertexFormat format) {
+        FixedValues v;
+        v.preTransformed = preTransformed;
+        v.hasNormal = format == VertexFormat::PositionNormalTex || format == VertexFormat::PositionNormalColorTex;
+        v.hasColor = format != VertexFormat::PositionNormalTex;
+        v.states = states_;
+        v.stage = stage_;
+        v.viewport = viewport_;
+        v.worldView = Multiply(Transform(TransformKind::World), Transform(TransformKind::View));
+        v.projection = Transform(TransformKind::Projection);
+        v.textureMatrix = Transform(TransformKind::Texture0);
+        v.normalMatrix = NormalMatrix(v.worldView);
+        // The light's world direction into camera space, turned to point at the light.
+        const Matrix& view = Transform(TransformKind::View);
+        const Vec3 d = states_.light.direction;
+        Vec3 l{d.x * view(0, 0) + d.y * view(1, 0) + d.z * view(2, 0), d.x * view(0, 1) + d.y * view(1, 1) + d.z * view(2, 1),
+               d.x * view(0, 2) + d.y * view(1, 2) + d.z * view(2, 2)};
+        const float len = std::sqrt(l.x * l.x + l.y * l.y + l.z * l.z);
+        v.lightToward = len > 0 ? Vec3{-l.x / len, -l.y / len, -l.z / len} : Vec3{};
+        if (fixedUploaded_ && v == fixedValues_) return;
+
+        SceneProgram& p = fixed_;
+        const RenderStates& s = v.states;
+        SetCommonUniforms(p, s, v.viewport);
+        glUniform4f(p.Loc("uViewportRect"), static_cast<float>(v.viewport.x), static_cast<float>(v.viewport.y),
+                    static_cast<float>(std::max(v.viewport.width, 1)), static_cast<float>(std::max(v.viewport.height, 1)));
+        glUniform1i(p.Loc("uPreTransformed"), preTransformed ? 1 : 0);
+        glUniformMatrix4fv(p.Loc("uWorldView"), 1, GL_TRUE, v.worldView.m.data());
+        glUniformMatrix4fv(p.Loc("uProjection"), 1, GL_TRUE, v.projection.m.data());
+        glUniformMatrix3fv(p.Loc("uNormalMatrix"), 1, GL_TRUE, v.normalMatrix.data());
+        glUniformMatrix4fv(p.Loc("uTextureMatrix"), 1, GL_TRUE, v.textureMatrix.m.data());
+        glUniform1i(p.Loc("uHasNormal"), v.hasNormal ? 1 : 0);
+        glUniform1i(p.Loc("uHasColor"), v.hasColor ? 1 : 0);
+        glUniform1i(p.Loc("uLighting"), s.lighting ? 1 : 0);
+        glUniform1i(p.Loc("uSpecularEnable"), s.specularEnable ? 1 : 0);
+        glUniform1i(p.Loc("uLightEnable"), s.lightEnable ? 1 : 0);
+        glUniform1i(p.Loc("uDiffuseFromVertex"),
+                    s.colorVertex && s.diffuseSource == MaterialSource::VertexColor ? 1 : 0);
+        glUniform3f(p.Loc("uLightToward"), v.lightToward.x, v.lightToward.y, v.lightToward.z);
+        Uniform4(p.Loc("uLightDiffuse"), s.light.diffuse);
+        Uniform4(p.Loc("uLightSpecular"), s.light.specular);
+        Uniform4(p.Loc("uLightAmbient"), s.light.ambient);
+        Uniform4(p.Loc("uMatDiffuse"), s.material.diffuse);
+        Uniform4(p.Loc("uMatAmbient"), s.material.ambient);
+        Uniform4(p.Loc("uMatSpecular"), s.material.specular);
+        Uniform4(p.Loc("uMatEmissive"), s.material.emissive);
+        glUniform1f(p.Loc("uMatPower"), s.material.power);
+        glUniform1i(p.Loc("uReflectionTexCoord"), v.stage.texCoord == TexCoordSource::CameraSpaceReflection ? 1 : 0);
+        glUniform1i(p.Loc("uTextureTransform"), v.stage.textureTransform ? 1 : 0);
+        glUniform3i(p.Loc("uColorStage"), static_cast<int>(v.stage.colorOp), static_cast<int>(v.stage.colorArg1),
+                    static_cast<int>(v.stage.colorArg2));
+        glUniform3i(p.Loc("uAlphaStage"), static_cast<int>(v.stage.alphaOp), static_cast<int>(v.stage.alphaArg1),
+                    static_cast<int>(v.stage.alphaArg2));
+        glUniform1i(p.Loc("uAddSpecular"), s.lighting && s.specularEnable && !preTransformed ? 1 : 0);
+        fixedValues_ = v;
+        fixedUploaded_ = true;
+    }
+
+    void UploadTechnique(VertexFormat format) {
+        TechniqueValues v;
+        v.effect = effect_;
+        v.technique = technique_;
+        v.states = states_;
+        v.viewport = viewport_;
+        v.hasNormal = format == VertexFormat::PositionNormalTex || format == VertexFormat::PositionNormalColorTex;
+        v.hasColor = format != VertexFormat::PositionNormalTex;
+        if (techniqueUploaded_ && v == techniqueValues_) return;
+
+        SceneProgram& p = techniqueProgram_;
+        SetCommonUniforms(p, v.states, v.viewport);
+        auto vec = [&v](EffectParam e) { return v.effect.vectors[static_cast<size_t>(e)]; };
+        auto mat = [&v](EffectMatrix e) { return v.effect.matrices[static_cast<size_t>(e)].m.data(); };
+        glUniform1i(p.Loc("uTechnique"), static_cast<int>(v.technique));
+        glUniformMatrix4fv(p.Loc("uWorld"), 1, GL_TRUE, mat(EffectMatrix::World));
+        glUniformMatrix4fv(p.Loc("uView"), 1, GL_TRUE, mat(EffectMatrix::View));
+        glUniformMatrix4fv(p.Loc("uProjection"), 1, GL_TRUE, mat(EffectMatrix::Projection));
+        Uniform4(p.Loc("uIa"), vec(EffectParam::AmbientIntensity));
+        Uniform4(p.Loc("uId"), vec(EffectParam::DiffuseIntensity));
+        Uniform4(p.Loc("uIs"), vec(EffectParam::SpecularIntensity));
+        Uniform4(p.Loc("uRIa"), vec(EffectParam::RoadAmbient));
+        Uniform4(p.Loc("uRId"), vec(EffectParam::RoadDiffuse));
+        Uniform4(p.Loc("uRIs"), vec(EffectParam::RoadSpecular));
+        Uniform4(p.Loc("uKa"), vec(EffectParam::MaterialAmbient));
+        Uniform4(p.Loc("uKd"), vec(EffectParam::MaterialDiffuse));
+        Uniform4(p.Loc("uKs"), vec(EffectParam::MaterialSpecular));
+        glUniform1i(p.Loc("uPower"), static_cast<int>(vec(EffectParam::MaterialPower).x));
+        const Vec4 dir = vec(EffectParam::LightDirection);
+        glUniform3f(p.Loc("uLightDir"), dir.x, dir.y, dir.z);
+        const Vec4 uv = vec(EffectParam::UvAdd);
+        glUniform2f(p.Loc("uUvAdd"), uv.x, uv.y);
+        glUniform1i(p.Loc("uHasNormal"), v.hasNormal ? 1 : 0);
+        glUniform1i(p.Loc("uHasColor"), v.hasColor ? 1 : 0);
+        glUniform1i(p.Loc("uAddSpecular"), v.technique == Technique::UvAnimation ? 0 : 1);
+        techniqueValues_ = v;
+        techniqueUploaded_ = true;
+    }
+
+    void Prepare(GLuint buffer, VertexFormat format) {
+        BindTarget();
+        ApplyViewport();
+        ApplyRasterStates();
+        BindVertexFormat(buffer, format);
+        const bool preTransformed = format == VertexFormat::ScreenColorTex;
+        const bool useTechnique = technique_ != Technique::None && !preTransformed;
+        SceneProgram& program = useTechnique ? techniqueProgram_ : fixed_;
+        if (boundProgram_ != program.id) {
+            glUseProgram(program.id);
+            boundProgram_ = program.id;
+        }
+        if (useTechnique)
+            UploadTechnique(format);
+        else
+            UploadFixed(preTransformed, format);
+
+        const GlTexture* tex = FindTexture(texture_);
+        const GLuint texId = tex ? tex->id : whiteTexture_;
+        if (texId != boundTexture_) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, texId);
+            boundTexture_ = texId;
+        }
+        ApplySampler(false);
+        glBindSampler(0, useTechnique ? linearSampler_ : stageSampler_);
+    }
+
+    SDL_Window* window_;
+    SDL_GLContext context_;
+    bool fullScreen_;
+    bool clipControl_ = false;
+
+    SceneProgram fixed_, techniqueProgram_, present_;
+    GLuint vao_ = 0, streamBuffer_ = 0;
+    GLuint drawFbo_ = 0, readFbo_ = 0, copyFbo_ = 0;
+    GLuint whiteTexture_ = 0, gammaTexture_ = 0;
+    GLuint stageSampler_ = 0, linearSampler_ = 0, presentSampler_ = 0, nearestSampler_ = 0;
+
+    std::unordered_map<uint32_t, GlTexture> textures_;
+    std::unordered_map<uint32_t, GlDepth> depths_;
+    std::unordered_map<uint32_t, GlVertexBuffer> vertexBuffers_;
+    std::unordered_map<uint32_t, GlIndexBuffer> indexBuffers_;
+    uint32_t nextId_ = kBackBufferId + 1;
+
+    SurfaceId target_;
+    DepthId depth_;
+    bool attachmentsDirty_ = true;
+
+    // What GL holds now, so unchanged states are not sent again.
+    bool cacheValid_ = false;
+    RenderStates applied_;
+    SamplerStates appliedSampler_;
+    Viewport appliedViewport_{-1, -1, -1, -1, -1, -1};
+    GLuint boundProgram_ = 0, boundTexture_ = 0, boundVertexBuffer_ = 0, boundIndexBuffer_ = 0;
+    VertexFormat boundFormat_{};
+    FixedValues fixedValues_;
+    TechniqueValues techniqueValues_;
+    bool fixedUploaded_ = false, techniqueUploaded_ = false;
+
+    bool keepPresented_ = false;
+    std::vector<uint8_t> presented_;
+    int presentedWidth_ = 0, presentedHeight_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Device> CreateGlDevice(SDL_Window* window, const DeviceDesc& desc, std::string& error) {
+    if (!window) {
+        error = "graphics: no window";
+        return nullptr;
+    }
+    if (desc.width <= 0 || desc.height <= 0) {
+        error = "graphics: bad back buffer size";
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    // Pixel-format attributes stay as they were when the window (and its visual) was made; the
+    // scene has its own depth buffer in the off-screen back buffer.
+    if (desc.fullScreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        error = std::string("graphics: no OpenGL 3.3 context: ") + SDL_GetError();
+        if (desc.fullScreen) SDL_SetWindowFullscreen(window, 0);
+        return nullptr;
+    }
+    SDL_GL_SetSwapInterval(desc.vsync ? 1 : 0);
+    auto device = std::make_unique<GlDevice>(window, context, desc);
+    if (!device->Init(error)) return nullptr;
+    return device;
+}
+
+}  // namespace gfx
