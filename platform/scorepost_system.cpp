@@ -1,0 +1,73 @@
+#include "platform/scorepost_system.h"
+
+#include <cerrno>
+#include <memory>
+#include <system_error>
+
+#include <glib.h>
+#include <sys/random.h>
+
+namespace platform {
+namespace {
+
+struct KeyFileDeleter {
+    void operator()(GKeyFile* file) const { g_key_file_free(file); }
+};
+using KeyFilePtr = std::unique_ptr<GKeyFile, KeyFileDeleter>;
+
+struct ErrorDeleter {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+
+struct GFreeDeleter {
+    void operator()(gchar* text) const { g_free(text); }
+};
+
+KeyFilePtr LoadKeyFile(const std::filesystem::path& path) {
+    KeyFilePtr file(g_key_file_new());
+    // A missing or broken file reads as an empty profile.
+    g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
+    return file;
+}
+
+}  // namespace
+
+std::filesystem::path KeyFileProfile::UserPath(std::string_view company, std::string_view program) {
+    return std::filesystem::path(g_get_user_config_dir()) / std::string(company) /
+           (std::string(program) + ".ini");
+}
+
+std::string KeyFileProfile::GetString(std::string_view section, std::string_view key) {
+    KeyFilePtr file = LoadKeyFile(path_);
+    std::unique_ptr<gchar, GFreeDeleter> value(g_key_file_get_string(
+        file.get(), std::string(section).c_str(), std::string(key).c_str(), nullptr));
+    return value ? std::string(value.get()) : std::string();
+}
+
+bool KeyFileProfile::SetString(std::string_view section, std::string_view key, std::string_view value) {
+    std::error_code ec;
+    std::filesystem::create_directories(path_.parent_path(), ec);
+    if (ec) return false;
+    KeyFilePtr file = LoadKeyFile(path_);
+    g_key_file_set_string(file.get(), std::string(section).c_str(), std::string(key).c_str(),
+                          std::string(value).c_str());
+    GError* raw = nullptr;
+    const gboolean saved = g_key_file_save_to_file(file.get(), path_.c_str(), &raw);
+    std::unique_ptr<GError, ErrorDeleter> error(raw);
+    return saved != FALSE;
+}
+
+bool FillRandomBytes(std::span<uint8_t> bytes) {
+    size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        filled += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+}  // namespace platform

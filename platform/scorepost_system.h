@@ -1,0 +1,35 @@
+#pragma once
+// The ranking tool's real platform services on Linux: the per-user profile as a key file and
+// random bytes from the kernel.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "platform/scorepost_ui.h"
+
+namespace platform {
+
+// The profile as a key file: groups are sections, keys are keys. Each write reads the file,
+// changes one value and writes the whole file back through a temporary file.
+class KeyFileProfile final : public ScorepostProfile {
+public:
+    explicit KeyFileProfile(std::filesystem::path path) : path_(std::move(path)) {}
+
+    // "<XDG config folder>/<company>/<program>.ini", e.g. "~/.config/PROJECT QLM/scorepost.ini".
+    static std::filesystem::path UserPath(std::string_view company, std::string_view program);
+
+    std::string GetString(std::string_view section, std::string_view key) override;
+    bool SetString(std::string_view section, std::string_view key, std::string_view value) override;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Fills the bytes from the kernel's random source; false when it cannot.
+bool FillRandomBytes(std::span<uint8_t> bytes);
+
+}  // namespace platform
