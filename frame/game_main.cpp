@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "frame/app.h"
+#include "frame/asset_loader.h"
 #include "frame/frame_timer.h"
 #include "frame/game_options.h"
 #include "frame/game_random.h"
@@ -10,7 +11,12 @@
 #include "frame/pending.h"
 #include "frame/save_file.h"
 #include "frame/scene_state.h"
+#include "render/loading_screen.h"
 #include "render/matrix_stack.h"
+#include "render/model_library.h"
+#include "render/texture_archive.h"
+#include "render/render_frame.h"
+#include "render/renderer.h"
 
 namespace {
 
@@ -29,7 +35,7 @@ void ShowStartupError(std::string_view text) { ShowMessage(text, kWindowClass, p
 
 void AdvanceLoading() {
     ++g_loadingProgress;
-    DrawLoadingScreen(g_loadingProgress, kLoadingSteps);
+    DrawLoadingScreen(kLoadingSteps, g_loadingProgress);
 }
 
 void InitGameSystems(platform::Clock& clock) {
@@ -75,7 +81,7 @@ bool StartGame() {
         return false;
     }
     LoadLoadingTextures();
-    for (int i = 0; i < 4; ++i) DrawLoadingScreen(0, kLoadingSteps);
+    for (int i = 0; i < 4; ++i) DrawLoadingScreen(kLoadingSteps, 0);
 
     if (InitInput(services->input) < 0) return false;  // input reports its own failure
     if (InitSound() < 0) {
@@ -86,7 +92,7 @@ bool StartGame() {
         if (!LoadStartupModel(id)) return false;
         AdvanceLoading();
     }
-    if (!LoadAssetGroups(g_loadingProgress, kLoadingSteps)) {
+    if (!CAssetLoader().LoadAll(g_loadingProgress, kLoadingSteps)) {
         ShowStartupError(kModelLoadFailed);
         return false;
     }
@@ -152,6 +158,7 @@ void ShutdownGame() {
     ReleaseFontGroupRenderers();
     ReleaseInput();
     ReleaseSpriteLayer();
+    ReleaseLoadingTextures();  // still held when the start ended early
     ShutdownRenderer();
     if (platform::Services* services = PlatformServices()) services->system.DestroyMainWindow();
     SaveGameOnExit();

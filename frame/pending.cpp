@@ -2,16 +2,11 @@
 
 // Stand-ins for systems not built yet: see pending.h.
 
-int InitRenderer() { return 0; }
-void ShutdownRenderer() {}
+void ClearDrawQueues() {}
+void CreateSmokeTrails(bool, int) {}
+void ReleaseSmokeTrails() {}
 int CreateSpriteLayer() { return 0; }
 void ReleaseSpriteLayer() {}
-void LoadLoadingTextures() {}
-void ReleaseLoadingTextures() {}
-void DrawLoadingScreen(int, int) {}
-bool LoadModel(int) { return true; }
-bool LoadTextureArchive(int) { return true; }
-int RenderFrame() { return 0; }
 void SetGammaLevel(int) {}
 void SetPostGlareMode(int) {}
 void ApplyPostEffectOptions() {}
@@ -47,5 +42,3 @@ void ResetNetPlayerTable() {}
 void ClosePeerSession() {}
 bool CreateChatInput() { return true; }
 void DestroyChatInput() {}
-
-bool LoadAssetGroups(int&, int) { return true; }

@@ -4,16 +4,11 @@
 // system is built, its declarations move to its own header and its stand-ins leave pending.cpp.
 
 // Graphics engine.
-int InitRenderer();                 // 0 or negative
-void ShutdownRenderer();
+void ClearDrawQueues();
+void CreateSmokeTrails(bool on, int quality);
+void ReleaseSmokeTrails();
 int CreateSpriteLayer();            // 0 or negative
 void ReleaseSpriteLayer();
-void LoadLoadingTextures();
-void ReleaseLoadingTextures();
-void DrawLoadingScreen(int progress, int total);
-bool LoadModel(int modelId);
-bool LoadTextureArchive(int groupId);
-int RenderFrame();                  // negative ends the main loop
 void SetGammaLevel(int brightness);
 void SetPostGlareMode(int effectLevel);
 void ApplyPostEffectOptions();
@@ -52,7 +47,3 @@ void ResetNetPlayerTable();
 void ClosePeerSession();
 bool CreateChatInput();
 void DestroyChatInput();
-
-// Start-up asset groups: loads the model groups, advancing progress and redrawing the loading
-// screen; false when a model fails to load.
-bool LoadAssetGroups(int& progress, int total);

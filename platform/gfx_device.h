@@ -304,6 +304,11 @@ public:
     const Viewport& GetViewport() const { return viewport_; }
 
     // -- effect: the technique used by the next draws and its parameters (persist until changed)
+    // Builds the programs of the effect's techniques; false with the reason (the compiler's log)
+    // when they cannot be built. Until it has succeeded, draws ignore the technique and use the
+    // fixed-function emulation.
+    virtual bool LoadEffect(std::string& error) = 0;
+    virtual bool EffectLoaded() const = 0;
     void SetTechnique(Technique t) { technique_ = t; }
     Technique CurrentTechnique() const { return technique_; }
     void SetEffectVector(EffectParam p, const Vec4& v) { effect_.vectors[static_cast<size_t>(p)] = v; }

@@ -1,7 +1,9 @@
 #include "platform/gfx_gl_device.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cmath>
@@ -537,40 +539,55 @@ public:
         return presented_;
     }
 
+    bool LoadEffect(std::string& error) override {
+        if (techniqueProgram_.id) return true;
+        using namespace glsl;
+        const GLuint vs = CompileShader(GL_VERTEX_SHADER, {kTargetCommon, kTechniqueVertex}, "techniques", error);
+        const GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, {kSceneFragment}, "scene pixels", error) : 0;
+        if (fs) techniqueProgram_.id = LinkProgram(vs, fs, "techniques", error);
+        for (GLuint s : {vs, fs})
+            if (s) glDeleteShader(s);
+        if (!techniqueProgram_.id) return false;
+
+        InitSceneProgram(techniqueProgram_);
+        // The techniques' pass: texture x diffuse for colour and alpha.
+        glUniform3i(techniqueProgram_.Loc("uColorStage"), static_cast<int>(TextureOp::Modulate), 0, 1);
+        glUniform3i(techniqueProgram_.Loc("uAlphaStage"), static_cast<int>(TextureOp::Modulate), 0, 1);
+        glUseProgram(0);
+        boundProgram_ = 0;
+        return true;
+    }
+    bool EffectLoaded() const override { return techniqueProgram_.id != 0; }
+
 private:
     // ---- set-up helpers
 
     bool BuildPrograms(std::string& error) {
         using namespace glsl;
         const GLuint fixedVs = CompileShader(GL_VERTEX_SHADER, {kTargetCommon, kFixedVertex}, "fixed function", error);
-        const GLuint techniqueVs =
-            fixedVs ? CompileShader(GL_VERTEX_SHADER, {kTargetCommon, kTechniqueVertex}, "techniques", error) : 0;
-        const GLuint sceneFs = techniqueVs ? CompileShader(GL_FRAGMENT_SHADER, {kSceneFragment}, "scene pixels", error) : 0;
+        const GLuint sceneFs = fixedVs ? CompileShader(GL_FRAGMENT_SHADER, {kSceneFragment}, "scene pixels", error) : 0;
         const GLuint presentVs = sceneFs ? CompileShader(GL_VERTEX_SHADER, {kPresentVertex}, "present", error) : 0;
         const GLuint presentFs = presentVs ? CompileShader(GL_FRAGMENT_SHADER, {kPresentFragment}, "present pixels", error) : 0;
         if (presentFs) {
             fixed_.id = LinkProgram(fixedVs, sceneFs, "fixed function", error);
-            if (fixed_.id) techniqueProgram_.id = LinkProgram(techniqueVs, sceneFs, "techniques", error);
-            if (techniqueProgram_.id) present_.id = LinkProgram(presentVs, presentFs, "present", error);
+            if (fixed_.id) present_.id = LinkProgram(presentVs, presentFs, "present", error);
         }
-        for (GLuint s : {fixedVs, techniqueVs, sceneFs, presentVs, presentFs})
+        for (GLuint s : {fixedVs, sceneFs, presentVs, presentFs})
             if (s) glDeleteShader(s);
         if (!present_.id) return false;
 
-        for (SceneProgram* p : {&fixed_, &techniqueProgram_}) {
-            glUseProgram(p->id);
-            glUniform1i(p->Loc("uTexture"), 0);
-            glUniform1i(p->Loc("uRemapDepth"), clipControl_ ? 0 : 1);
-        }
-        // The techniques' pass: texture x diffuse for colour and alpha.
-        glUseProgram(techniqueProgram_.id);
-        glUniform3i(techniqueProgram_.Loc("uColorStage"), static_cast<int>(TextureOp::Modulate), 0, 1);
-        glUniform3i(techniqueProgram_.Loc("uAlphaStage"), static_cast<int>(TextureOp::Modulate), 0, 1);
+        InitSceneProgram(fixed_);
         glUseProgram(present_.id);
         glUniform1i(present_.Loc("uImage"), 0);
         glUniform1i(present_.Loc("uGamma"), 1);
         glUseProgram(0);
         return true;
+    }
+
+    void InitSceneProgram(SceneProgram& p) {
+        glUseProgram(p.id);
+        glUniform1i(p.Loc("uTexture"), 0);
+        glUniform1i(p.Loc("uRemapDepth"), clipControl_ ? 0 : 1);
     }
 
     static bool ImageFits(const ImageView& image) {
@@ -883,7 +900,7 @@ private:
         ApplyRasterStates();
         BindVertexFormat(buffer, format);
         const bool preTransformed = format == VertexFormat::ScreenColorTex;
-        const bool useTechnique = technique_ != Technique::None && !preTransformed;
+        const bool useTechnique = technique_ != Technique::None && !preTransformed && techniqueProgram_.id;
         SceneProgram& program = useTechnique ? techniqueProgram_ : fixed_;
         if (boundProgram_ != program.id) {
             glUseProgram(program.id);
@@ -944,6 +961,23 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Keeps the loaded OpenGL driver in memory until the process ends. SDL unloads it when video shuts
+// down, and a driver unloaded before exit leaves whatever it never freed unattributable to leak
+// checkers; kept loaded, its allocations can be named (and told apart from ours).
+void PinGlDriver() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/"))
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+}  // namespace
+
 std::unique_ptr<Device> CreateGlDevice(SDL_Window* window, const DeviceDesc& desc, std::string& error) {
     if (!window) {
         error = "graphics: no window";
@@ -966,6 +1000,7 @@ std::unique_ptr<Device> CreateGlDevice(SDL_Window* window, const DeviceDesc& des
         return nullptr;
     }
     SDL_GL_SetSwapInterval(desc.vsync ? 1 : 0);
+    PinGlDriver();
     auto device = std::make_unique<GlDevice>(window, context, desc);
     if (!device->Init(error)) return nullptr;
     return device;

@@ -37,6 +37,8 @@ public:
         window_ = nullptr;
     }
 
+    void ShowCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
     std::unique_ptr<gfx::Device> CreateDevice(const gfx::DeviceDesc& desc, std::string& error) override {
         return gfx::CreateGlDevice(window_, desc, error);
     }

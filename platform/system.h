@@ -38,6 +38,9 @@ public:
     // the message goes to standard error instead.
     virtual void ShowMessageBox(std::string_view text, std::string_view caption, MessageStyle style) = 0;
 
+    // Shows or hides the mouse pointer over the game window.
+    virtual void ShowCursor(bool show) { (void)show; }
+
     // The graphics device drawing into the main window, which must exist and must outlive it.
     // Null with the reason in error when it cannot be made (no OpenGL 3.3, a shader that does
     // not compile, with its log). Platforms without a display have none.

@@ -16,7 +16,11 @@ TEST(GameStart, RunsThreeHundredFramesQuitsOnEscapeAndWritesItsFiles) {
     const GameRun run = RunGame(dir.path(), kQuitAfter300Frames);
     ASSERT_TRUE(run.finished) << run.errors;
     EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors, "") << "a normal start shows no message";
     EXPECT_EQ(std::filesystem::file_size("save.dat"), kSaveFileSize);
+    const auto log = ReadFileBytes("render_err.txt");
+    EXPECT_NE(std::string(log.begin(), log.end()).find("<Display Mode Selecter List>"), std::string::npos)
+        << "the renderer logs the display modes it found";
     EXPECT_TRUE(std::filesystem::exists("effectOptionEx.ini"));
     EXPECT_FALSE(std::filesystem::exists("save.dat.bak")) << "a first start has nothing to back up";
 

@@ -11,6 +11,7 @@
 #include "frame/scene_state.h"
 #include "tests/support/fake_input.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/game_data.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -33,6 +34,7 @@ protected:
         g_updates = g_draws = 0;
         g_quitAfterUpdates = 1 << 30;
         SetSceneTableForTest(&kCountingTable);
+        LinkGameData(dir.path());
     }
     void TearDown() override { SetSceneTableForTest(nullptr); }
 
@@ -58,6 +60,7 @@ TEST_F(GameMainTest, QuitWaitingBeforeTheFirstFrameEndsAtOnceAndStillSaves) {
 TEST_F(GameMainTest, EscapeOnAMenuEndsTheLoopAtTheNextPass) {
     input.keys[key::Escape] = 0x80;
     EXPECT_EQ(Run(), 0);
+    for (const auto& m : system.messages) ADD_FAILURE() << "unexpected message " << m.caption << ": " << m.text;
     EXPECT_EQ(input.calls.readKeyboard, 1);
     EXPECT_TRUE(std::filesystem::exists("save.dat"));
 }

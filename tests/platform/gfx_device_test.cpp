@@ -164,6 +164,7 @@ protected:
         desc.vsync = false;
         device_ = platform_->services().system.CreateDevice(desc, error);
         if (!device_) GTEST_SKIP() << "no OpenGL device: " << error;
+        ASSERT_TRUE(dev().LoadEffect(error)) << error;
         dev().Clear(ClearTarget | ClearDepth, 0xFF000000, 1.0f);
         dev().States().lighting = false;
         dev().Stage().alphaOp = TextureOp::SelectArg1;
@@ -475,6 +476,7 @@ TEST_F(GfxDeviceTest, Techniques_LightVerticesAsTheEffectDefines) {
         std::string error;
         device_ = platform_->services().system.CreateDevice(DeviceDesc{kSize, kSize, false, false}, error);
         ASSERT_TRUE(device_) << error;
+        ASSERT_TRUE(dev().LoadEffect(error)) << error;
         dev().Clear(ClearTarget | ClearDepth, 0xFF000000, 1.0f);
         const Matrix world = Mul(Scaling(c.scale.x, c.scale.y, c.scale.z), Translation(c.centre.x, c.centre.y, c.centre.z));
         dev().SetEffectMatrix(EffectMatrix::World, world);

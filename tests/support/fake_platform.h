@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/system.h"
+#include "tests/support/recording_device.h"
 
 namespace fake {
 
@@ -32,6 +33,11 @@ public:
     bool windowShown = false;
     bool failWindow = false;
     bool quit = false;
+    bool failDevice = false;
+    bool failLoadEffect = false;  // passed on to the devices it makes
+    bool cursorShown = true;
+    gfx::DeviceDesc deviceDesc;
+    RecordingDevice* device = nullptr;  // the last device made; owned by its caller
     int pendingEvents = 0;  // events PumpOneEvent takes before it reports none
     std::vector<Message> messages;
 
@@ -48,6 +54,18 @@ public:
         return true;
     }
     bool QuitPosted() const override { return quit; }
+    void ShowCursor(bool show) override { cursorShown = show; }
+    std::unique_ptr<gfx::Device> CreateDevice(const gfx::DeviceDesc& desc, std::string& error) override {
+        if (failDevice) {
+            error = "no device for this test";
+            return nullptr;
+        }
+        deviceDesc = desc;
+        auto made = std::make_unique<RecordingDevice>(desc.width, desc.height);
+        device = made.get();
+        device->failLoadEffect = failLoadEffect;
+        return made;
+    }
     void ShowMessageBox(std::string_view text, std::string_view caption, platform::MessageStyle style) override {
         messages.push_back({std::string(text), std::string(caption), style});
     }

@@ -70,6 +70,8 @@ public:
     std::vector<CopyCall> copies;
     std::vector<gfx::GammaRamp> gammaRamps;
     int presents = 0;
+    bool failLoadEffect = false;
+    bool effectLoaded = false;
     std::map<uint32_t, TextureInfo> textures;
     std::map<uint32_t, std::array<int, 2>> depthSurfaces;
     std::map<uint32_t, VertexBufferInfo> vertexBuffers;
@@ -103,6 +105,16 @@ public:
         return gfx::TextureId{next_++};
     }
     void DestroyTexture(gfx::TextureId t) override { textures.erase(t.value); }
+    bool LoadEffect(std::string& error) override {
+        if (failLoadEffect) {
+            error = "effect refused by the test";
+            return false;
+        }
+        effectLoaded = true;
+        return true;
+    }
+    bool EffectLoaded() const override { return effectLoaded; }
+
     std::array<int, 2> TextureSize(gfx::TextureId t) const override {
         auto it = textures.find(t.value);
         return it == textures.end() ? std::array<int, 2>{0, 0} : std::array<int, 2>{it->second.width, it->second.height};

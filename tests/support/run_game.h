@@ -1,6 +1,7 @@
 #pragma once
 // Runs the real game binary headless in a working directory, with a scripted keyboard, and
 // reports how it ended. The run is bounded: a game still running at the deadline is killed.
+// The built data directory is linked into the working directory unless it has its own.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/game_data.h"
+
 struct GameRun {
     bool finished = false;  // ended by itself before the deadline
     int exitCode = -1;
@@ -21,6 +24,7 @@ struct GameRun {
 
 inline GameRun RunGame(const std::filesystem::path& workDir, const std::string& script,
                        std::chrono::seconds deadline = std::chrono::seconds(60)) {
+    LinkGameData(workDir);
     const auto scriptPath = workDir / "input.script";
     std::ofstream(scriptPath) << script;
     const auto errPath = workDir / "stderr.txt";

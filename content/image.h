@@ -1,0 +1,47 @@
+#pragma once
+// An RGBA image the builder paints placeholders into, and its PNG encoding.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace content {
+
+struct Rgba {
+    uint8_t r = 0, g = 0, b = 0, a = 255;
+};
+
+class Image {
+public:
+    Image() = default;
+    Image(int width, int height, Rgba fill = {0, 0, 0, 0});
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    const std::vector<uint8_t>& Pixels() const { return pixels_; }
+
+    Rgba Get(int x, int y) const;
+    void Set(int x, int y, Rgba c);
+    // Source-over blend of c at coverage 0..1.
+    void Blend(int x, int y, Rgba c, float coverage);
+
+    void FillRect(int x, int y, int w, int h, Rgba c);
+    void Outline(int x, int y, int w, int h, int thickness, Rgba c);
+    // Vertical gradient from top to bottom colour.
+    void Gradient(int x, int y, int w, int h, Rgba top, Rgba bottom);
+    // A disc with a soft edge; falloff 0 gives a hard edge, 1 a glow to the centre.
+    void Disc(float cx, float cy, float radius, Rgba c, float falloff);
+    void Ring(float cx, float cy, float inner, float outer, Rgba c);
+
+    // Deterministic PNG bytes.
+    std::vector<uint8_t> EncodePng() const;
+
+private:
+    int width_ = 0, height_ = 0;
+    std::vector<uint8_t> pixels_;
+};
+
+// Colours by index for placeholders that should look different from their neighbours.
+Rgba PaletteColour(int index);
+
+}  // namespace content

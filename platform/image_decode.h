@@ -1,0 +1,23 @@
+#pragma once
+// Decoding of image files held in memory (PNG, and the other formats stb_image reads) into
+// RGBA bytes that a texture is made from.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace platform {
+
+struct DecodedImage {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;  // width x height x 4 bytes, first row at the top
+};
+
+// Images wider or taller than this are refused.
+constexpr int kMaxImageSide = 8192;
+
+// Nothing when the bytes are not a whole image of a known format.
+std::optional<DecodedImage> DecodeImage(std::span<const uint8_t> bytes);
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+#pragma once
+// Counted device objects shared between model parts and texture groups: a texture or a mesh
+// stays alive while any part or entry still refers to it, so releasing one group or model never
+// leaves another holding a dead id.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/gfx_device.h"
+
+// A texture made on the render device; destroyed with the last reference unless the device it
+// was made on is gone.
+class DeviceTexture {
+public:
+    DeviceTexture(gfx::Device& device, gfx::TextureId id);
+    ~DeviceTexture();
+    DeviceTexture(const DeviceTexture&) = delete;
+    DeviceTexture& operator=(const DeviceTexture&) = delete;
+
+    // The id while the device it was made on is current; null otherwise.
+    gfx::TextureId Id() const;
+
+private:
+    gfx::Device* device_;
+    uint32_t generation_;
+    gfx::TextureId id_;
+};
+using SharedTexture = std::shared_ptr<const DeviceTexture>;
+
+// One range of a mesh's index buffer drawn with one material (a subset).
+struct MeshSubset {
+    int firstIndex = 0;
+    int triangleCount = 0;
+};
+
+// A static indexed triangle-list mesh on the render device.
+class DeviceMesh {
+public:
+    DeviceMesh(gfx::Device& device, gfx::VertexFormat format, gfx::VertexBufferId vb, gfx::IndexBufferId ib,
+               std::vector<MeshSubset> subsets);
+    ~DeviceMesh();
+    DeviceMesh(const DeviceMesh&) = delete;
+    DeviceMesh& operator=(const DeviceMesh&) = delete;
+
+    gfx::VertexFormat Format() const { return format_; }
+    const std::vector<MeshSubset>& Subsets() const { return subsets_; }
+    // Draws one subset with the device states as they are; nothing once the device is gone.
+    void DrawSubset(size_t subset) const;
+
+private:
+    bool DeviceAlive() const;
+
+    gfx::Device* device_;
+    uint32_t generation_;
+    gfx::VertexFormat format_;
+    gfx::VertexBufferId vb_;
+    gfx::IndexBufferId ib_;
+    std::vector<MeshSubset> subsets_;
+};
+using SharedMesh = std::shared_ptr<const DeviceMesh>;

@@ -1,0 +1,228 @@
+#include "render/model_library.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "render/data_file.h"
+#include "render/handle_table.h"
+#include "render/render_device.h"
+#include "render/team_bodies.h"
+#include "render/x_file.h"
+
+namespace {
+
+CHandleTable<CModel>& Models() {
+    static CHandleTable<CModel> table("The Mdl Manager");
+    return table;
+}
+
+bool ValidModelId(int modelId) { return modelId >= 0 && modelId < kModelTableSize; }
+
+// Indices on the device are 16-bit.
+constexpr size_t kMaxMeshVertices = 65536;
+
+gfx::ColorF ToColor(const std::array<float, 4>& c) { return {c[0], c[1], c[2], c[3]}; }
+gfx::ColorF ToColor(const std::array<float, 3>& c) { return {c[0], c[1], c[2], 1}; }
+
+// The lookup key of a material's texture file: upper case, cut at the last ".".
+std::string TextureKey(std::string_view file) {
+    std::string key(file.substr(0, std::min(file.size(), file.rfind('.'))));
+    for (char& c : key) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return key;
+}
+
+bool IsTeamBaseBody(std::string_view name) {
+    return std::find(kTeamBaseBodyNames.begin(), kTeamBaseBodyNames.end(), name) != kTeamBaseBodyNames.end();
+}
+
+gfx::VertexFormat ChooseFormat(const XMesh& mesh, int drawType, std::string_view partName) {
+    if (drawType == kVertexColourDrawType && !IsTeamBaseBody(partName)) return gfx::VertexFormat::PositionColorTex;
+    if (!mesh.hasNormals) return gfx::VertexFormat::PositionColorTex;
+    return mesh.hasColors ? gfx::VertexFormat::PositionNormalColorTex : gfx::VertexFormat::PositionNormalTex;
+}
+
+std::vector<std::byte> BuildVertices(const XMesh& mesh, gfx::VertexFormat format) {
+    std::vector<std::byte> bytes;
+    bytes.reserve(mesh.vertices.size() * size_t(gfx::VertexStride(format)));
+    auto append = [&bytes](const auto& v) {
+        const auto raw = std::as_bytes(std::span(&v, 1));
+        bytes.insert(bytes.end(), raw.begin(), raw.end());
+    };
+    for (const XVertex& x : mesh.vertices) {
+        const auto& p = x.position;
+        const auto& n = x.normal;
+        switch (format) {
+        case gfx::VertexFormat::PositionColorTex:
+            append(gfx::VertexPct{p[0], p[1], p[2], x.color, x.uv[0], x.uv[1]});
+            break;
+        case gfx::VertexFormat::PositionNormalTex:
+            append(gfx::VertexPnt{p[0], p[1], p[2], n[0], n[1], n[2], x.uv[0], x.uv[1]});
+            break;
+        case gfx::VertexFormat::PositionNormalColorTex:
+            append(gfx::VertexPnct{p[0], p[1], p[2], n[0], n[1], n[2], x.color, x.uv[0], x.uv[1]});
+            break;
+        case gfx::VertexFormat::ScreenColorTex:
+            break;
+        }
+    }
+    return bytes;
+}
+
+SharedMesh CreateDeviceMesh(gfx::Device& device, const XMesh& mesh, gfx::VertexFormat format) {
+    const int vertexCount = int(mesh.vertices.size());
+    const int indexCount = int(mesh.indices.size());
+    std::vector<MeshSubset> subsets;
+    for (const XSubset& s : mesh.subsets) subsets.push_back({int(s.firstIndex), int(s.triangleCount)});
+    if (vertexCount == 0 || indexCount == 0) return nullptr;
+
+    const gfx::VertexBufferId vb = device.CreateVertexBuffer(format, vertexCount);
+    const gfx::IndexBufferId ib = device.CreateIndexBuffer(indexCount);
+    // Owned from here on, so a failed write releases both.
+    auto owned = std::make_shared<const DeviceMesh>(device, format, vb, ib, std::move(subsets));
+    if (!vb || !ib) return nullptr;
+    std::vector<uint16_t> indices(mesh.indices.begin(), mesh.indices.end());
+    if (!device.WriteVertices(vb, 0, BuildVertices(mesh, format)) || !device.WriteIndices(ib, 0, indices))
+        return nullptr;
+    return owned;
+}
+
+}  // namespace
+
+bool CModelPart::LoadFromMemory(gfx::Device* device, const TextureNameMap& textures, std::span<const uint8_t> image,
+                                int drawType, std::string_view partName) {
+    const XParseResult parsed =
+        ParseXFile(std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    if (!parsed.mesh) {
+        std::fprintf(stderr, "mesh %.*s: %s\n", int(partName.size()), partName.data(), parsed.error.c_str());
+        return false;
+    }
+    const XMesh& mesh = *parsed.mesh;
+    if (mesh.vertices.size() > kMaxMeshVertices) {
+        std::fprintf(stderr, "mesh %.*s: %zu vertices is too many\n", int(partName.size()), partName.data(),
+                     mesh.vertices.size());
+        return false;
+    }
+
+    std::vector<gfx::Material> materials;
+    std::vector<SharedTexture> partTextures;
+    for (const XMaterial& m : mesh.materials) {
+        gfx::Material material;
+        material.diffuse = ToColor(m.diffuse);
+        material.ambient = material.diffuse;
+        material.specular = ToColor(m.specular);
+        material.emissive = ToColor(m.emissive);
+        material.power = m.power;
+        materials.push_back(material);
+        SharedTexture texture;
+        if (!m.textureFile.empty())
+            if (const auto it = textures.find(TextureKey(m.textureFile)); it != textures.end()) texture = it->second;
+        partTextures.push_back(std::move(texture));
+    }
+
+    const gfx::VertexFormat format = ChooseFormat(mesh, drawType, partName);
+    SharedMesh created;
+    if (device) {
+        created = CreateDeviceMesh(*device, mesh, format);
+        if (!created && !mesh.indices.empty()) return false;
+    }
+    mesh_ = std::move(created);
+    materials_ = std::move(materials);
+    textures_ = std::move(partTextures);
+    name_ = std::string(partName);
+    drawType_ = drawType;
+    format_ = format;
+    triangles_ = mesh.indices.size() / 3;
+    return true;
+}
+
+void CModelPart::Draw(gfx::Device& device) const {
+    if (!mesh_) return;
+    for (size_t i = 0; i < materials_.size(); ++i) {
+        device.States().material = materials_[i];
+        device.SetTexture(textures_[i] ? textures_[i]->Id() : gfx::TextureId{});
+        mesh_->DrawSubset(i);
+    }
+}
+
+void CModelPart::DrawWithTexture(gfx::Device& device, uint32_t textureHandle) const {
+    const CTextureEntry* entry = textureHandle != 0 ? GetTextureByHandle(textureHandle) : nullptr;
+    if (!entry) {
+        Draw(device);
+        return;
+    }
+    if (!mesh_) return;
+    device.SetTexture(entry->texture ? entry->texture->Id() : gfx::TextureId{});
+    for (size_t i = 0; i < materials_.size(); ++i) {
+        device.States().material = materials_[i];
+        mesh_->DrawSubset(i);
+    }
+}
+
+void CModel::AddPart(size_t index, const CModelPart& part) {
+    if (index >= parts_.size()) parts_.resize(index + 1);
+    parts_[index] = part;
+}
+
+void CModel::ResetPart(size_t index) {
+    if (index < parts_.size()) parts_[index] = CModelPart{};
+}
+
+const ModelTableRow* FindModelEntry(int modelId) {
+    for (const ModelTableRow& row : ModelTable())
+        if (row.modelId == modelId) return &row;
+    return nullptr;
+}
+
+bool LoadModel(int modelId) {
+    const ModelTableRow* row = FindModelEntry(modelId);
+    if (!row) return false;
+    TextureNameMap textures;
+    if (row->textureGroup != kNoTextureGroup) {
+        if (!IsTextureGroupLoaded(row->textureGroup)) LoadTextureArchive(row->textureGroup);
+        RegisterGroupTextureNames(textures, row->textureGroup);
+    }
+    const std::optional<std::vector<uint8_t>> image = ReadDataFile(row->path, row->key);
+    if (!image) {
+        std::fprintf(stderr, "model %s: cannot read %s\n", row->name, row->path);
+        return false;
+    }
+    auto model = std::make_unique<CModel>(Models().Name() + "[" + row->name + "]", image->size());
+    gfx::Device* device = RenderDevice();
+    for (size_t i = 0; i < row->parts.size(); ++i) {
+        const AssetFileEntry& file = row->parts[i];
+        const auto bytes = EntryBytes(*image, file);
+        CModelPart part;
+        if (!bytes) {
+            std::fprintf(stderr, "model %s: part %zu (%s) lies outside %s\n", row->name, i, file.name, row->path);
+            return false;
+        }
+        if (!part.LoadFromMemory(device, textures, *bytes, row->drawType, file.name)) {
+            std::fprintf(stderr, "model %s: part %zu (%s) of %s does not load\n", row->name, i, file.name, row->path);
+            return false;
+        }
+        model->AddPart(i, part);
+    }
+    Models().SetSlot(size_t(modelId), std::move(model));
+    return true;
+}
+
+void UnloadModel(int modelId) {
+    const ModelTableRow* row = FindModelEntry(modelId);
+    if (!row) return;
+    Models().ClearSlot(size_t(modelId));
+    if (row->textureGroup != kNoTextureGroup) ReleaseTextureGroup(row->textureGroup);
+}
+
+void UnloadAllModels() { Models().ClearAll(); }
+
+bool IsModelLoaded(int modelId) { return ValidModelId(modelId) && Models().Get(size_t(modelId)) != nullptr; }
+
+const CModel* GetModel(int modelId) { return ValidModelId(modelId) ? Models().Get(size_t(modelId)) : nullptr; }
+
+void PreloadModelTextures(int) {}
+
+const CModelPart* GetModelPartByHandle(uint32_t handle) {
+    const CModel* model = GetModel(int(handle >> 24));
+    return model ? model->GetPart(handle & 0xFFFFFF) : nullptr;
+}

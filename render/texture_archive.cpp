@@ -1,0 +1,100 @@
+#include "render/texture_archive.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/image_decode.h"
+#include "render/data_file.h"
+#include "render/handle_table.h"
+#include "render/render_device.h"
+
+namespace {
+
+CHandleTable<CTextureGroup>& Groups() {
+    static CHandleTable<CTextureGroup> table("The Tex Manager");
+    return table;
+}
+
+bool ValidGroupId(int groupId) { return groupId >= 0 && groupId < kArchiveTableSize; }
+
+}  // namespace
+
+bool CTextureEntry::LoadFromMemory(gfx::Device* device, std::span<const uint8_t> image, std::string_view entryName) {
+    const std::optional<platform::DecodedImage> decoded = platform::DecodeImage(image);
+    if (!decoded) return false;
+    SharedTexture created;
+    if (device) {
+        const gfx::ImageView view{decoded->width, decoded->height, decoded->rgba};
+        if (const gfx::TextureId id = device->CreateTexture(view, true))
+            created = std::make_shared<const DeviceTexture>(*device, id);
+    }
+    texture = std::move(created);
+    name = std::string(entryName);
+    return true;
+}
+
+void CTextureGroup::AddEntry(size_t index, const CTextureEntry& entry) {
+    if (index >= entries_.size()) entries_.resize(index + 1);
+    entries_[index] = entry;
+}
+
+void CTextureGroup::ClearEntry(size_t index) {
+    if (index < entries_.size()) entries_[index] = CTextureEntry{};
+}
+
+const ArchiveTableRow* FindArchiveRow(int groupId) {
+    for (const ArchiveTableRow& row : ArchiveTable())
+        if (row.groupId == groupId) return &row;
+    return nullptr;
+}
+
+bool LoadTextureArchive(int groupId) {
+    const ArchiveTableRow* row = FindArchiveRow(groupId);
+    if (!row) return false;
+    const std::optional<std::vector<uint8_t>> image = ReadDataFile(row->path, row->key);
+    if (!image) {
+        std::fprintf(stderr, "texture archive %s: cannot read %s\n", row->name, row->path);
+        return false;
+    }
+    auto group = std::make_unique<CTextureGroup>(Groups().Name() + "[" + row->name + "]", image->size());
+    gfx::Device* device = RenderDevice();
+    for (size_t i = 0; i < row->entries.size(); ++i) {
+        const AssetFileEntry& file = row->entries[i];
+        const auto bytes = EntryBytes(*image, file);
+        CTextureEntry entry;
+        if (!bytes || !entry.LoadFromMemory(device, *bytes, file.name)) {
+            std::fprintf(stderr, "texture archive %s: entry %zu (%s) is not a valid image in %s\n", row->name, i,
+                         file.name, row->path);
+            return false;
+        }
+        group->AddEntry(i, entry);
+    }
+    Groups().SetSlot(size_t(groupId), std::move(group));
+    return true;
+}
+
+void ReleaseTextureGroup(int groupId) {
+    if (ValidGroupId(groupId)) Groups().ClearSlot(size_t(groupId));
+}
+
+void ReleaseAllTextureGroups() { Groups().ClearAll(); }
+
+bool IsTextureGroupLoaded(int groupId) { return ValidGroupId(groupId) && Groups().Get(size_t(groupId)) != nullptr; }
+
+const CTextureGroup* GetTextureGroup(int groupId) {
+    return ValidGroupId(groupId) ? Groups().Get(size_t(groupId)) : nullptr;
+}
+
+const CTextureEntry* GetTextureByHandle(uint32_t handle) {
+    const CTextureGroup* group = GetTextureGroup(int(handle >> 24));
+    const size_t index = handle & 0xFFFFFF;
+    if (!group || index >= group->Entries().size()) return nullptr;
+    return &group->Entries()[index];
+}
+
+bool RegisterGroupTextureNames(TextureNameMap& names, int groupId) {
+    const CTextureGroup* group = GetTextureGroup(groupId);
+    if (!group) return false;
+    for (const CTextureEntry& entry : group->Entries()) names.emplace(entry.name, entry.texture);
+    return true;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// Texture archives: each built-in archive row names a scrambled data file holding a list of
+// images; once loaded, the archive is a texture group stored at its group id. A texture handle
+// (group id << 24 | entry index) names one texture for sprites, fonts and effects; models find
+// their textures by name in the group their table row names.
+//
+// Textures are counted: an entry, and every model part that took the texture by name, hold a
+// reference, so releasing a group never leaves a part with a dead texture. With no render device
+// (a platform without a display), archives are still read and every image decoded and checked;
+// the entries then hold no texture. Main thread only.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "render/asset_tables.h"
+#include "render/device_resources.h"
+
+constexpr uint32_t MakeTextureHandle(int groupId, int entryIndex) {
+    return uint32_t(groupId) << 24 | (uint32_t(entryIndex) & 0xFFFFFF);
+}
+
+class CTextureEntry {
+public:
+    SharedTexture texture;  // null when there is no device or its creation failed
+    std::string name;
+
+    // Decodes the image and creates its texture (with mipmaps) on device when there is one.
+    // False, with the entry unchanged, when the bytes are not an image.
+    bool LoadFromMemory(gfx::Device* device, std::span<const uint8_t> image, std::string_view entryName);
+};
+
+class CTextureGroup {
+public:
+    CTextureGroup(std::string name, size_t fileSize) : name_(std::move(name)), fileSize_(fileSize) {}
+
+    // Stores a copy at index, growing the list when needed.
+    void AddEntry(size_t index, const CTextureEntry& entry);
+    // Empties a valid entry.
+    void ClearEntry(size_t index);
+
+    const std::vector<CTextureEntry>& Entries() const { return entries_; }
+    const std::string& Name() const { return name_; }  // "The Tex Manager[SPR0]"
+    size_t FileSize() const { return fileSize_; }
+
+private:
+    std::vector<CTextureEntry> entries_;
+    std::string name_;
+    size_t fileSize_;
+};
+
+// Entry name to texture, as models look their material textures up.
+using TextureNameMap = std::map<std::string, SharedTexture, std::less<>>;
+
+// Reads, descrambles and decodes the group's archive and stores the group at its id (a group
+// already there is replaced). False, with the slot as it was, when the id has no row, the file
+// cannot be read, an entry lies outside the file or any image fails to decode.
+bool LoadTextureArchive(int groupId);
+// Deletes a loaded group; textures still used by model parts live on with them.
+void ReleaseTextureGroup(int groupId);
+// Deletes every group (renderer shutdown, before the device goes).
+void ReleaseAllTextureGroups();
+bool IsTextureGroupLoaded(int groupId);
+const CTextureGroup* GetTextureGroup(int groupId);
+
+// The entry a handle names; null when its group is outside the table or not loaded, or the
+// entry index is not below the entry count.
+const CTextureEntry* GetTextureByHandle(uint32_t handle);
+
+// The archive row of a group id; null when there is none.
+const ArchiveTableRow* FindArchiveRow(int groupId);
+
+// Adds every entry of a loaded group to names (a name already there keeps its texture); false
+// when the group is not loaded.
+bool RegisterGroupTextureNames(TextureNameMap& names, int groupId);

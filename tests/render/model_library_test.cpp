@@ -1,0 +1,202 @@
+// The model library and texture archives against the data the content builder wrote, on the
+// recording device: every row loads, handles resolve, textures are shared by reference, and a
+// missing, short, replaced or wrongly keyed file fails the load.
+
+#include "render/model_library.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "render/render_device.h"
+#include "render/texture_archive.h"
+#include "tests/support/game_data.h"
+#include "tests/support/recording_device.h"
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ModelLibraryTest : public ::testing::Test {
+protected:
+    // Works in the game's run directory, where "data/" lies.
+    void SetUp() override {
+        previous_ = fs::current_path();
+        fs::current_path(GameDataDir().parent_path());
+    }
+    void TearDown() override {
+        UnloadAllModels();
+        ReleaseAllTextureGroups();
+        fs::current_path(previous_);
+    }
+
+    fake::RecordingDevice device;
+    ScopedRenderDevice scoped{&device};
+
+private:
+    fs::path previous_;
+};
+
+TEST_F(ModelLibraryTest, EveryModelAndArchiveOfTheTablesLoads) {
+    ASSERT_EQ(ModelTable().size(), size_t(kModelTableSize));
+    ASSERT_EQ(ArchiveTable().size(), size_t(kArchiveTableSize));
+    for (int group = 0; group < kArchiveTableSize; ++group) {
+        ASSERT_TRUE(LoadTextureArchive(group)) << "archive " << group;
+        const CTextureGroup* loaded = GetTextureGroup(group);
+        ASSERT_EQ(loaded->Entries().size(), FindArchiveRow(group)->entries.size()) << "archive " << group;
+        for (const CTextureEntry& entry : loaded->Entries())
+            ASSERT_TRUE(entry.texture && device.textures.count(entry.texture->Id().value)) << entry.name;
+        ReleaseTextureGroup(group);
+    }
+    for (int id = 0; id < kModelTableSize; ++id) {
+        ASSERT_TRUE(LoadModel(id)) << "model " << id;
+        const CModel* model = GetModel(id);
+        EXPECT_EQ(model->Name(), "The Mdl Manager[MDL" + std::to_string(id) + "]");
+        ASSERT_EQ(model->PartCount(), FindModelEntry(id)->parts.size()) << "model " << id;
+        for (size_t p = 0; p < model->PartCount(); ++p) {
+            const CModelPart* part = model->GetPart(p);
+            EXPECT_TRUE(part->Mesh() && part->TriangleCount() > 0) << "model " << id << " part " << p;
+            if (FindModelEntry(id)->textureGroup == kNoTextureGroup) continue;
+            for (size_t m = 0; m < part->Textures().size(); ++m)
+                EXPECT_TRUE(part->Textures()[m]) << "model " << id << " part " << p << " material " << m
+                                                  << ": its texture is in the model's archive";
+        }
+        UnloadModel(id);
+    }
+}
+
+TEST_F(ModelLibraryTest, HandlesNameOnlyLoadedPartsInsideTheTables) {
+    ASSERT_TRUE(LoadModel(48));
+    const size_t parts = GetModel(48)->PartCount();
+    EXPECT_NE(GetModelPartByHandle(MakePartHandle(48, 97)), nullptr);
+    EXPECT_EQ(GetModelPartByHandle(MakePartHandle(48, int(parts))), nullptr) << "part index past the count";
+    EXPECT_EQ(GetModelPartByHandle(MakePartHandle(0, 0)), nullptr) << "model 0 is not loaded";
+    EXPECT_EQ(GetModelPartByHandle(MakePartHandle(124, 0)), nullptr) << "no model 124";
+    EXPECT_EQ(GetModelPartByHandle(0xFF000000u), nullptr);
+    EXPECT_FALSE(IsModelLoaded(124));
+    EXPECT_FALSE(IsModelLoaded(-1));
+    EXPECT_EQ(FindModelEntry(124), nullptr);
+    UnloadModel(124);  // no row: nothing happens
+
+    ASSERT_TRUE(LoadTextureArchive(0));
+    EXPECT_NE(GetTextureByHandle(MakeTextureHandle(0, 80)), nullptr);
+    EXPECT_EQ(GetTextureByHandle(MakeTextureHandle(0, int(GetTextureGroup(0)->Entries().size()))), nullptr);
+    EXPECT_EQ(GetTextureByHandle(MakeTextureHandle(1, 0)), nullptr) << "group 1 is not loaded";
+    EXPECT_EQ(GetTextureByHandle(MakeTextureHandle(115, 0)), nullptr) << "no group 115";
+    EXPECT_FALSE(LoadTextureArchive(115));
+}
+
+TEST_F(ModelLibraryTest, ReleasedGroupLeavesTheTexturesOfLoadedPartsAlive) {
+    ASSERT_TRUE(LoadModel(48));
+    const int group = FindModelEntry(48)->textureGroup;
+    ASSERT_TRUE(IsTextureGroupLoaded(group));
+    const CModelPart* part = GetModelPartByHandle(MakePartHandle(48, 0));
+    ASSERT_TRUE(part->Textures().at(0));
+    const gfx::TextureId texture = part->Textures()[0]->Id();
+
+    ReleaseTextureGroup(group);
+    EXPECT_TRUE(device.textures.count(texture.value)) << "the part still uses the texture";
+    device.ClearLog();
+    part->Draw(device);
+    ASSERT_FALSE(device.draws.empty());
+    EXPECT_EQ(device.draws[0].texture, texture);
+
+    UnloadModel(48);
+    EXPECT_FALSE(device.textures.count(texture.value)) << "the last user is gone";
+    EXPECT_FALSE(IsModelLoaded(48));
+}
+
+TEST_F(ModelLibraryTest, DrawWithTextureUsesTheHandleOrFallsBackToOwnTextures) {
+    ASSERT_TRUE(LoadModel(48));
+    const CModelPart* part = GetModelPartByHandle(MakePartHandle(48, 0));
+    const gfx::TextureId own = part->Textures().at(0)->Id();
+
+    device.ClearLog();
+    part->DrawWithTexture(device, MakeTextureHandle(3, 42));  // group 3 is not loaded
+    ASSERT_FALSE(device.draws.empty());
+    EXPECT_EQ(device.draws[0].texture, own);
+
+    ASSERT_TRUE(LoadTextureArchive(3));
+    const gfx::TextureId flag = GetTextureByHandle(MakeTextureHandle(3, 42))->texture->Id();
+    device.ClearLog();
+    part->DrawWithTexture(device, MakeTextureHandle(3, 42));
+    ASSERT_FALSE(device.draws.empty());
+    for (const auto& draw : device.draws) EXPECT_EQ(draw.texture, flag);
+}
+
+TEST_F(ModelLibraryTest, DrawTypeSixDropsNormalsExceptOnTeamBaseBodies) {
+    ASSERT_TRUE(LoadModel(1));
+    ASSERT_EQ(FindModelEntry(1)->drawType, kVertexColourDrawType);
+    int teamBodies = 0;
+    for (size_t p = 0; p < GetModel(1)->PartCount(); ++p) {
+        const CModelPart* part = GetModel(1)->GetPart(p);
+        const bool team = part->Name().starts_with("TEAM_");
+        teamBodies += team;
+        EXPECT_EQ(part->Format(), team ? gfx::VertexFormat::PositionNormalColorTex : gfx::VertexFormat::PositionColorTex)
+            << part->Name();
+    }
+    EXPECT_EQ(teamBodies, 6);
+}
+
+TEST(ModelPart, LooksMaterialTexturesUpByUpperCaseNameCutAtTheLastDot) {
+    const std::string mesh = R"(xof 0303txt 0032
+Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;
+  MeshMaterialList { 3; 1; 0;;
+    Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { "ab.c.tga"; } }
+    Material { 0.5;0.25;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { "missing.png"; } }
+    Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { "nodot"; } } } })";
+    fake::RecordingDevice device;
+    ScopedRenderDevice scoped(&device);
+    TextureNameMap names;
+    const auto abc = std::make_shared<const DeviceTexture>(device, gfx::TextureId{7});
+    const auto nodot = std::make_shared<const DeviceTexture>(device, gfx::TextureId{8});
+    names["AB.C"] = abc;
+    names["NODOT"] = nodot;
+    CModelPart part;
+    const std::span bytes(reinterpret_cast<const uint8_t*>(mesh.data()), mesh.size());
+    ASSERT_TRUE(part.LoadFromMemory(&device, names, bytes, 0, "PART"));
+    ASSERT_EQ(part.Textures().size(), 3u);
+    EXPECT_EQ(part.Textures()[0], abc);
+    EXPECT_EQ(part.Textures()[1], nullptr);
+    EXPECT_EQ(part.Textures()[2], nodot);
+    EXPECT_EQ(part.Materials()[1].ambient, part.Materials()[1].diffuse) << "ambient follows diffuse";
+}
+
+// Damaged copies of the data directory: each load fails and leaves its slot as it was.
+TEST(ModelLibraryFiles, MissingShortReplacedOrWronglyKeyedFilesFailTheLoad) {
+    fake::RecordingDevice device;
+    ScopedRenderDevice scoped(&device);
+    const ModelTableRow& model = *FindModelEntry(48);
+    const ArchiveTableRow& archive = *FindArchiveRow(0);
+    struct Case {
+        const char* what;
+        void (*damage)(const fs::path& file);
+    };
+    const Case kCases[] = {
+        {"missing", [](const fs::path& f) { fs::remove(f); }},
+        {"truncated", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 5); }},
+        {"replaced by a short file", [](const fs::path& f) { std::ofstream(f, std::ios::trunc) << "xof 0303txt 0032"; }},
+        {"scrambled with another key", [](const fs::path& f) {
+             auto bytes = ReadFileBytes(f);
+             for (size_t i = 0; i + 4 <= bytes.size(); i += 4) bytes[i] ^= 0x5A;
+             WriteFileBytes(f, bytes);
+         }},
+    };
+    for (const Case& c : kCases) {
+        ScopedTempDir dir;
+        fs::copy(GameDataDir(), "data", fs::copy_options::recursive);
+        c.damage(model.path);
+        c.damage(archive.path);
+        EXPECT_FALSE(LoadModel(48)) << c.what;
+        EXPECT_FALSE(IsModelLoaded(48)) << c.what;
+        EXPECT_FALSE(LoadTextureArchive(0)) << c.what;
+        EXPECT_FALSE(IsTextureGroupLoaded(0)) << c.what;
+        UnloadAllModels();
+        ReleaseAllTextureGroups();
+    }
+}
+
+}  // namespace
