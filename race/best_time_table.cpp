@@ -1,8 +1,11 @@
 #include "race/best_time_table.h"
 
 #include <bitset>
+#include <ctime>
+#include <utility>
 
 #include "frame/byte_io.h"
+#include "frame/scene_state.h"
 
 static_assert(CBestTimeTable::kSize == 7'200);
 static_assert(CBestTimeTable::kLapStamp + CBestTimeTable::kEntryCount == CBestTimeTable::kRowWords);
@@ -79,4 +82,161 @@ void RestoreDefaultRecordTables() {
 void ResetAllRecordTables() {
     g_allTime.SetDefaults();
     RestoreDefaultRecordTables();
+}
+
+// ---- times and insertion ----------------------------------------------------------------------
+
+namespace {
+
+constexpr RecordTime kLongestShown{9, 59, 999};
+constexpr int32_t kFrameCap = 36'000;
+
+// Columns of one half of a row: the machine column first; the race half also moves its boosts
+// and laps with the entry, so an entry always moves whole.
+struct Half {
+    int machine, frames, correction, stamp;
+    int extra[2];  // further columns of the race half; -1 where the lap half has none
+};
+constexpr Half kRaceHalf{CBestTimeTable::kRaceMachine, CBestTimeTable::kRaceFrames, CBestTimeTable::kRaceCorrection,
+                         CBestTimeTable::kRaceStamp, {CBestTimeTable::kRaceBoosts, CBestTimeTable::kRaceLaps}};
+constexpr Half kLapHalf{CBestTimeTable::kLapMachine, CBestTimeTable::kLapFrames, CBestTimeTable::kLapCorrection,
+                        CBestTimeTable::kLapStamp, {-1, -1}};
+
+bool ShownSlower(const RecordTime& a, const RecordTime& b) {
+    if (a.minutes != b.minutes) return a.minutes > b.minutes;
+    if (a.seconds != b.seconds) return a.seconds > b.seconds;
+    return a.milliseconds > b.milliseconds;
+}
+
+void SwapEntries(CBestTimeTable::Row& row, const Half& half, int a, int b) {
+    for (int column : {half.machine, half.frames, half.correction, half.stamp, half.extra[0], half.extra[1]}) {
+        if (column >= 0) std::swap(row[size_t(column + a)], row[size_t(column + b)]);
+    }
+}
+
+int Insert(CBestTimeTable& table, const Half& half, int course, int machine, int32_t frames, int32_t correction,
+           int32_t stamp, const int32_t (&extra)[2]) {
+    if (course < 0 || course >= CBestTimeTable::kCourseCount) return -1;
+    CBestTimeTable::Row& row = table[course];
+    int p = -1;
+    for (int i = 0; i < CBestTimeTable::kEntryCount; ++i) {
+        if (row[size_t(half.machine + i)] == machine) {
+            p = i;
+            break;
+        }
+    }
+    if (p < 0) return -1;
+    const RecordTime stored = FramesToTime(row[size_t(half.frames + p)], row[size_t(half.correction + p)]);
+    if (ShownSlower(FramesToTime(frames, correction), stored)) return -1;
+
+    row[size_t(half.frames + p)] = frames;
+    row[size_t(half.correction + p)] = correction;
+    row[size_t(half.stamp + p)] = stamp;
+    for (int k = 0; k < 2; ++k)
+        if (half.extra[k] >= 0) row[size_t(half.extra[k] + p)] = extra[k];
+
+    // Up past every entry with more frames, whole entries by adjacent swaps; the first entry that is
+    // not slower stops it, so ties never reorder and no entry is lost or doubled.
+    while (p > 0 && uint32_t(row[size_t(half.frames + p - 1)]) > uint32_t(frames)) {
+        SwapEntries(row, half, p - 1, p);
+        --p;
+    }
+    return p;
+}
+
+}  // namespace
+
+RecordTime FramesToTime(int32_t frames, int32_t correction) {
+    if (frames == kFrameCap) return kLongestShown;
+    int64_t minutes = (frames / 3'600) % 100;
+    int64_t seconds = (frames / 60) % 60;
+    int64_t milliseconds = int64_t(double(frames) * 16.666666666666668) % 1'000 - int64_t(correction);
+    // Borrow without looping: a large correction must not spin.
+    if (milliseconds < 0) {
+        const int64_t borrow = (-milliseconds + 999) / 1'000;
+        seconds -= borrow;
+        milliseconds += borrow * 1'000;
+    }
+    if (seconds < 0) {
+        const int64_t borrow = (-seconds + 59) / 60;
+        minutes -= borrow;
+        seconds += borrow * 60;
+    }
+    if (frames > kFrameCap - 2 || minutes >= 10) return kLongestShown;
+    return RecordTime{int(minutes), int(seconds), int(milliseconds)};
+}
+
+void FramesToTime(int32_t frames, int32_t correction, int& minutes, int& seconds, int& milliseconds) {
+    const RecordTime t = FramesToTime(frames, correction);
+    minutes = t.minutes;
+    seconds = t.seconds;
+    milliseconds = t.milliseconds;
+}
+
+int InsertRaceTime(CBestTimeTable& table, int course, int machine, int32_t frames, int32_t correction,
+                   int32_t stamp, int32_t boosts, int32_t laps) {
+    return Insert(table, kRaceHalf, course, machine, frames, correction, stamp, {boosts, laps});
+}
+
+int InsertBestLap(CBestTimeTable& table, int course, int machine, int32_t frames, int32_t correction,
+                  int32_t stamp) {
+    return Insert(table, kLapHalf, course, machine, frames, correction, stamp, {0, 0});
+}
+
+int InsertRaceTime(CBestTimeTable& table, int32_t frames, int32_t correction, int32_t stamp, int32_t boosts,
+                   int32_t laps) {
+    const CRaceSetup& race = SceneState().race;
+    return InsertRaceTime(table, race.course, race.machine, frames, correction, stamp, boosts, laps);
+}
+
+int InsertBestLap(CBestTimeTable& table, int32_t frames, int32_t correction, int32_t stamp) {
+    const CRaceSetup& race = SceneState().race;
+    return InsertBestLap(table, race.course, race.machine, frames, correction, stamp);
+}
+
+int SubmitRaceTime(int64_t now, int32_t frames, int32_t correction, int32_t boosts, int32_t laps) {
+    RollOverWeeklyTables(now);
+    const int32_t stamp = int32_t(now);
+    const int position = InsertRaceTime(g_allTime, frames, correction, stamp, boosts, laps);
+    InsertRaceTime(g_thisWeek, frames, correction, stamp, boosts, laps);
+    return position;
+}
+
+int SubmitBestLap(int64_t now, int32_t frames, int32_t correction) {
+    RollOverWeeklyTables(now);
+    const int32_t stamp = int32_t(now);
+    const int position = InsertBestLap(g_allTime, frames, correction, stamp);
+    InsertBestLap(g_thisWeek, frames, correction, stamp);
+    return position;
+}
+
+int SubmitRaceTime(int32_t frames, int32_t correction, int32_t boosts, int32_t laps) {
+    return SubmitRaceTime(int64_t(std::time(nullptr)), frames, correction, boosts, laps);
+}
+
+int SubmitBestLap(int32_t frames, int32_t correction) {
+    return SubmitBestLap(int64_t(std::time(nullptr)), frames, correction);
+}
+
+int64_t WeekStartOf(int64_t now) {
+    const time_t t = time_t(now);
+    tm local{};
+    localtime_r(&t, &local);
+    return now - (int64_t(local.tm_wday) * 86'400 + int64_t(local.tm_hour) * 3'600 + int64_t(local.tm_min) * 60 +
+                  int64_t(local.tm_sec));
+}
+
+void RollOverWeeklyTables(int64_t now) {
+    constexpr int64_t kTenAndAHalfDays = 907'200;
+    constexpr int64_t kThreeAndAHalfDays = 302'400;
+    const int64_t weekStart = WeekStartOf(now);
+    const int64_t stored = g_weekStart;
+    if (stored < weekStart - kTenAndAHalfDays) {
+        RestoreDefaultRecordTables();
+    } else if (stored < weekStart - kThreeAndAHalfDays) {
+        const CBestTimeTable thisWeek = g_thisWeek;
+        RestoreDefaultRecordTables();
+        g_lastWeek = thisWeek;
+    }
+    g_weekStart = int32_t(weekStart);  // the save file keeps the word in 32 bits
 }

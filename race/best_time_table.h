@@ -88,3 +88,42 @@ void RestoreDefaultRecordTables();
 
 // All three tables = the default rows and week-start word = 0 (a save file failed to load).
 void ResetAllRecordTables();
+
+// ---- times and insertion ----------------------------------------------------------------------
+
+// A time as shown: minutes, seconds, milliseconds.
+struct RecordTime {
+    int minutes, seconds, milliseconds;
+    bool operator==(const RecordTime&) const = default;
+};
+
+// Frames of 1/60 s less a millisecond correction, as shown; 36,000 frames or more, and anything
+// of ten minutes or more, show as 9'59"999.
+RecordTime FramesToTime(int32_t frames, int32_t correction);
+void FramesToTime(int32_t frames, int32_t correction, int& minutes, int& seconds, int& milliseconds);
+
+// Offers a race time (or a best lap) of machine on course to the table: the machine's own entry
+// takes the time when it is not slower as shown, then moves up past every entry with more frames.
+// Returns the machine's position 0-14, or -1 when the time is slower than its entry, the course or
+// machine is out of range, or the row does not hold the machine.
+int InsertRaceTime(CBestTimeTable& table, int course, int machine, int32_t frames, int32_t correction,
+                   int32_t stamp, int32_t boosts, int32_t laps);
+int InsertBestLap(CBestTimeTable& table, int course, int machine, int32_t frames, int32_t correction,
+                  int32_t stamp);
+// The same for the course and machine of the current race set-up.
+int InsertRaceTime(CBestTimeTable& table, int32_t frames, int32_t correction, int32_t stamp, int32_t boosts,
+                   int32_t laps);
+int InsertBestLap(CBestTimeTable& table, int32_t frames, int32_t correction, int32_t stamp);
+
+// At a goal: rolls the weekly tables over for now, inserts into the all-time table and then this
+// week's; returns the all-time position or -1. The clock is time() unless given.
+int SubmitRaceTime(int32_t frames, int32_t correction, int32_t boosts, int32_t laps);
+int SubmitBestLap(int32_t frames, int32_t correction);
+int SubmitRaceTime(int64_t now, int32_t frames, int32_t correction, int32_t boosts, int32_t laps);
+int SubmitBestLap(int64_t now, int32_t frames, int32_t correction);
+
+// Moves this week to last week when a new week has begun (both reset when more than one week has
+// passed) and stores the start of the current week, Sunday 00:00 local time.
+void RollOverWeeklyTables(int64_t now);
+// Sunday 00:00:00 local time of the week of now.
+int64_t WeekStartOf(int64_t now);

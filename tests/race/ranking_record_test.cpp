@@ -1,0 +1,73 @@
+// The ranking record: text encoding, sealing, and "record.txt" against a golden file made by an
+// independent script (tests/data/make_record_golden.py).
+
+#include "race/ranking_record.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "frame/game_options.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using T = CBestTimeTable;
+
+TEST(EncodeBytesAsText, FiveBitGroupsMostSignificantFirst) {
+    struct Case { std::vector<uint8_t> bytes; const char* text; };
+    const Case kCases[] = {
+        {{}, ""},
+        {{0x00}, "qq"},
+        {{0xFF}, "6l"},                     // 11111 111(00)
+        {{0x08, 0x42}, "777q"},             // 00001 00001 00001 0(0000)
+        {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "66666666"},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(EncodeBytesAsText(c.bytes), c.text);
+}
+
+TEST(EncodeRecord, NameKeepsItsFirstEightBytesAndTextIsAlwaysFullLength) {
+    RecordItems items{};
+    const std::string eight = EncodeRecord("ABCDEFGH", items, kRecordReservedWord);
+    EXPECT_EQ(eight.size(), kRecordTextLength);
+    EXPECT_EQ(EncodeRecord("ABCDEFGHIJKL", items, kRecordReservedWord), eight);
+    EXPECT_NE(EncodeRecord("ABCDEFG", items, kRecordReservedWord), eight);
+    items[5].laps = 0x35;  // only the low four bits are kept
+    items[5].boosts = 0x12;
+    RecordItems masked{};
+    masked[5].laps = 0x05;
+    masked[5].boosts = 0x02;
+    EXPECT_EQ(EncodeRecord("X", items, 0), EncodeRecord("X", masked, 0));
+}
+
+TEST(FlattenRecordTable, MachineMissingFromARowTakesPositionZero) {
+    T table;
+    table.SetDefaults();
+    table[4][T::kRaceMachine + 3] = 14;  // machine 4 is gone from course 4's race half
+    table[4][T::kRaceFrames] = 1'234;
+    std::array<RecordItem, kRecordItemsPerTable> items{};
+    FlattenRecordTable(table, items);
+    EXPECT_EQ(items[4].timeWord, 1'234u << 16) << "course 4 is the first record course; machine 4 its fifth item";
+}
+
+TEST(WriteRecordFile, MatchesTheIndependentlyMadeGoldenFile) {
+    ScopedTempDir dir;
+    ResetAllRecordTables();
+    // The tables of make_record_golden.py.
+    ASSERT_EQ(InsertRaceTime(AllTimeTable(), 4, 3, 20'000, 7, 1'700'000'000, 2, 5), 0);
+    ASSERT_EQ(InsertBestLap(ThisWeekTable(), 3, 10, 5'000, 0x12345, 123), 0);
+    GameOptions().SetPlayerName("ZEMBRA");
+
+    ASSERT_TRUE(WriteRecordFile());
+    const auto written = ReadFileBytes("record.txt");
+    const auto golden = ReadFileBytes(std::filesystem::path(ZBVN_TEST_DATA_DIR) / "record_golden.txt");
+    ASSERT_EQ(golden.size(), kRecordTextLength);
+    EXPECT_EQ(std::string(written.begin(), written.end()), std::string(golden.begin(), golden.end()));
+    EXPECT_FALSE(std::filesystem::exists("record.txt.tmp"));
+
+    ResetAllRecordTables();
+    GameOptions().SetDefaults();
+}
+
+}  // namespace
