@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <bit>
 #include <cstring>
 #include <span>
 
@@ -35,6 +36,7 @@ public:
         return v;
     }
     int32_t I32() { return int32_t(U32()); }
+    float F32() { return std::bit_cast<float>(U32()); }
     void Bytes(std::span<uint8_t> out) {
         if (!Has(out.size())) {
             std::memset(out.data(), 0, out.size());
@@ -75,6 +77,7 @@ public:
         pos_ += 4;
     }
     void I32(int32_t v) { U32(uint32_t(v)); }
+    void F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
     void Bytes(std::span<const uint8_t> in) {
         if (!Has(in.size())) return;
         std::memcpy(bytes_.data() + pos_, in.data(), in.size());

@@ -11,6 +11,7 @@
 #include "frame/pending.h"
 #include "frame/save_file.h"
 #include "frame/scene_state.h"
+#include "race/replay_bank.h"
 #include "render/loading_screen.h"
 #include "render/matrix_stack.h"
 #include "render/model_library.h"
@@ -42,6 +43,7 @@ void InitGameSystems(platform::Clock& clock) {
     g_timer = std::make_unique<CFrameTimer>(clock);
     g_timer->ResetClock();
     ResetNetPlayerTable();
+    CreateReplayBank();  // once for the run: nothing of it is allocated during a race
     LoadSaveOrDefaults();
     // The clock is read at microsecond resolution already; there is no timer period to raise.
     GameSrand(unsigned(clock.NowMicroseconds() / 1000));
