@@ -13,7 +13,9 @@
 #include <string>
 
 #include "content/content.h"
+#include "content/courses.h"
 #include "content/font_rasterizer.h"
+#include "content/sounds.h"
 
 namespace fs = std::filesystem;
 using namespace content;
@@ -22,7 +24,11 @@ namespace {
 
 // Data file numbers: archives first (by group id), then models (by model id).
 int ArchiveFileNumber(int groupId) { return groupId; }
-int ModelFileNumber(int modelId) { return kArchiveCount + modelId; }
+// Number 176 is the sound system's looped-clip file, so model files skip it.
+int ModelFileNumber(int modelId) {
+    const int number = kArchiveCount + modelId;
+    return number >= 176 ? number + 1 : number;
+}
 
 // Scrambling words, all below 65,536 and never 0.
 uint32_t ArchiveKey(int groupId) { return (0x1D2Bu + 0x3C1u * uint32_t(groupId)) % 0xFFFFu + 1; }
@@ -167,6 +173,18 @@ void Build(const fs::path& dataDir, const fs::path& genDir, const std::string& f
     images += "\nconstexpr ResourceImage kImages[] = {\n" + imageRows + "};\n\n}  // namespace\n\n"
               "std::span<const ResourceImage> ResourceImages() { return kImages; }\n";
     WriteIfChanged(genDir / "resource_images_data.cpp", images);
+    WriteSoundData(dataDir, genDir);
+
+    const std::vector<BuiltCourse>& courses = BuiltCourses();
+    WriteIfChanged(genDir / "course_tables.cpp", CourseTablesSource(courses));
+    // Each course seen from above, to look at the layouts.
+    fs::create_directories(genDir / "course_maps");
+    for (size_t c = 0; c < courses.size(); ++c) {
+        char name[32];
+        std::snprintf(name, sizeof name, "course%02zu.png", c);
+        const std::vector<uint8_t> png = CourseMapImage(courses[c], 512).EncodePng();
+        WriteIfChanged(genDir / "course_maps" / name, std::string(png.begin(), png.end()));
+    }
 }
 
 }  // namespace

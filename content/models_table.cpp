@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "content/courses.h"
 #include "content/models.h"
 
 namespace content {
@@ -12,7 +13,7 @@ namespace content {
 namespace {
 
 enum class Kind { Digits, Stands, Courses, Panel, CarBody, NearDetail, LowDetail, Attachments, Effects, Glow,
-                  Passing, Scenery, Marker };
+                  Passing, Scenery, Marker, CourseVisual, CourseMap };
 
 // id, kind, part count, draw type
 struct ModelRow {
@@ -47,6 +48,8 @@ ModelRow RowFor(int id) {
     for (const ModelRow& row : kRows)
         if (row.id == id) return row;
     if (id >= kFirstCar && id <= kLastCar) return {id, Kind::CarBody, kCarParts, 2};
+    if (CourseOfVisualModel(id) >= 0) return {id, Kind::CourseVisual, 1, 0};
+    if (CourseOfMapModel(id) >= 0) return {id, Kind::CourseMap, 1, 6};
     return {id, Kind::Scenery, 3 + id % 6, kSceneryDrawTypes[size_t(id) % std::size(kSceneryDrawTypes)]};
 }
 
@@ -65,6 +68,8 @@ PartAsset MakeModelPart(const ModelRow& row, int index) {
     case Kind::Passing: return PassingPart(row.id, index);
     case Kind::Scenery: return SceneryPart(row.id, index);
     case Kind::Marker: return MarkerPart(row.id, index);
+    case Kind::CourseVisual: return CourseVisualPart(CourseOfVisualModel(row.id));
+    case Kind::CourseMap: return CourseMapPart(CourseOfMapModel(row.id));
     }
     return {};
 }

@@ -1,0 +1,379 @@
+// Turns a course description into course points, collision data, timing values and driver
+// tables.
+
+#include "content/courses.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <stdexcept>
+
+namespace content {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr float kPointSpacing = 150;   // world units between course points
+constexpr float kFallbackMargin = 60;  // fallback ground beyond the walls, for corners pushed past them
+constexpr int kSegmentsPerGroup = 8;
+constexpr int kBankSmoothing = 4;      // points on each side averaged into the cross slope
+
+// Driver-table assumptions about a computer car: its path turns at most about 0.6 rad/s on the
+// machines 0-8 and half that on 9-14 (taken with a margin), it brakes at about 1.8 g, and it runs
+// these speeds on the straights (m/s). Every computer car reads the brake list of the player's
+// machine, so both lists must keep the slower-turning machines on the course.
+constexpr double kFastTurnRate = 0.6 * 0.85;
+constexpr double kSlowTurnRate = 0.3 * 0.85;
+constexpr double kBraking = 18;
+constexpr double kFastTopSpeed = 100;
+constexpr double kSlowTopSpeed = 85;
+constexpr int kMaxBrakeGatesPerTurn = 8;
+
+// Lap-time estimate for the timing values: the slowest computer car's average speed in world
+// units a step.
+constexpr double kAverageUnitsPerStep = 5;
+
+// Gate ranges where the computer progress skips its moving-backwards test: course, first, last.
+struct ExceptionRow {
+    int course, first, last;
+};
+constexpr ExceptionRow kBackwardsExceptions[] = {
+    {6, 13, 16},   {8, 82, 86},   {8, 99, 101},  {8, 112, 115}, {8, 126, 130},
+    {8, 142, 147}, {8, 162, 166}, {8, 297, 301}, {10, 16, 18},
+};
+
+// Ground polygons are grown by this much around their centre, so that neighbours overlap a
+// little and rounding in the inside test never leaves a crack along a shared edge.
+constexpr float kPolygonOverlap = 0.05f;
+
+// The look-ahead base of the computer driver by course.
+constexpr int kLookAhead[12] = {4, 4, 3, 3, 4, 3, 3, 4, 4, 3, 4, 4};
+
+struct PathState {
+    double x = 0, z = 0, heading = 0;  // heading: angle of the direction (cos, sin) in x/z
+};
+
+// Where the centre line is after t units into a piece that begins at `from`.
+PathState Advance(const PathState& from, const CoursePiece& piece, double length, double t) {
+    const double turn = double(piece.turnDegrees) * kPi / 180;
+    if (turn == 0) return {from.x + std::cos(from.heading) * t, from.z + std::sin(from.heading) * t, from.heading};
+    const double k = turn / length;  // signed curvature
+    const double h = from.heading + k * t;
+    return {from.x + (std::sin(h) - std::sin(from.heading)) / k, from.z + (-std::cos(h) + std::cos(from.heading)) / k, h};
+}
+
+struct Sample {
+    PathState state;
+    int piece;
+    double along;  // units into the piece
+};
+
+class Path {
+public:
+    explicit Path(const CourseDescription& d) : pieces_(d.pieces) {
+        lengths_.reserve(pieces_.size());
+        for (const CoursePiece& p : pieces_) lengths_.push_back(p.length);
+        const double totalTurn = std::accumulate(pieces_.begin(), pieces_.end(), 0.0,
+                                                 [](double s, const CoursePiece& p) { return s + p.turnDegrees; });
+        if (std::fabs(std::fabs(totalTurn) - 360) > 1e-3) throw std::runtime_error(std::string(d.name) + ": turns do not add up to one loop");
+        if (d.closeA >= 0) Close(d.closeA, d.closeB, d.name);
+        starts_.push_back({});
+        for (size_t i = 0; i < pieces_.size(); ++i) starts_.push_back(Advance(starts_.back(), pieces_[i], lengths_[i], lengths_[i]));
+        total_ = std::accumulate(lengths_.begin(), lengths_.end(), 0.0);
+        if (std::hypot(starts_.back().x, starts_.back().z) > 0.5) throw std::runtime_error(std::string(d.name) + ": the loop is not closed");
+    }
+
+    double Total() const { return total_; }
+    size_t PieceCount() const { return pieces_.size(); }
+    double PieceStart(size_t piece) const { return std::accumulate(lengths_.begin(), lengths_.begin() + long(piece), 0.0); }
+    double PieceLength(size_t piece) const { return lengths_[piece]; }
+
+    Sample At(double s) const {
+        s = std::fmod(s, total_);
+        if (s < 0) s += total_;
+        for (size_t i = 0; i < pieces_.size(); ++i) {
+            if (s <= lengths_[i] || i + 1 == pieces_.size())
+                return {Advance(starts_[i], pieces_[i], lengths_[i], std::min(s, lengths_[i])), int(i), s};
+            s -= lengths_[i];
+        }
+        return {};
+    }
+
+private:
+    // Lengthens two straights of different direction so that the loop ends where it began.
+    void Close(int a, int b, const char* name) {
+        PathState end;
+        std::vector<double> headings;
+        for (size_t i = 0; i < pieces_.size(); ++i) {
+            headings.push_back(end.heading);
+            end = Advance(end, pieces_[i], lengths_[i], lengths_[i]);
+        }
+        const auto ia = size_t(a), ib = size_t(b);
+        if (pieces_.at(ia).turnDegrees != 0 || pieces_.at(ib).turnDegrees != 0)
+            throw std::runtime_error(std::string(name) + ": closing pieces must be straights");
+        const double ax = std::cos(headings[ia]), az = std::sin(headings[ia]);
+        const double bx = std::cos(headings[ib]), bz = std::sin(headings[ib]);
+        const double det = ax * bz - az * bx;
+        if (std::fabs(det) < 0.1) throw std::runtime_error(std::string(name) + ": closing straights are parallel");
+        const double gx = -end.x, gz = -end.z;
+        const double da = (gx * bz - gz * bx) / det;
+        const double db = (ax * gz - az * gx) / det;
+        lengths_[ia] += da;
+        lengths_[ib] += db;
+        if (lengths_[ia] < 300 || lengths_[ib] < 300)
+            throw std::runtime_error(std::string(name) + ": the loop cannot be closed (closing straights would change by " +
+                                     std::to_string(da) + " and " + std::to_string(db) + ")");
+    }
+
+    std::vector<CoursePiece> pieces_;
+    std::vector<double> lengths_;
+    std::vector<PathState> starts_;
+    double total_ = 0;
+};
+
+double Smoothstep(double t) { return t * t * (3 - 2 * t); }
+
+V3 Sub(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V3 CrossV(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+
+// Twice the signed area in x/z (positive when counter-clockwise with x right and z up).
+double SignedArea(const std::vector<V3>& c) {
+    double area = 0;
+    for (size_t i = 0; i < c.size(); ++i) {
+        const V3& p = c[i];
+        const V3& q = c[(i + 1) % c.size()];
+        area += double(p.x) * q.z - double(q.x) * p.z;
+    }
+    return area;
+}
+
+GroundPolygonOut MakePolygon(std::vector<V3> corners) {
+    if (SignedArea(corners) > 0) std::reverse(corners.begin(), corners.end());
+    V3 n = CrossV(Sub(corners[1], corners[0]), Sub(corners[2], corners[0]));
+    if (n.y < 0) n = {-n.x, -n.y, -n.z};
+    const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    n = {n.x / length, n.y / length, n.z / length};
+    const float d = -(n.x * corners[0].x + n.y * corners[0].y + n.z * corners[0].z);
+    V3 centre{};
+    for (const V3& v : corners) centre = {centre.x + v.x / float(corners.size()), 0, centre.z + v.z / float(corners.size())};
+    for (V3& v : corners) {
+        const float dx = v.x - centre.x, dz = v.z - centre.z, length = std::sqrt(dx * dx + dz * dz);
+        v.x += dx / length * kPolygonOverlap;
+        v.z += dz / length * kPolygonOverlap;
+        v.y = -(n.x * v.x + n.z * v.z + d) / n.y;
+    }
+    return {std::move(corners), n.x, n.y, n.z, d, n};
+}
+
+bool IsConvexQuad(const std::vector<V3>& c) {
+    int sign = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        const V3 e1 = Sub(c[(i + 1) % 4], c[i]), e2 = Sub(c[(i + 2) % 4], c[(i + 1) % 4]);
+        const double cross = double(e1.x) * e2.z - double(e1.z) * e2.x;
+        const int s = cross > 1e-3 ? 1 : cross < -1e-3 ? -1 : 0;
+        if (s == 0) return false;
+        if (sign != 0 && s != sign) return false;
+        sign = s;
+    }
+    return true;
+}
+
+// A ribbon cell a0-a1-b1-b0 as one planar convex quad, or as two triangles.
+void AddCell(std::vector<GroundPolygonOut>& out, V3 a0, V3 a1, V3 b1, V3 b0) {
+    const std::vector<V3> quad = {a0, a1, b1, b0};
+    if (IsConvexQuad(quad)) {
+        GroundPolygonOut p = MakePolygon(quad);
+        const bool planar = std::all_of(quad.begin(), quad.end(), [&](const V3& v) {
+            return std::fabs(p.a * v.x + p.b * v.y + p.c * v.z + p.d) < 0.01f;
+        });
+        if (planar) {
+            out.push_back(std::move(p));
+            return;
+        }
+    }
+    out.push_back(MakePolygon({a0, a1, b1}));
+    out.push_back(MakePolygon({a0, b1, b0}));
+}
+
+std::vector<GroundGroupOut> Group(const std::vector<std::vector<GroundPolygonOut>>& cells) {
+    std::vector<GroundGroupOut> groups;
+    for (size_t first = 0; first < cells.size(); first += kSegmentsPerGroup) {
+        GroundGroupOut g{{}, 1e30f, 1e30f, -1e30f, -1e30f};
+        for (size_t i = first; i < std::min(cells.size(), first + kSegmentsPerGroup); ++i)
+            for (const GroundPolygonOut& p : cells[i]) {
+                for (const V3& v : p.corners) {
+                    g.minX = std::min(g.minX, v.x);
+                    g.minZ = std::min(g.minZ, v.z);
+                    g.maxX = std::max(g.maxX, v.x);
+                    g.maxZ = std::max(g.maxZ, v.z);
+                }
+                g.polygons.push_back(p);
+            }
+        groups.push_back(std::move(g));
+    }
+    return groups;
+}
+
+// Gates before each turn at which a computer car brakes, from the turn's radius.
+std::vector<int> BrakeGates(const std::vector<double>& radius, double turnRate, double topSpeed,
+                            std::vector<std::pair<double, int>>* turns) {
+    const size_t n = radius.size();
+    std::vector<bool> brake(n, false);
+    for (size_t i = 0; i < n; ++i) {
+        const size_t prev = (i + n - 1) % n;
+        const bool turnStarts = radius[i] < 1e8 && !(radius[prev] < 1e8 && radius[prev] <= radius[i] * 1.01);
+        if (!turnStarts) continue;
+        // The tightest radius of this turn.
+        double tightest = radius[i];
+        for (size_t j = i; radius[j % n] < 1e8 && j < i + n; ++j) tightest = std::min(tightest, radius[j % n]);
+        const double safe = turnRate * tightest / 10;  // radius in metres
+        if (safe >= topSpeed) continue;
+        const double distance = (topSpeed * topSpeed - safe * safe) / (2 * kBraking) * 10;  // world units
+        const int count = std::min(kMaxBrakeGatesPerTurn, int(std::ceil(distance / kPointSpacing)));
+        const int firstGate = int((i + n - size_t(count)) % n);
+        for (int k = 0; k < count; ++k) brake[(i + n - size_t(count) + size_t(k)) % n] = true;
+        if (turns) turns->push_back({tightest, firstGate});
+    }
+    std::vector<int> gates;
+    for (size_t i = 1; i < n; ++i)  // never at the start line
+        if (brake[i]) gates.push_back(int(i));
+    return gates;
+}
+
+}  // namespace
+
+BuiltCourse BuildCourse(int index, const CourseDescription& desc) {
+    const Path path(desc);
+    const double total = path.Total();
+    const int n = int(std::lround(total / kPointSpacing));
+    const double spacing = total / n;
+    if (desc.startDistance < spacing || desc.startDistance + spacing > path.PieceLength(0))
+        throw std::runtime_error(std::string(desc.name) + ": the start line must lie inside the first straight");
+
+    BuiltCourse out{};
+    out.length = float(total);
+    out.courseFlag = desc.courseFlag;
+    out.lateralOffset = desc.lateralOffset;
+
+    // Samples, heights and cross slopes.
+    std::vector<Sample> samples;
+    std::vector<double> heights, banks, radius;
+    for (int i = 0; i < n; ++i) {
+        const Sample s = path.At(desc.startDistance + spacing * i);
+        const CoursePiece& piece = desc.pieces[size_t(s.piece)];
+        const double from = s.piece == 0 ? 0 : desc.pieces[size_t(s.piece) - 1].endHeight;
+        const double t = path.PieceLength(size_t(s.piece)) > 0 ? s.along / path.PieceLength(size_t(s.piece)) : 1;
+        heights.push_back(from + (piece.endHeight - from) * Smoothstep(std::clamp(t, 0.0, 1.0)));
+        const double sign = piece.turnDegrees > 0 ? 1 : piece.turnDegrees < 0 ? -1 : 0;
+        banks.push_back(sign * piece.bankDegrees * kPi / 180);
+        radius.push_back(piece.turnDegrees == 0 ? 1e9 : path.PieceLength(size_t(s.piece)) / std::fabs(piece.turnDegrees * kPi / 180));
+        samples.push_back(s);
+    }
+    if (desc.pieces.back().endHeight != 0) throw std::runtime_error(std::string(desc.name) + ": must end at height 0");
+    std::vector<double> smoothBanks(size_t(n), 0);
+    for (int i = 0; i < n; ++i) {
+        double sum = 0;
+        for (int k = -kBankSmoothing; k <= kBankSmoothing; ++k) sum += banks[size_t((i + k + n) % n)];
+        smoothBanks[size_t(i)] = sum / (2 * kBankSmoothing + 1);
+    }
+
+    // Course points: the start line at 0, the checkpoint about halfway round, clear of the gates
+    // where the backwards test is skipped.
+    int checkpoint = n / 2;
+    for (const auto& [first, last] : BackwardsTestExceptions(index))
+        if (checkpoint >= first - 1 && checkpoint <= last + 1) checkpoint = last + 2;
+    out.checkpoint = checkpoint;
+    for (int i = 0; i < n; ++i) {
+        const Sample& s = samples[size_t(i)];
+        float marker = desc.pieces[size_t(s.piece)].marker;
+        if (i == 0) marker = 0.1f;
+        if (i == checkpoint) marker = 0.5f;
+        out.points.push_back({float(s.state.x), float(heights[size_t(i)]), float(s.state.z), marker});
+    }
+
+    // Cross sections: the road's height at a lateral offset u (positive to the left) is
+    // y - u * tan(bank); beyond the road edge the ground stays level.
+    const float hw = desc.halfWidth, wallOffset = desc.halfWidth + desc.runOff;
+    const float outer = wallOffset + kFallbackMargin;
+    std::vector<V3> leftOuter, rightOuter;
+    for (int i = 0; i < n; ++i) {
+        const Sample& s = samples[size_t(i)];
+        const double nx = -std::sin(s.state.heading), nz = std::cos(s.state.heading);
+        const double y = heights[size_t(i)], slope = std::tan(smoothBanks[size_t(i)]);
+        const auto at = [&](double u, double height) {
+            return V3{float(s.state.x + nx * u), float(height), float(s.state.z + nz * u)};
+        };
+        const double yl = y - hw * slope, yr = y + hw * slope;
+        out.leftEdge.push_back(at(hw, yl));
+        out.rightEdge.push_back(at(-hw, yr));
+        out.leftWall.push_back(at(wallOffset, yl));
+        out.rightWall.push_back(at(-wallOffset, yr));
+        leftOuter.push_back(at(outer, yl));
+        rightOuter.push_back(at(-outer, yr));
+        out.halfWidths.push_back(hw);
+    }
+
+    std::vector<std::vector<GroundPolygonOut>> roadCells(static_cast<size_t>(n)), runOffCells(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const size_t a = size_t(i), b = size_t((i + 1) % n);
+        AddCell(roadCells[a], out.leftEdge[a], out.leftEdge[b], out.rightEdge[b], out.rightEdge[a]);
+        AddCell(runOffCells[a], leftOuter[a], leftOuter[b], out.leftEdge[b], out.leftEdge[a]);
+        AddCell(runOffCells[a], out.rightEdge[a], out.rightEdge[b], rightOuter[b], rightOuter[a]);
+    }
+    out.ground = Group(roadCells);
+    out.fallback = Group(runOffCells);
+
+    // Walls: the left one's edges turned a quarter to the right point back onto the road, the
+    // right one's turned to the left.
+    for (const auto& [points, turn] : {std::pair{&out.leftWall, 1.0f}, std::pair{&out.rightWall, -1.0f}}) {
+        WallOut wall{{}, {}, turn};
+        for (const V3& p : *points) {
+            wall.points.push_back({p.x, p.y + desc.wallHeight, p.z});
+            wall.bases.push_back(p.y);
+        }
+        out.walls.push_back(std::move(wall));
+    }
+
+    // Timing from the lap length.
+    const double lapSteps = total / kAverageUnitsPerStep;
+    out.timeLimit = std::clamp(int(std::lround(lapSteps * 1.4 / 60)) * 60, 3600, 5400);
+    out.lapBonus = std::clamp(int(std::lround(lapSteps * 1.1 / 60)) * 60, 1800, 3600);
+    out.checkpointBonus = std::clamp(int(std::lround(lapSteps * 0.8 / 60)) * 60, 1200, 2700);
+
+    // Driver tables.
+    std::vector<std::pair<double, int>> turns;
+    out.brakeGatesFast = BrakeGates(radius, kSlowTurnRate, kFastTopSpeed, nullptr);
+    out.brakeGatesSlow = BrakeGates(radius, kSlowTurnRate, kSlowTopSpeed, nullptr);
+    BrakeGates(radius, kFastTurnRate, kFastTopSpeed, &turns);
+    std::sort(turns.begin(), turns.end());
+    for (size_t i = 0; i < turns.size() && i < 8; ++i) out.fastBrakeGates.push_back(turns[i].second);
+    const auto gateOfPiece = [&](int piece) {
+        if (piece < 0) return 999;
+        for (int i = 0; i < n; ++i)
+            if (samples[size_t(i)].piece == piece && samples[size_t((i + n - 1) % n)].piece != piece) return i;
+        return 999;
+    };
+    out.boostGate = gateOfPiece(desc.boostPiece);
+    out.secondBoostGate = gateOfPiece(desc.secondBoostPiece);
+    out.lookAhead.assign(15, kLookAhead[index]);
+    return out;
+}
+
+std::vector<std::pair<int, int>> BackwardsTestExceptions(int course) {
+    std::vector<std::pair<int, int>> ranges;
+    for (const ExceptionRow& e : kBackwardsExceptions)
+        if (e.course == course) ranges.push_back({e.first, e.last});
+    return ranges;
+}
+
+const std::vector<BuiltCourse>& BuiltCourses() {
+    static const std::vector<BuiltCourse> courses = [] {
+        std::vector<BuiltCourse> built;
+        const auto& descriptions = CourseDescriptions();
+        for (size_t i = 0; i < descriptions.size(); ++i) built.push_back(BuildCourse(int(i), descriptions[i]));
+        return built;
+    }();
+    return courses;
+}
+
+}  // namespace content

@@ -1,0 +1,173 @@
+#include "race/course_queries.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+float Cross(float ux, float uz, float wx, float wz) { return ux * wz - uz * wx; }
+
+// Scales (x, z) to length 1 unless it is shorter than 1e-6; the signs of the cross products are
+// the same either way.
+void NormaliseIfLong(float& x, float& z) {
+    const float length = std::sqrt(x * x + z * z);
+    if (length >= 1e-6f) {
+        x /= length;
+        z /= length;
+    }
+}
+
+GroundResult QueryGroupList(std::span<const CGroundGroup> groups, const Vec3& point, float& outHeight,
+                            Vec3& outNormal) {
+    outHeight = kNoGroundHeight;
+    GroundResult result = kGroundMissing;
+    for (const CGroundGroup& group : groups) {
+        result = QueryPolygonHeight(point, group.polygons, group.boxMin, group.boxMax, outHeight, outNormal);
+        if (result == kGroundFound) break;
+    }
+    return result;
+}
+
+// (x, z) of the direction turned about Y by angle, as a row vector times the Y rotation matrix.
+CPointXZ RotateAboutY(float x, float z, float angle) {
+    const Matrix rotation = MatrixRotationY(angle);
+    const Vec3 turned = Vec3TransformNormal({x, 0, z}, rotation);
+    return {turned.x, turned.z};
+}
+
+}  // namespace
+
+bool PointInConvexPolygon(const Vec3& point, std::span<const CPointXZ> vertices) {
+    const size_t n = vertices.size();
+    if (n < 3) return false;
+    for (size_t k = 1; k < 5; k += 2) {
+        const CPointXZ& a = vertices[(k - 1) % n];
+        const CPointXZ& b = vertices[k % n];
+        const CPointXZ& c = vertices[(k + n - 2) % n];
+        float e1x = b.x - a.x, e1z = b.z - a.z;
+        float e2x = c.x - a.x, e2z = c.z - a.z;
+        float dx = point.x - a.x, dz = point.z - a.z;
+        NormaliseIfLong(e1x, e1z);
+        NormaliseIfLong(e2x, e2z);
+        NormaliseIfLong(dx, dz);
+        const float s1 = Cross(dx, dz, e1x, e1z);
+        const float s2 = Cross(e2x, e2z, dx, dz);
+        if (s1 * s2 < 0 || s1 < 0 || s2 < 0) return false;
+    }
+    return true;
+}
+
+GroundResult QueryPolygonHeight(const Vec3& point, std::span<const CGroundPolygon> polygons, const CPointXZ& boxMin,
+                                const CPointXZ& boxMax, float& outHeight, Vec3& outNormal) {
+    if (point.x < boxMin.x || point.x > boxMax.x || point.z < boxMin.z || point.z > boxMax.z) return kGroundMissing;
+    for (const CGroundPolygon& polygon : polygons) {
+        if (!PointInConvexPolygon(point, polygon.vertices)) continue;
+        if (std::fabs(polygon.b) < 1e-5f) return kGroundVertical;
+        outHeight = -(polygon.a * point.x + polygon.c * point.z + polygon.d) / polygon.b;
+        outNormal = polygon.normal;
+        return kGroundFound;
+    }
+    return kGroundMissing;
+}
+
+GroundResult QueryGroundHeight(const CCourseData& course, const Vec3& point, float& outHeight, Vec3& outNormal) {
+    return QueryGroupList(course.groundGroups, point, outHeight, outNormal);
+}
+
+GroundResult QueryFallbackGroundHeight(const CCourseData& course, const Vec3& point, float& outHeight,
+                                       Vec3& outNormal) {
+    return QueryGroupList(course.fallbackGroups, point, outHeight, outNormal);
+}
+
+bool IntersectSegments2D(const CPointXZ& p, const CPointXZ& q, const CPointXZ& s1, const CPointXZ& s2,
+                         CPointXZ& outPoint) {
+    const auto beyond = [](float a, float b, float c, float d) {  // a and b both above, or both below, c and d
+        return (a > c && a > d && b > c && b > d) || (a < c && a < d && b < c && b < d);
+    };
+    if (beyond(p.x, q.x, s1.x, s2.x) || beyond(p.z, q.z, s1.z, s2.z)) return false;
+    const float sx = s2.x - s1.x, sz = s2.z - s1.z;
+    const float mx = q.x - p.x, mz = q.z - p.z;
+    const float den = sx * mz - sz * mx;
+    if (std::fabs(den) < 1e-6f) return false;
+    const float t = (sx * (s1.z - p.z) - sz * (s1.x - p.x)) / den;
+    if (t < 0 || t > 1) return false;
+    const float u = (mx * (s1.z - p.z) - mz * (s1.x - p.x)) / den;
+    if (u < 0 || u > 1) return false;
+    outPoint = {p.x + t * mx, p.z + t * mz};
+    return true;
+}
+
+namespace {
+
+// The crossed edge of a closed polyline, testing only the edges inside boxes the movement
+// reaches. A box the movement lies wholly beside holds only edges the segment test would reject
+// on its first check, so the result is the same as testing every edge in order.
+int FindCrossedEdgeInBoxes(const CPointXZ& p, const CPointXZ& q, std::span<const CWallPoint> points,
+                           std::span<const CWallEdgeBox> boxes, CPointXZ& outPoint) {
+    const size_t n = points.size();
+    if (n < 2) return -1;
+    const auto xz = [&](size_t i) { return CPointXZ{points[i].x, points[i].z}; };
+    const float minX = std::min(p.x, q.x), maxX = std::max(p.x, q.x);
+    const float minZ = std::min(p.z, q.z), maxZ = std::max(p.z, q.z);
+    int found = -1;
+    CPointXZ hit;
+    for (const CWallEdgeBox& box : boxes) {
+        if (maxX < box.boxMin.x || minX > box.boxMax.x || maxZ < box.boxMin.z || minZ > box.boxMax.z) continue;
+        const size_t first = size_t(std::max(box.firstEdge, 0));
+        const size_t end = std::min(first + size_t(std::max(box.edgeCount, 0)), n - 1);
+        for (size_t i = first; i < end; ++i) {
+            if (IntersectSegments2D(p, q, xz(i), xz(i + 1), hit)) {
+                found = int(i);
+                outPoint = hit;
+                break;
+            }
+        }
+        if (found >= 0) break;
+    }
+    if (IntersectSegments2D(p, q, xz(n - 1), xz(0), hit)) {
+        outPoint = hit;
+        return int(n - 1);
+    }
+    return found;
+}
+
+}  // namespace
+
+int FindCrossedEdge(const CPointXZ& p, const CPointXZ& q, std::span<const CWallPoint> points, CPointXZ& outPoint) {
+    const CWallEdgeBox all{0, int32_t(points.size()), {-1e30f, -1e30f}, {1e30f, 1e30f}};
+    return FindCrossedEdgeInBoxes(p, q, points, std::span(&all, 1), outPoint);
+}
+
+CPointXZ ComputeWallResponse(const CPointXZ& edgeStart, const CPointXZ& edgeEnd, float turnFactor) {
+    float x = edgeEnd.x - edgeStart.x, z = edgeEnd.z - edgeStart.z;
+    const float length = std::sqrt(x * x + z * z);
+    if (length > 0) {
+        x /= length;
+        z /= length;
+    }
+    return RotateAboutY(x, z, turnFactor * 1.5707963f);
+}
+
+bool TestWallCollision(const CCourseData& course, const CPointXZ& p, const CPointXZ& q, CPointXZ& outPoint,
+                       CPointXZ& outDirection) {
+    for (const CWall& wall : course.walls) {
+        CPointXZ hit;
+        const int k = wall.edgeBoxes.empty() ? FindCrossedEdge(p, q, wall.points, hit)
+                                             : FindCrossedEdgeInBoxes(p, q, wall.points, wall.edgeBoxes, hit);
+        if (k < 0) continue;
+        const size_t n = wall.points.size();
+        const CWallPoint& a = wall.points[size_t(k)];
+        const CWallPoint& b = wall.points[(size_t(k) + 1) % n];
+        outPoint = hit;
+        outDirection = ComputeWallResponse({a.x, a.z}, {b.x, b.z}, wall.turnFactor);
+        return true;
+    }
+    return false;
+}
+
+bool SegmentCrossesQuad(const CPointXZ& p, const CPointXZ& q, const std::array<CPointXZ, 4>& corners,
+                        CPointXZ& outPoint) {
+    for (size_t i = 0; i < 4; ++i)
+        if (IntersectSegments2D(p, q, corners[i], corners[(i + 1) % 4], outPoint)) return true;
+    return false;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Collision queries over a course: point in polygon, ground height under a point, segment
+// against segment, movement against the walls, movement against a car's quad. They keep no state,
+// allocate nothing and work in the x/z plane; p is the earlier and q the later position.
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "race/course_data.h"
+#include "render/math.h"
+
+// Results of the ground-height queries.
+enum GroundResult : int32_t {
+    kGroundFound = 0,     // height and normal written
+    kGroundMissing = 1,   // no polygon contains the point
+    kGroundVertical = 2,  // the containing polygon's plane is vertical
+};
+
+// The height a ground query writes first: it stays when no ground is found.
+inline constexpr float kNoGroundHeight = 9999.0f;
+
+// True when (point.x, point.z) lies inside or on the edge of the convex polygon. Only the angles
+// at vertex 0 and vertex 2 are tested. Fewer than three vertices contain nothing.
+bool PointInConvexPolygon(const Vec3& point, std::span<const CPointXZ> vertices);
+
+// Ground of one group: the first polygon that contains the point decides.
+GroundResult QueryPolygonHeight(const Vec3& point, std::span<const CGroundPolygon> polygons, const CPointXZ& boxMin,
+                                const CPointXZ& boxMax, float& outHeight, Vec3& outNormal);
+
+// Over the course's primary (or fallback) groups in order, stopping at the first that finds
+// ground. The height is set to kNoGroundHeight first; a course without groups has no ground.
+GroundResult QueryGroundHeight(const CCourseData& course, const Vec3& point, float& outHeight, Vec3& outNormal);
+GroundResult QueryFallbackGroundHeight(const CCourseData& course, const Vec3& point, float& outHeight,
+                                       Vec3& outNormal);
+
+// True when segment p-q meets segment s1-s2 (end points included); writes the meeting point.
+bool IntersectSegments2D(const CPointXZ& p, const CPointXZ& q, const CPointXZ& s1, const CPointXZ& s2,
+                         CPointXZ& outPoint);
+
+// The index of the edge of a closed polyline that p-q crosses, or -1. Edge i runs from point i to
+// point i+1; the closing edge (last point to point 0) wins over any earlier edge. Fewer than two
+// points have no edge.
+int FindCrossedEdge(const CPointXZ& p, const CPointXZ& q, std::span<const CWallPoint> points, CPointXZ& outPoint);
+
+// The edge direction, normalised, turned about the vertical axis by turnFactor x pi/2.
+CPointXZ ComputeWallResponse(const CPointXZ& edgeStart, const CPointXZ& edgeEnd, float turnFactor);
+
+// True when p->q crosses a wall of the course; the first such wall in list order decides. Writes
+// the crossing point and the response direction; without a crossing the outputs are left alone.
+bool TestWallCollision(const CCourseData& course, const CPointXZ& p, const CPointXZ& q, CPointXZ& outPoint,
+                       CPointXZ& outDirection);
+
+// True when p-q crosses one of the quad's edges (corner i to corner i+1 mod 4), tested in order;
+// writes the meeting point of the first.
+bool SegmentCrossesQuad(const CPointXZ& p, const CPointXZ& q, const std::array<CPointXZ, 4>& corners,
+                        CPointXZ& outPoint);
