@@ -1,0 +1,87 @@
+// Eight computer racers run three laps on every generated course.
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "frame/game_random.h"
+#include "tests/race/racer_field.h"
+
+namespace {
+
+constexpr int kLaps = 3;
+// Line passes a car makes: the first from the grid, then one per lap.
+constexpr int kLinePasses = kLaps + 1;
+// A car that crosses no gate for this long is stuck.
+constexpr int kStuckSteps = 10 * 60;
+
+// Gates run since the grid: before the first line pass the gates behind the line count negative.
+int Progress(const CCourseProgress& pr, int gateCount) {
+    return pr.laps == 0 ? pr.currentGate - gateCount : pr.laps * gateCount + pr.currentGate;
+}
+
+class RaceLaps : public ::testing::TestWithParam<int> {};
+
+TEST_P(RaceLaps, EightComputerCarsFinishThreeLapsInTime) {
+    const int course = GetParam();
+    GameSrand(1234u + unsigned(course));
+    auto field = std::make_unique<race_test::RacerField>();
+    ASSERT_TRUE(field->SetUp(course, 1, kLaps)) << "course " << course;
+    const CCourseData& data = GetCourseData(course);
+
+    // The clock a player has: the time limit, plus the lap bonus at every line pass before the last.
+    const int allowance = data.timeLimit + (kLinePasses - 1) * data.lapBonus;
+    std::array<int, kRacerCount> finishStep;
+    std::array<int, kRacerCount> lastGateStep{};
+    std::array<int, kRacerCount> lastGate;
+    finishStep.fill(-1);
+    lastGate.fill(-1);
+
+    for (int step = 0; step < allowance; ++step) {
+        std::array<int, kRacerCount> lapsBefore;
+        for (int s = 0; s < kRacerCount; ++s) lapsBefore[s] = field->racers[s].GetCar().progress.laps;
+        field->Step();
+        for (int s = 0; s < kRacerCount; ++s) {
+            const CCar& car = field->racers[s].GetCar();
+            const CCourseProgress& pr = car.progress;
+            ASSERT_EQ(pr.laps - lapsBefore[s], pr.validLap) << "course " << course << " slot " << s << " step " << step
+                                                            << ": laps change only with a valid lap, by one";
+            const int allowed = data.timeLimit + std::max(0, pr.laps - 1) * data.lapBonus;
+            if (pr.validLap) {
+                EXPECT_LE(step, allowed) << "course " << course << " slot " << s << " line pass " << pr.laps
+                                         << " after the clock ran out";
+            }
+            if (pr.currentGate != lastGate[s]) {
+                lastGate[s] = pr.currentGate;
+                lastGateStep[s] = step;
+            }
+            ASSERT_LT(step - lastGateStep[s], kStuckSteps)
+                << "course " << course << " slot " << s << " machine " << car.machineType << " stuck near gate "
+                << pr.currentGate << " at (" << car.position.x << ", " << car.position.z << ")";
+            if (pr.finished && finishStep[s] < 0) {
+                finishStep[s] = step;
+                EXPECT_EQ(pr.laps, kLinePasses) << "course " << course << " slot " << s;
+                // Positions: the car that finishes is ahead of every car still running.
+                for (int o = 0; o < kRacerCount; ++o) {
+                    if (finishStep[o] >= 0) continue;
+                    EXPECT_GT(Progress(pr, pr.gateCount), Progress(field->racers[o].GetCar().progress, pr.gateCount))
+                        << "course " << course << ": slot " << s << " finished behind slot " << o;
+                }
+            }
+        }
+        if (std::all_of(finishStep.begin(), finishStep.end(), [](int f) { return f >= 0; })) break;
+    }
+
+    for (int s = 0; s < kRacerCount; ++s) {
+        const CCar& car = field->racers[s].GetCar();
+        EXPECT_GE(finishStep[s], 0) << "course " << course << " slot " << s << " machine " << car.machineType
+                                    << " did not finish: " << car.progress.laps << " line passes, gate "
+                                    << car.progress.currentGate;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCourse, RaceLaps, ::testing::Range(0, kCourseCount));
+
+}  // namespace

@@ -1,0 +1,48 @@
+#pragma once
+// Eight computer racers on the grid of a generated course, stepped the way the race steps them:
+// every racer's controls, car physics and course progress. Slot 0's car is pushed by the other
+// seven, as the local car is in a race.
+
+#include <array>
+#include <memory>
+
+#include "race/course_data.h"
+#include "race/racer.h"
+
+namespace race_test {
+
+struct RacerField {
+    CCourseLine line;
+    std::array<CRacer, kRacerCount> racers;
+    CRaceContext race;
+
+    // False when the course has no usable course line.
+    bool SetUp(int course, int difficulty, int laps) {
+        const CCourseData& data = GetCourseData(course);
+        if (!BuildCourseLine(data, line)) return false;
+        race.course = course;
+        race.courseData = &data;
+        race.driverData = &GetCourseDriverData(course);
+        race.playerMachine = MachineFor(course, 0);
+        race.difficulty = difficulty;
+        race.transmission = 1;
+        race.localSlot = -1;  // no local player: nothing plays sound
+        for (int slot = 0; slot < kRacerCount; ++slot) {
+            const CGridSlot grid = StartGridSlot(data, slot);
+            racers[slot].Init(race, MachineFor(course, slot), slot, nullptr, kControlComputer, laps, grid.position,
+                              grid.yaw, line.checkpoints.data(), line.checkpointCount, line.gates.data(),
+                              line.gateCount);
+        }
+        for (int slot = 1; slot < kRacerCount; ++slot) racers[0].GetCar().AddOtherCar(&racers[slot].GetCar());
+        return true;
+    }
+
+    void Step() {
+        for (CRacer& r : racers) r.Update();
+    }
+
+    // Every machine races somewhere: the twelve courses take eight consecutive machines each.
+    static int MachineFor(int course, int slot) { return (course * kRacerCount + slot) % kMachineCount; }
+};
+
+}  // namespace race_test
