@@ -10,6 +10,7 @@
 #include "frame/effect_options.h"
 #include "frame/game_options.h"
 #include "frame/input.h"
+#include "frame/music.h"
 #include "frame/pending.h"
 #include "race/best_time_table.h"
 #include "race/crc32.h"
