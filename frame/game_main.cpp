@@ -8,16 +8,20 @@
 #include "frame/game_options.h"
 #include "frame/game_random.h"
 #include "frame/input.h"
+#include "frame/music.h"
 #include "frame/pending.h"
 #include "frame/save_file.h"
 #include "frame/scene_state.h"
 #include "race/replay_bank.h"
+#include "render/font_group.h"
+#include "render/gamma_ramp.h"
 #include "render/loading_screen.h"
 #include "render/matrix_stack.h"
 #include "render/model_library.h"
 #include "render/texture_archive.h"
 #include "render/render_frame.h"
 #include "render/renderer.h"
+#include "render/sprite_queue.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "frame/effect_options.h"
 #include "frame/pending.h"
 #include "net/network_config.h"
+#include "render/gamma_ramp.h"
+#include "render/render_frame.h"
 
 namespace {
 

@@ -4,18 +4,8 @@
 // system is built, its declarations move to its own header and its stand-ins leave pending.cpp.
 
 // Graphics engine.
-void ClearDrawQueues();
 void CreateSmokeTrails(bool on, int quality);
 void ReleaseSmokeTrails();
-int CreateSpriteLayer();            // 0 or negative
-void ReleaseSpriteLayer();
-void SetGammaLevel(int brightness);
-void SetPostGlareMode(int effectLevel);
-void ApplyPostEffectOptions();
-bool CreateFontGroupRenderers();
-void ReleaseFontGroupRenderers();
-bool CreateGammaRamp();
-void ReleaseGammaRamp();
 bool CreateScreenBurst();
 void ReleaseScreenBurst();
 bool CreateSparkTrails();
@@ -26,21 +16,11 @@ void SparkTrailsEndStep();
 bool CreateSmokeEffects();
 void ReleaseSmokeEffects();
 void AdvanceSmokeTrails();
-void DrawFrameRate(int x, int y);
 
 // Camera.
 void ResetCamera();
 void ApplyCameraTransforms();
 void UpdateCamera();
-
-// Sound and music.
-int InitSound();                    // 0 or negative
-void ShutdownSound();
-void StopLoopedSounds();
-void StopAllMusic();
-void TickSoundEffects();
-void ResetMusicVolumeSetting();
-void SetMusicVolumeSetting(int level);
 
 // Network play and chat input.
 void ResetNetPlayerTable();

@@ -3,8 +3,10 @@
 #include "frame/app.h"
 #include "frame/game_random.h"
 #include "frame/input.h"
+#include "frame/music.h"
 #include "frame/pending.h"
 #include "frame/scene_table.h"
+#include "render/draw2d.h"
 
 namespace {
 CSceneState g_scene{};

@@ -15,6 +15,7 @@
 #include "render/texture_archive.h"
 #include "render/render_device.h"
 #include "render/render_frame.h"
+#include "render/render_queue.h"
 
 namespace {
 
@@ -137,6 +138,7 @@ void ShutdownRenderer() {
     // Device objects go before the device, in order.
     UnloadAllModels();
     ReleaseAllTextureGroups();
+    ReleaseEffect();
     // Leaving full screen and restoring the desktop is the device's own teardown; there are no
     // window placements to restore on our platform.
     if (RenderDevice() == g_device.get()) SetRenderDevice(nullptr);

@@ -74,10 +74,10 @@ TEST_F(GameMainTest, APassThatTakesAnEventRunsNoFrame) {
 }
 
 TEST_F(GameMainTest, SlowFramesRunSeveralStepsAndDrawOnce) {
-    // Every clock read moves 20 ms on: a frame has taken 40 ms when its steps are counted (25 fps),
-    // which gives three steps a frame. Frame 1 enters and updates twice; frame 2 draws once and
-    // updates three times.
-    clock.stepPerRead = 20'000;
+    // Seven clock reads lie between a frame's start and its step count (the start, the phase marks
+    // 1-6, the count): at 40/7 ms a read the frame has taken 40 ms (25 fps), which gives three
+    // steps a frame. Frame 1 enters and updates twice; frame 2 draws once and updates three times.
+    clock.stepPerRead = 40'000 / 7;
     g_quitAfterUpdates = 5;
     Run();
     EXPECT_EQ(g_updates, 5);

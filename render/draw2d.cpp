@@ -1,0 +1,158 @@
+#include "render/draw2d.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "frame/app.h"
+#include "frame/frame_timer.h"
+#include "frame/game_main.h"
+#include "frame/game_options.h"
+#include "render/matrix_stack.h"
+#include "render/model_library.h"
+#include "render/projection.h"
+#include "render/render_queue.h"
+#include "render/sprite_queue.h"
+#include "render/texture_archive.h"
+
+namespace {
+
+constexpr uint32_t kTint = MakeTextureHandle(0, 36);  // 32x32 white
+constexpr float kTintSize = 32;
+constexpr uint32_t kLowRateWarning = MakeTextureHandle(3, 132);
+constexpr int kLowRateWarningWidth = 256;
+constexpr gfx::Argb kWhite = 0xFFFFFFFF, kOpaqueBlack = 0xFF000000;
+
+constexpr uint32_t kAlphaUnit = 1u << 24;
+constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF, kClearWhite = 0x00FFFFFF;
+
+constexpr int kDigitPitch = 10;
+constexpr size_t kMaxDigitChars = 16;
+constexpr int kSpriteDigitZero = 40, kSpriteMinus = 52;
+
+constexpr int kMenuModels[] = {1};
+constexpr int kMenuGroups[] = {1, 2, 112};
+constexpr int kRaceModels[] = {81, 120};
+constexpr int kRaceGroups[] = {3, 107};
+
+void QueueSpriteAt(uint32_t texture, float x, float y, float sx, float sy, gfx::Argb colour) {
+    QueueSprite(texture, x, y, sx, sy, 0, 0, 0, colour);
+}
+
+}  // namespace
+
+void StepFade(uint32_t& colour, int step) {
+    if (step == 0) return;
+    const uint32_t amount = uint32_t(std::min(step > 0 ? step : -step, 255)) * kAlphaUnit;
+    if (step > 0)
+        colour = colour > kOpaqueWhite - amount ? kOpaqueWhite : colour + amount;
+    else
+        colour = colour < amount + kClearWhite ? kClearWhite : colour - amount;
+}
+
+void DrawFullscreenOverlay(uint32_t left, uint32_t right, gfx::Argb colour) {
+    const float sx = float(ScreenWidth) / 640.0f, sy = float(ScreenHeight) / 480.0f;
+    QueueSpriteAt(left, 0, 0, sx, sy, colour);
+    QueueSpriteAt(right, 0.8f * float(ScreenWidth), 0, sx, sy, colour);
+}
+
+void DrawScreenTint(gfx::Argb colour) {
+    QueueSpriteAt(kTint, 0, 0, float(ScreenWidth) / kTintSize, float(ScreenHeight) / kTintSize, colour);
+}
+
+void DrawLetterboxBars() {
+    const float sx = float(ScreenWidth) / kTintSize, sy = float(ScreenHeight) / 192.0f;
+    QueueSpriteAt(kTint, 0, 0, sx, sy, kOpaqueBlack);
+    QueueSpriteAt(kTint, 0, float(ScreenHeight * 5 / 6), sx, sy, kOpaqueBlack);
+}
+
+uint32_t SpriteCharacter(char c) {
+    if (c >= '0' && c <= '9') return MakeTextureHandle(0, kSpriteDigitZero + (c - '0'));
+    if (c == '-') return MakeTextureHandle(0, kSpriteMinus);
+    return 0;
+}
+
+void DrawSpriteDigits(int x, int y, int value) {
+    char text[kMaxDigitChars + 1];
+    std::snprintf(text, sizeof text, "%d", value);
+    const int count = int(std::char_traits<char>::length(text));
+    for (int i = 0; i < count; ++i) {
+        const uint32_t sprite = SpriteCharacter(text[i]);
+        if (!sprite) continue;
+        QueueSpriteAt(sprite, float(x - kDigitPitch * (count - i)), float(y), 0.5f, 1.0f, kWhite);
+    }
+}
+
+void DrawFrameRate(int x, int y) {
+    if (!GameOptions().GetFpsDisplay()) return;
+    const CFrameTimer* timer = FrameTimer();
+    const int measured = timer ? int(timer->GetFrameRate()) : 0;
+    DrawSpriteDigits(x - 26, y, measured);
+    DrawSpriteDigits(x, y, 60 / (GameOptions().GetFpsLimit() + 1));
+}
+
+void DrawLowFrameRateWarning() {
+    const CFrameTimer* timer = FrameTimer();
+    if (!timer || !timer->IsLowRateWarning()) return;
+    QueueSpriteAt(kLowRateWarning, float((ScreenWidth - kLowRateWarningWidth) / 2), float(ScreenHeight - 32), 1, 1,
+                  kWhite);
+}
+
+uint32_t DigitMesh(DigitTable table, int digit) {
+    digit = std::clamp(digit, 0, 9);
+    switch (table) {
+    case DigitTable::A: return MakePartHandle(0, digit);
+    case DigitTable::B: return MakePartHandle(10, 46 + digit);
+    case DigitTable::C: return MakePartHandle(10, 56 + digit);
+    }
+    return 0;
+}
+
+void DrawMeshNumber(float x, float y, float z, float step, DigitTable table, int value) {
+    value = std::clamp(value, 0, 999);
+    PushMatrix();
+    LoadTopMatrix(FrameCamera().inverseView);
+    TranslateTop(x, y, z);
+    if (value > 99) QueueMesh(DigitMesh(table, value / 100));
+    TranslateTop(step, 0, 0);
+    if (value > 9) QueueMesh(DigitMesh(table, value / 10 % 10));
+    TranslateTop(step, 0, 0);
+    QueueMesh(DigitMesh(table, value % 10));
+    PopMatrix();
+}
+
+void DrawMeshNumberA(float x, float y, float z, int value) { DrawMeshNumber(x, y, z, 2.0f, DigitTable::A, value); }
+void DrawMeshNumberB(float x, float y, float z, int value) { DrawMeshNumber(x, y, z, 2.0f, DigitTable::B, value); }
+void DrawMeshNumberC(float x, float y, float z, int value) { DrawMeshNumber(x, y, z, 2.0f, DigitTable::C, value); }
+
+void SwitchToMenuResources() {
+    for (int group : kRaceGroups)
+        if (IsTextureGroupLoaded(group)) ReleaseTextureGroup(group);
+    for (int model : kRaceModels)
+        if (IsModelLoaded(model)) UnloadModel(model);
+    bool bannerShown = false;
+    auto showBannerOnce = [&] {
+        if (!bannerShown) DrawNowLoading();
+        bannerShown = true;
+    };
+    for (int group : kMenuGroups)
+        if (!IsTextureGroupLoaded(group)) {
+            showBannerOnce();
+            LoadTextureArchive(group);
+        }
+    for (int model : kMenuModels)
+        if (!IsModelLoaded(model)) {
+            showBannerOnce();
+            LoadModel(model);
+        }
+}
+
+void SwitchToRaceResources() {
+    for (int model : kMenuModels)
+        if (IsModelLoaded(model)) UnloadModel(model);
+    for (int group : kMenuGroups)
+        if (IsTextureGroupLoaded(group)) ReleaseTextureGroup(group);
+    for (int group : kRaceGroups)
+        if (!IsTextureGroupLoaded(group)) LoadTextureArchive(group);
+    for (int model : kRaceModels)
+        if (!IsModelLoaded(model)) LoadModel(model);
+}
