@@ -153,12 +153,36 @@ struct GroupLook {
 };
 
 Image Group107(const FontRasterizer& font, int entry) { return Tile(font, 107, entry); }
-Image Group112(const FontRasterizer& font, int entry) { return Tile(font, 112, entry, 128, 32); }
+// The course-records screen: backdrop in four pieces, the two headings, the machine labels.
+Image Group112(const FontRasterizer& font, int entry) {
+    const Rgba top{30, 50, 110, 255}, bottom{5, 8, 30, 255};
+    switch (entry) {
+    case 0: return Panel(font, 512, 128, {60, 80, 150, 255}, top, "");
+    case 1: return Panel(font, 128, 128, {60, 80, 150, 255}, top, "");
+    case 2: return Panel(font, 512, 512, top, bottom, "");
+    case 3: return Panel(font, 128, 512, top, bottom, "");
+    case 4:
+    case 5: {
+        Image heading(128, 16);
+        font.DrawCentred(heading, entry == 4 ? "BEST RACE" : "BEST LAP", 0, 0, 128, 16, 14, {255, 220, 80, 255}, true);
+        return heading;
+    }
+    default:
+        if (entry >= 6 && entry < 6 + 15) {
+            const int machine = entry - 6;
+            Image label(128, 16);
+            label.FillRect(0, 2, 12, 12, PaletteColour(machine * 3 + 1));
+            font.DrawCentred(label, "MACHINE " + std::to_string(machine + 1), 16, 0, 112, 16, 13, kWhite, true);
+            return label;
+        }
+        return Tile(font, 112, entry, 128, 32);
+    }
+}
 
 // group, entry count, painter
 constexpr GroupLook kLooks[] = {
     {0, 96, Group0}, {1, 64, Group1}, {2, 48, Group2}, {3, 140, Group3},  {4, 30, Group4},
-    {5, 8, Group5},  {55, 8, Group55}, {107, 16, Group107}, {112, 16, Group112},
+    {5, 8, Group5},  {55, 8, Group55}, {107, 16, Group107}, {112, 21, Group112},
 };
 
 }  // namespace

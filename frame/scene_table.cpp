@@ -1,11 +1,14 @@
 #include "frame/scene_table.h"
 
 #include "screens/placeholder_screen.h"
+#include "screens/records_screen.h"
 
 namespace {
 constexpr SceneHandlers kNone{};
 constexpr SceneHandlers kPlaceholder{&CPlaceholderScreen::Enter, &CPlaceholderScreen::Update,
                                      &CPlaceholderScreen::Leave, &CPlaceholderScreen::Draw};
+constexpr SceneHandlers kRecords{&CRecordsScreen::Enter, &CRecordsScreen::Update, &CRecordsScreen::Leave,
+                                 &CRecordsScreen::Draw};
 }  // namespace
 
 // id: screen
@@ -25,7 +28,7 @@ const SceneHandlers kSceneTable[kSceneCount] = {
     kNone,         // 12
     kPlaceholder,  // 13 game settings
     kNone,         // 14
-    kPlaceholder,  // 15 course records
+    kRecords,      // 15 course records
     kPlaceholder,  // 16 machine select
     kPlaceholder,  // 17 course select
     kPlaceholder,  // 18 race

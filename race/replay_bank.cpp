@@ -116,13 +116,14 @@ void ReadTrackFrames(ByteReader& r, CReplayTrack& t) {
     }
 }
 
-// What the game can play back: a race of eight or a time trial of one, on a real course, with
-// a frame count inside the tracks.
+// What the game can play back: a race of eight cars (game mode 0), or the one local car of a
+// time trial or network race (game modes 1-3), on a real course, with a frame count inside the
+// tracks.
 bool HeaderAcceptable(const CReplayHeader& h) {
     if (h.version != kReplayVersion) return false;
     const bool race = h.gameMode == 0 && h.carCount == kReplayTracks;
-    const bool trial = h.gameMode == 1 && h.carCount == 1;
-    if (!race && !trial) return false;
+    const bool single = h.gameMode >= 1 && h.gameMode <= kReplayLastGameMode && h.carCount == 1;
+    if (!race && !single) return false;
     if (h.course < 0 || h.course >= kReplayCourses) return false;
     if (h.rounds < 0 || h.rounds > kReplayMaxRounds) return false;
     return uint32_t(h.lastFrame) < uint32_t(kReplayFrames);

@@ -140,7 +140,7 @@ TEST_F(ReplayBankTest, RefusedFilesLeaveTheBankAsItWas) {
         {"version", [](auto& b) { StoreLe32(&b[4], 122); }},
         {"race with one car", [](auto& b) { StoreLe32(&b[20], 1); }},
         {"trial with eight cars", [](auto& b) { StoreLe32(&b[12], 1); }},
-        {"unknown game mode", [](auto& b) { StoreLe32(&b[12], 2); }},
+        {"unknown game mode", [](auto& b) { StoreLe32(&b[12], 4); }},
         {"car count past the block", [](auto& b) { StoreLe32(&b[20], 9); }},
         {"course 12", [](auto& b) { StoreLe32(&b[24], 12); }},
         {"course -1", [](auto& b) { StoreLe32(&b[24], uint32_t(-1)); }},
