@@ -4,11 +4,13 @@
 #include <dlfcn.h>
 #include <epoxy/gl.h>
 #include <link.h>
+#include <stb/stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 
 #include "platform/gfx_gl_shaders.h"
@@ -185,6 +187,7 @@ public:
         clipControl_ = (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control")) &&
                        !std::getenv("ZBVN_GFX_NO_CLIP_CONTROL");
         if (clipControl_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+        ReadScreenshotRequest();
         if (!BuildPrograms(error)) return false;
 
         glGenVertexArrays(1, &vao_);
@@ -505,13 +508,19 @@ public:
         glBindTexture(GL_TEXTURE_2D, textures_[kBackBufferId].id);
         glBindSampler(0, presentSampler_);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        if (keepPresented_) {
+        ++presentCount_;
+        const bool shot = std::find(shotAt_.begin(), shotAt_.end(), presentCount_) != shotAt_.end();
+        if (keepPresented_ || shot) {
             presented_.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
             glPixelStorei(GL_PACK_ALIGNMENT, 1);
             glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, presented_.data());
             FlipRows(presented_, width, height);
             presentedWidth_ = width;
             presentedHeight_ = height;
+        }
+        if (shot) {
+            const std::string path = shotDir_ + "/present_" + std::to_string(presentCount_) + ".png";
+            stbi_write_png(path.c_str(), width, height, 4, presented_.data(), width * 4);
         }
         SDL_GL_SwapWindow(window_);
         InvalidateCache();
@@ -957,6 +966,25 @@ private:
     bool keepPresented_ = false;
     std::vector<uint8_t> presented_;
     int presentedWidth_ = 0, presentedHeight_ = 0;
+
+    // Screenshots of a headless run (tests): with ZBVN_SCREENSHOT_DIR set, the presents counted
+    // from 1 that ZBVN_SCREENSHOT_AT lists ("1,150") are written there as "present_<n>.png".
+    void ReadScreenshotRequest() {
+        const char* dir = std::getenv("ZBVN_SCREENSHOT_DIR");
+        const char* at = std::getenv("ZBVN_SCREENSHOT_AT");
+        if (!dir || !at) return;
+        shotDir_ = dir;
+        for (const char* p = at; *p;) {
+            char* end = nullptr;
+            const long n = std::strtol(p, &end, 10);
+            if (end == p) break;
+            if (n > 0) shotAt_.push_back(n);
+            p = *end == ',' ? end + 1 : end;
+        }
+    }
+    std::string shotDir_;
+    std::vector<long> shotAt_;
+    long presentCount_ = 0;
 };
 
 }  // namespace
