@@ -21,6 +21,8 @@ constexpr int kShownEntries = 5;
 constexpr int kConfirmSound = 36;
 constexpr int kRecordsMusic = 145;
 constexpr int kMainMenu = 3;
+constexpr float kTimeScale = 0.7f;
+constexpr float kTimeSpacing = -6.0f;
 
 // The screen's pictures, in the menu's sprite group 112.
 constexpr int kSpriteGroup = 112;
@@ -78,7 +80,9 @@ void DrawRecordTime(int32_t correction, int32_t frames, float x, float y, int fo
     int minutes = 0, seconds = 0, milliseconds = 0;
     FramesToTime(frames, correction, minutes, seconds, milliseconds);
     fonts.SetPos(x * ScaleX(), y * ScaleY());
-    fonts.SetScale(ScaleX(), ScaleY());
+    // The large font at a size that fits a 26-pixel row and the width right of the icons.
+    fonts.SetScale(kTimeScale * ScaleX(), kTimeScale * ScaleY());
+    fonts.SetSpacing(kTimeSpacing);
     fonts.SetColour(g_state.fade);
     fonts.Printf("%2d'%d%d\"%d%d%d", minutes, seconds / 10, seconds % 10, milliseconds / 100, milliseconds / 10 % 10,
                  milliseconds % 10);
