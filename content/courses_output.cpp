@@ -133,7 +133,7 @@ std::string CourseTablesSource(const std::vector<BuiltCourse>& courses) {
            "constexpr CCourseDriverData kDrivers[kCourseCount] = {\n" + drivers + "};\n\n";
     out += "}  // namespace\n\n"
            "std::span<const CCourseData, kCourseCount> CourseTable() { return kCourses; }\n\n"
-           "const CCourseDriverData& GetCourseDriverData(int course) { return kDrivers[size_t(course)]; }\n";
+           "const CCourseDriverData& GetCourseDriverData(int course) { return kDrivers[size_t(ValidCourse(course))]; }\n";
     return out;
 }
 

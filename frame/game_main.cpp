@@ -79,7 +79,8 @@ bool StartGame() {
     ResetSceneState();
     ResetCamera();
 
-    const platform::WindowDesc window{kWindowTitle, 100, 100, ScreenWidth, ScreenHeight};
+    // The renderer always runs full screen on the desktop's mode.
+    const platform::WindowDesc window{kWindowTitle, 100, 100, ScreenWidth, ScreenHeight, true};
     if (!services->system.CreateMainWindow(window)) return false;
     if (InitRenderer() < 0) return false;  // the renderer reports its own failure
     if (CreateSpriteLayer() < 0) {

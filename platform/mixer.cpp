@@ -38,22 +38,34 @@ bool Mixer::Push(const Command& command) {
 
 static bool ValidVoice(int voice) { return voice >= 0 && voice < kMixerVoices; }
 
+void Mixer::SetState(int voice, bool playing, uint32_t ticket) {
+    state_[size_t(voice)].store(ticket << 1 | uint32_t(playing), std::memory_order_release);
+}
+
+void Mixer::EndVoice(size_t voice, uint32_t ticket) {
+    uint32_t expected = ticket << 1 | 1u;
+    state_[voice].compare_exchange_strong(expected, ticket << 1, std::memory_order_acq_rel);
+}
+
 bool Mixer::SetSource(int voice, const PcmSource& source, Bus bus) {
     if (!ValidVoice(voice) || !ValidSource(source)) return false;
-    playing_[size_t(voice)].store(false);
+    SetState(voice, false, ++nextTicket_);
     return Push({Op::SetSource, uint8_t(bus), voice, 0, 0, source});
 }
 
 bool Mixer::Play(int voice, bool loop) {
     if (!ValidVoice(voice)) return false;
-    if (!Push({Op::Play, uint8_t(loop), voice, 0, 0, {}})) return false;
-    playing_[size_t(voice)].store(true);
-    return true;
+    const uint32_t before = state_[size_t(voice)].load(std::memory_order_acquire);
+    const uint32_t ticket = ++nextTicket_;
+    SetState(voice, true, ticket);
+    if (Push({Op::Play, uint8_t(loop), voice, int32_t(ticket), 0, {}})) return true;
+    state_[size_t(voice)].store(before, std::memory_order_release);
+    return false;
 }
 
 bool Mixer::Stop(int voice) {
     if (!ValidVoice(voice)) return false;
-    playing_[size_t(voice)].store(false);
+    SetState(voice, false, ++nextTicket_);
     return Push({Op::Stop, 0, voice, 0, 0, {}});
 }
 
@@ -69,7 +81,8 @@ bool Mixer::StopRange(int firstVoice, int count) {
     const int first = std::max(firstVoice, 0);
     const int end = std::min(firstVoice + std::max(count, 0), kMixerVoices);
     if (first >= end) return false;
-    for (int v = first; v < end; ++v) playing_[size_t(v)].store(false);
+    const uint32_t ticket = ++nextTicket_;
+    for (int v = first; v < end; ++v) SetState(v, false, ticket);
     return Push({Op::StopRange, 0, first, end, 0, {}});
 }
 
@@ -77,7 +90,9 @@ bool Mixer::SetBusVolume(Bus bus, int mB, int rampMs) { return Push({Op::BusVolu
 
 bool Mixer::SetMasterVolume(int mB) { return Push({Op::Master, 0, 0, mB, 0, {}}); }
 
-bool Mixer::IsPlaying(int voice) const { return ValidVoice(voice) && playing_[size_t(voice)].load(); }
+bool Mixer::IsPlaying(int voice) const {
+    return ValidVoice(voice) && (state_[size_t(voice)].load(std::memory_order_acquire) & 1u) != 0;
+}
 
 void Mixer::Apply(const Command& c) {
     if (c.op == Op::BusVolume || c.op == Op::Master) {
@@ -98,10 +113,7 @@ void Mixer::Apply(const Command& c) {
         return;
     }
     if (c.op == Op::StopRange) {
-        for (int v = c.voice; v < c.a; ++v) {
-            voices_[size_t(v)].playing = false;
-            playing_[size_t(v)].store(false);
-        }
+        for (int v = c.voice; v < c.a; ++v) voices_[size_t(v)].playing = false;
         return;
     }
     Voice& v = voices_[size_t(c.voice)];
@@ -111,17 +123,14 @@ void Mixer::Apply(const Command& c) {
         v.bus = Bus(c.flag & 1);
         v.playing = false;
         v.position = 0;
-        playing_[size_t(c.voice)].store(false);
         break;
     case Op::Play:
         v.playing = v.source.data != nullptr;
         v.loop = c.flag != 0;
-        playing_[size_t(c.voice)].store(v.playing);
+        v.ticket = uint32_t(c.a);
+        if (!v.playing) EndVoice(size_t(c.voice), v.ticket);
         break;
-    case Op::Stop:
-        v.playing = false;
-        playing_[size_t(c.voice)].store(false);
-        break;
+    case Op::Stop: v.playing = false; break;
     case Op::Rewind: v.position = 0; break;
     case Op::Volume: v.gain = GainFromMb(float(c.a)); break;
     case Op::Frequency: v.frequency = uint32_t(c.a); break;
@@ -182,7 +191,7 @@ void Mixer::Render(int16_t* out, int frames) {
             if (!v.playing) continue;
             const float gain = v.gain * busGain[size_t(v.bus)];
             MixVoice(v, gain, gain, mix_.data(), n);
-            if (!v.playing) playing_[i].store(false);
+            if (!v.playing) EndVoice(i, v.ticket);
         }
         for (int i = 0; i < 2 * n; ++i) {
             const float s = std::clamp(mix_[size_t(i)] * 32767.0f, -32768.0f, 32767.0f);

@@ -75,6 +75,7 @@ private:
         Bus bus = Bus::Effects;
         bool playing = false;
         bool loop = false;
+        uint32_t ticket = 0;    // of the Play that started it
         uint64_t position = 0;  // frames, 32.32 fixed point
         uint32_t frequency = 0;
         float gain = 1.0f;
@@ -93,7 +94,14 @@ private:
     std::array<Command, kRingSize> ring_{};
     std::atomic<uint32_t> head_{0};  // written by the game thread
     std::atomic<uint32_t> tail_{0};  // written by the audio thread
-    std::array<std::atomic<bool>, kMixerVoices> playing_{};
+    // What IsPlaying reports, per voice: the ticket of the voice's latest command (shifted left by
+    // one) and the playing bit. The game thread sets it when it sends Play, Stop or a new source;
+    // the audio thread only clears the bit when a one-shot ends, and only if no newer command has
+    // been sent since the Play it ended, so the report never depends on when the audio thread ran.
+    std::array<std::atomic<uint32_t>, kMixerVoices> state_{};
+    uint32_t nextTicket_ = 0;  // game thread
+    void SetState(int voice, bool playing, uint32_t ticket);
+    void EndVoice(size_t voice, uint32_t ticket);
     std::array<Voice, kMixerVoices> voices_{};
     std::array<BusState, 2> buses_{};
     float masterGain_ = 1.0f;

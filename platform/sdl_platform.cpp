@@ -19,11 +19,12 @@ public:
     bool CreateMainWindow(const WindowDesc& desc) override {
         if (window_) return true;
         const std::string title(desc.title);
-        // The game runs full screen on the desktop's mode. The window is made at that size from
-        // the start: a drawable that is resized later (or never, as an off-screen surface or a
-        // display without a window manager) would show only a corner of the scaled frame.
-        window_ = SDL_CreateWindow(title.c_str(), desc.x, desc.y, desc.width, desc.height,
-                                   SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN_DESKTOP);
+        // A full-screen window is made at the desktop's size from the start: a drawable that is
+        // resized later (or never, as an off-screen surface or a display without a window
+        // manager) would show only a corner of the scaled frame.
+        const Uint32 flags =
+            SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL | (desc.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        window_ = SDL_CreateWindow(title.c_str(), desc.x, desc.y, desc.width, desc.height, flags);
         if (!window_) {
             std::fprintf(stderr, "window: %s\n", SDL_GetError());
             return false;

@@ -17,6 +17,7 @@ struct WindowDesc {
     std::string_view title;        // UTF-8
     int x = 0, y = 0;
     int width = 640, height = 480;
+    bool fullScreen = false;       // made full screen on the desktop's mode from the start
 };
 
 class System {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <new>
 
 namespace platform {
 
@@ -42,29 +43,36 @@ std::vector<std::string> FindUserMusicFiles(const std::string& dir, int slot) {
 }
 
 std::optional<DecodedAudio> DecodeAudioFile(const std::string& path) {
+    // Decoded in pieces, keeping at most two channels, up to the time cap and a memory budget per
+    // file: the header's frame and channel counts are never trusted for an allocation.
+    constexpr int kMaxRate = 192'000;
+    constexpr size_t kMaxBytes = size_t(64) << 20;
+    constexpr sf_count_t kPieceFrames = 4096;
     SF_INFO info{};
     const std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
-    if (!file || info.channels < 1 || info.samplerate < 1 || info.frames < 1) return std::nullopt;
-    const sf_count_t maxFrames = sf_count_t(info.samplerate) * kMaxUserMusicSeconds;
-    const sf_count_t frames = std::min(info.frames, maxFrames);
-    std::vector<int16_t> all(size_t(frames) * size_t(info.channels));
-    const sf_count_t got = sf_readf_short(file.get(), all.data(), frames);
-    if (got < 1) return std::nullopt;
+    if (!file || info.channels < 1 || info.samplerate < 1 || info.samplerate > kMaxRate) return std::nullopt;
 
     DecodedAudio audio;
     audio.rate = uint32_t(info.samplerate);
     audio.channels = uint16_t(std::min(info.channels, 2));
-    if (info.channels <= 2) {
-        all.resize(size_t(got) * size_t(info.channels));
-        audio.samples = std::move(all);
-        return audio;
+    const size_t channels = size_t(info.channels);
+    const size_t maxFrames = std::min(size_t(info.samplerate) * kMaxUserMusicSeconds,
+                                      kMaxBytes / (sizeof(int16_t) * audio.channels));
+    try {
+        std::vector<int16_t> piece(size_t(kPieceFrames) * channels);
+        size_t frames = 0;
+        while (frames < maxFrames) {
+            const sf_count_t want = sf_count_t(std::min<size_t>(size_t(kPieceFrames), maxFrames - frames));
+            const sf_count_t got = sf_readf_short(file.get(), piece.data(), want);
+            if (got < 1) break;
+            for (sf_count_t f = 0; f < got; ++f)
+                for (size_t c = 0; c < audio.channels; ++c) audio.samples.push_back(piece[size_t(f) * channels + c]);
+            frames += size_t(got);
+        }
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
     }
-    // More than two channels: keep the first two.
-    audio.samples.resize(size_t(got) * 2);
-    for (sf_count_t f = 0; f < got; ++f) {
-        audio.samples[size_t(f) * 2] = all[size_t(f) * size_t(info.channels)];
-        audio.samples[size_t(f) * 2 + 1] = all[size_t(f) * size_t(info.channels) + 1];
-    }
+    if (audio.samples.empty()) return std::nullopt;
     return audio;
 }
 

@@ -62,6 +62,8 @@ int CueAt(const CounterCue (&table)[N], int counter) {
 }
 
 int ClampLevel(int level) { return std::clamp(level, 0, 127); }
+// A sound level from a computed value, clamped before the conversion (anything not finite is 0).
+int LevelOf(double value) { return std::isfinite(value) ? int(std::clamp(value, 0.0, 127.0)) : 0; }
 
 }  // namespace
 
@@ -124,7 +126,7 @@ void CCar::AddOtherCar(const CCar* car) {
 double CCar::GetEngineTorque(float throttleValue, double rpmValue, int type) {
     const CCarSpec& row = GetCarSpec(std::clamp(type, 0, kMachineCount - 1));
     if (throttleValue == 0 && rpmValue > row.idleRpm) return -rpmValue * row.engineBrakeFactor;
-    const int whole = std::max(0, int(rpmValue));
+    const int whole = std::isfinite(rpmValue) ? int(std::clamp(rpmValue, 0.0, 1e6)) : 0;
     int index = whole / 2000;
     // Past the last curve point the last segment is used, so index + 1 stays on the curve.
     const int last = int(row.torqueCurve.size()) - 1;
@@ -662,7 +664,7 @@ void CCar::UpdateEngineSound() {
     CRaceHooks& hooks = RaceHooks();
     const double p = (rpm - s.idleRpm) / double(std::max(1, s.revLimit - s.idleRpm - 1000));
     const double level = p < 0.5 ? p * 89.6 : (p - 0.5) * 166.4 + 44.8;
-    engineLevel = ClampLevel(int(level));
+    engineLevel = LevelOf(level);
     hooks.SetEngineLevel(machineType, engineLevel);
 
     if (brake > 0 && speed > 10)
@@ -673,7 +675,7 @@ void CCar::UpdateEngineSound() {
     hooks.SetChannelLevel(kChannelBrakeA, brakeLevel);
     hooks.SetChannelLevel(kChannelBrakeB, brakeLevel);
 
-    tyreLevel = ClampLevel(int(std::fabs((frontSideDrag + rearSideDrag) * s.tyreSoundFactor * speed)));
+    tyreLevel = LevelOf(std::fabs((frontSideDrag + rearSideDrag) * s.tyreSoundFactor * speed));
     hooks.SetChannelLevel(kChannelTyreA, tyreLevel);
     hooks.SetChannelLevel(kChannelTyreB, tyreLevel);
     if (courseIndex == 7) hooks.SetChannelLevel(kChannelTyreCourse7, tyreLevel);
@@ -687,12 +689,12 @@ void CCar::UpdateEngineSound() {
             if (!primary) rumbleLevel += 4;
         rumbleLevel = ClampLevel(rumbleLevel);
     }
-    hooks.SetChannelLevel(kChannelRumble, int(rumbleLevel * std::clamp(speed * 0.12, 0.0, 1.0)));
+    hooks.SetChannelLevel(kChannelRumble, LevelOf(rumbleLevel * std::clamp(speed * 0.12, 0.0, 1.0)));
     if (SurfaceIs(surface, kMarkerGrate) || SurfaceIs(surface, 2.1f))
         grateLevel = ClampLevel(grateLevel + 8);
     else
         grateLevel = 0;
-    hooks.SetChannelLevel(kChannelGrate, int(grateLevel * std::clamp(speed * 0.012, 0.0, 1.0)));
+    hooks.SetChannelLevel(kChannelGrate, LevelOf(grateLevel * std::clamp(speed * 0.012, 0.0, 1.0)));
 }
 
 void CCar::UpdateSkidCue() {

@@ -108,7 +108,8 @@ void CComputerDriver::DriveSteering(CCar& car, const CCourseDriverData* data) {
         h = 0;
     }
     const int base = data ? data->lookAhead[size_t(std::clamp(machine, 0, kMachineCount - 1))] : 3;
-    targetIndex = base + current + std::max(0, int((kmh - h) / g));
+    const double ahead = (kmh - h) / g;
+    targetIndex = base + current + (std::isfinite(ahead) ? int(std::clamp(ahead, 0.0, 1e6)) : 0);
     if (startTimer <= 0) {
         if (kmh < 300) targetIndex = std::min(targetIndex, current + 3);
         if (kmh < 200) targetIndex = std::min(targetIndex, current + 2);
@@ -116,7 +117,7 @@ void CComputerDriver::DriveSteering(CCar& car, const CCourseDriverData* data) {
     }
     targetIndex = std::max(0, targetIndex);
     if (targetCount_ > 0) {
-        while (targetIndex >= targetCount_) targetIndex -= targetCount_;
+        targetIndex %= targetCount_;
     } else {
         car.steeringInput = 0;
         return;

@@ -1,8 +1,12 @@
 #include "race/course_data.h"
 
 #include <cmath>
+#include <iterator>
 
-const CCourseData& GetCourseData(int course) { return CourseTable()[size_t(course)]; }
+// Course numbers come from menus, the save file and the network: outside 0-11 gives course 0.
+int ValidCourse(int course) { return course >= 0 && course < int(CourseTable().size()) ? course : 0; }
+
+const CCourseData& GetCourseData(int course) { return CourseTable()[size_t(ValidCourse(course))]; }
 
 int StartPointIndex(const CCourseData& course) {
     for (size_t i = 0; i < course.points.size(); ++i)
@@ -17,6 +21,7 @@ CGridSlot StartGridSlot(const CCourseData& course, int slot) {
     const CCoursePoint& s = course.points[size_t(start)];
     const CCoursePoint& p = course.points[(size_t(start) + n - 1) % n];
     const float yaw = std::atan2(-(s.x - p.x), s.z - p.z);
+    if (slot < 0 || slot >= int(std::size(kGridOffsets))) return {};
     const Vec3 offset = Vec3TransformNormal(kGridOffsets[size_t(slot)], MatrixRotationY(yaw));
     return {Vec3{s.x, s.y, s.z} + offset, yaw};
 }

@@ -1,5 +1,6 @@
 #include "race/replay_bank.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -46,7 +47,7 @@ void ResetBlock(CReplayBlock& b) {
     for (CReplayTrack& t : b.tracks) ResetTrack(t);
 }
 
-void WriteHeader(const CReplayHeader& h, std::span<uint8_t> out) {
+bool WriteHeader(const CReplayHeader& h, std::span<uint8_t> out) {
     ByteWriter w(out);
     w.I32(h.word0);
     w.I32(h.version);
@@ -59,6 +60,7 @@ void WriteHeader(const CReplayHeader& h, std::span<uint8_t> out) {
         for (int i = 0; i < kReplayLapEntries; ++i) w.I32(list[i]);
     w.I32(h.lastFrame);
     for (size_t i = 0; i < kReplayReservedSize; ++i) w.U8(0);
+    return w.ok() && w.position() == kReplayHeaderSize;
 }
 
 bool ReadHeader(std::span<const uint8_t> in, CReplayHeader& h) {
@@ -94,13 +96,14 @@ void ReadTrackHead(ByteReader& r, CReplayTrack& t) {
     r.Bytes(std::span(reinterpret_cast<uint8_t*>(t.name), kReplayNameSize));
 }
 
-void WriteTrack(const CReplayTrack& t, std::span<uint8_t> out) {
+bool WriteTrack(const CReplayTrack& t, std::span<uint8_t> out) {
     ByteWriter w(out);
     WriteTrackHead(t, w);
     for (const CReplayFrame& f : t.frames) {
         w.Bytes(f.buttons);
         for (float v : {f.steering, f.throttle, f.brake, f.x, f.y, f.z, f.yaw}) w.F32(v);
     }
+    return w.ok() && w.position() == kReplayTrackSize;
 }
 
 void ReadTrackFrames(ByteReader& r, CReplayTrack& t) {
@@ -127,6 +130,20 @@ bool HeaderAcceptable(const CReplayHeader& h) {
     if (h.course < 0 || h.course >= kReplayCourses) return false;
     if (h.rounds < 0 || h.rounds > kReplayMaxRounds) return false;
     return uint32_t(h.lastFrame) < uint32_t(kReplayFrames);
+}
+
+// Frames go straight into the car physics: every value finite and in a range a car can have.
+bool FramesAcceptable(const CReplayTrack& t) {
+    constexpr float kMaxControl = 4.0f, kMaxCoordinate = 1.0e6f, kMaxAngle = 1.0e4f;
+    auto within = [](float v, float limit) { return std::isfinite(v) && std::fabs(v) <= limit; };
+    for (const CReplayFrame& f : t.frames) {
+        if (!within(f.steering, kMaxControl) || !within(f.throttle, kMaxControl) || !within(f.brake, kMaxControl))
+            return false;
+        if (!within(f.x, kMaxCoordinate) || !within(f.y, kMaxCoordinate) || !within(f.z, kMaxCoordinate))
+            return false;
+        if (!within(f.yaw, kMaxAngle)) return false;
+    }
+    return true;
 }
 
 bool TrackHeadAcceptable(const CReplayTrack& t) {
@@ -299,11 +316,10 @@ bool CReplayBank::SaveReplay(int slot) {
         FilePtr file(std::fopen(temp.c_str(), "wb"));
         if (!file) return false;
         uint8_t header[kReplayHeaderSize];
-        WriteHeader(h, header);
-        written = std::fwrite(header, 1, sizeof header, file.get()) == sizeof header;
+        written = WriteHeader(h, header) && std::fwrite(header, 1, sizeof header, file.get()) == sizeof header;
         for (int i = 0; written && i < h.carCount; ++i) {
-            WriteTrack(recording_.tracks[i], io_);
-            written = std::fwrite(io_.data(), 1, io_.size(), file.get()) == io_.size();
+            written = WriteTrack(recording_.tracks[i], io_) &&
+                      std::fwrite(io_.data(), 1, io_.size(), file.get()) == io_.size();
         }
         written = std::fclose(file.release()) == 0 && written;
     }
@@ -338,7 +354,9 @@ bool CReplayBank::LoadReplay(int slot, bool headerOnly, ReplayTarget target) {
             ReadTrackHead(r, scratch_.tracks[i]);
             ReadTrackFrames(r, scratch_.tracks[i]);
             // The tracks an eight-car scan reads past a one-car file's end never arrive here.
-            if (!r.ok() || (i < h.carCount && !TrackHeadAcceptable(scratch_.tracks[i]))) return false;
+            if (!r.ok()) return false;
+            if (i < h.carCount && (!TrackHeadAcceptable(scratch_.tracks[i]) || !FramesAcceptable(scratch_.tracks[i])))
+                return false;
         }
     } else {
         for (int i = 0; i < h.carCount; ++i) {
@@ -370,11 +388,12 @@ bool CReplayBank::LoadReplay(int slot, bool headerOnly, ReplayTarget target) {
     return true;
 }
 
+// Stops at the first eight-car file: reading every one (25.6 MB each) only to learn that one
+// exists would stall the title screen, and the caller loads a whole file next anyway.
 bool CReplayBank::ScanReplaySlots() {
-    bool any = false;
     for (int slot = 0; slot < kReplaySlots; ++slot)
-        if (LoadReplay(slot, true, ReplayTarget::Playback)) any = true;
-    return any;
+        if (LoadReplay(slot, true, ReplayTarget::Playback)) return true;
+    return false;
 }
 
 bool CReplayBank::LoadNextReplay() {

@@ -266,7 +266,7 @@ int CFontGroupSet::PrintString(const char* text) {
         float width = 0;
         for (size_t i = 0; i < length; ++i)
             if (Measurable(static_cast<unsigned char>(text[i]))) width += font.cellWidth;
-        width += g->spacing * float(length - 1);
+        if (length > 0) width += g->spacing * float(length - 1);
         const float along = -(width * g->scaleX * 0.5f), down = -(g->scaleY * font.cellHeight * 0.5f);
         offX = along * g->advanceX + down * g->downX;
         offY = along * g->advanceY + down * g->downY;

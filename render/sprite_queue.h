@@ -42,9 +42,10 @@ public:
     // The whole texture.
     void Draw(gfx::TextureId texture, const Matrix& m, gfx::Argb colour);
     void End();
+    // Draws what is gathered so far (before a texture it uses is changed).
+    void Flush();
 
 private:
-    void Flush();
 
     static constexpr int kQuads = 512;
     std::array<gfx::VertexScreen, kQuads * 6> vertices_{};

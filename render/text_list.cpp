@@ -86,6 +86,7 @@ void CTextList::Add(const char* text) {
 }
 
 void CTextList::ResetAtlas() {
+    if (drawing_) drawing_->Flush();  // quads already gathered still point at the old glyphs
     std::fill(atlas_.begin(), atlas_.end(), uint8_t(0));
     cache_.fill(CachedGlyph{});
     cached_ = 0;
@@ -146,24 +147,29 @@ const CTextList::CachedGlyph* CTextList::FindGlyph(uint32_t code) {
 void CTextList::DrawAll(CSpriteBatch& batch) {
     if (!font_ || !texture_) return;
     const int ascent = font_->Ascent();
-    for (int i = 0; i < itemCount_; ++i) {
-        const Item& item = items_[size_t(i)];
-        const char* text = text_.data() + item.text;
-        // Glyphs first, so that the atlas is uploaded before any quad of this line is drawn.
-        for (int pass = 0; pass < 2; ++pass) {
+    // Every glyph of the list first and one upload; then the quads. A glyph that still has to be
+    // added while drawing (more distinct glyphs than the cache holds) is uploaded before its quad,
+    // and a reset of the atlas draws the gathered quads before their glyphs go.
+    for (int pass = 0; pass < 2; ++pass) {
+        drawing_ = pass == 1 ? &batch : nullptr;
+        for (int i = 0; i < itemCount_; ++i) {
+            const Item& item = items_[size_t(i)];
+            const char* text = text_.data() + item.text;
             int pen = item.left;
             for (int c = 0, bytes = 1; c < item.length; c += bytes) {
                 const CachedGlyph* g = FindGlyph(Cp932Character(text, item.length, c, bytes));
                 const int fallback = bytes * fontHeight_ / 2;
                 if (pass == 1 && g && g->present && g->width > 0 && pen < item.right) {
+                    UploadAtlas();
                     const Matrix at = MatrixTranslation(float(pen + g->left), float(item.top + ascent - g->top), 0);
                     batch.Draw(texture_->Id(), at, g->x, g->y, g->width, g->height, item.colour);
                 }
                 pen += g && g->present ? g->advance : fallback;
             }
-            if (pass == 0) UploadAtlas();
         }
+        if (pass == 0) UploadAtlas();
     }
+    drawing_ = nullptr;
     itemCount_ = 0;
     bytesUsed_ = 0;
     penX_ = penY_ = 0;

@@ -79,5 +79,6 @@ private:
     int cached_ = 0;
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
     bool atlasDirty_ = false;
+    CSpriteBatch* drawing_ = nullptr;  // the batch holding quads on the atlas, while DrawAll runs
     SharedTexture texture_;
 };

@@ -1,4 +1,5 @@
 #include <array>
+#include <limits>
 #include <numbers>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,24 @@ TEST(RacerRemote, StateMovesTowardsTheRecordAndChecksTheGate) {
         EXPECT_EQ(car.progress.laps, 2);
         EXPECT_EQ(car.progress.finished, 1);
         EXPECT_EQ(car.progress.currentGate, c.expectedGate) << "record gate " << c.gate;
+    }
+}
+
+TEST(RacerRemote, RecordWithImpossibleValuesIsDropped) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (float CRemoteCarRecord::*field : {&CRemoteCarRecord::x, &CRemoteCarRecord::z, &CRemoteCarRecord::yaw,
+                                            &CRemoteCarRecord::speed, &CRemoteCarRecord::gateDistance}) {
+        for (float bad : {nan, inf, -1.0e9f}) {
+            RemoteFixture f;
+            CRemoteCarRecord record;
+            record.x = 100;
+            record.laps = 2;
+            record.*field = bad;
+            f.racer.ApplyRemoteState(record);
+            const CCar& car = f.racer.GetCar();
+            EXPECT_FLOAT_EQ(car.position.x, 0);
+            EXPECT_EQ(car.progress.laps, 0);
+        }
     }
 }
 

@@ -135,6 +135,7 @@ TEST_F(ReplayBankTest, RefusedFilesLeaveTheBankAsItWas) {
     struct Case {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> spoil;
+        bool inFrames = false;  // the list reads no frames: such a file is listed, never loaded
     };
     const Case kCases[] = {
         {"version", [](auto& b) { StoreLe32(&b[4], 122); }},
@@ -150,6 +151,9 @@ TEST_F(ReplayBankTest, RefusedFilesLeaveTheBankAsItWas) {
         {"machine 15", [&](auto& b) { StoreLe32(&b[track0 + 4], 15); }},
         {"machine of the last track", [&](auto& b) { StoreLe32(&b[track0 + 7 * 3'200'024 + 4], uint32_t(-2)); }},
         {"unterminated name", [&](auto& b) { std::memset(&b[track0 + 12], 'A', kReplayNameSize); }},
+        {"NaN throttle", [&](auto& b) { StoreLe32(&b[track0 + 24 + 3 * 32 + 8], 0x7FC00000u); }, true},
+        {"infinite yaw", [&](auto& b) { StoreLe32(&b[track0 + 24 + 28], 0x7F800000u); }, true},
+        {"position far off", [&](auto& b) { StoreLe32(&b[track0 + 24 + 16], std::bit_cast<uint32_t>(3.0e7f)); }, true},
         {"short header", [](auto& b) { b.resize(319); }},
         {"short track", [](auto& b) { b.resize(b.size() - 1); }},
         {"empty", [](auto& b) { b.clear(); }},
@@ -166,13 +170,12 @@ TEST_F(ReplayBankTest, RefusedFilesLeaveTheBankAsItWas) {
         c.spoil(bytes);
         WriteFileBytes("replay02.dat", bytes);
         EXPECT_FALSE(bank.LoadReplay(2, false, ReplayTarget::Playback)) << c.what;
-        EXPECT_FALSE(bank.LoadReplay(2, true, ReplayTarget::Listing)) << c.what;
+        EXPECT_EQ(bank.LoadReplay(2, true, ReplayTarget::Listing), c.inFrames) << c.what;
         EXPECT_EQ(bank.GetFirstTrackCar(), 2) << c.what;
         EXPECT_EQ(bank.Playback().header.lastFrame, 4) << c.what;
         EXPECT_EQ(std::memcmp(&bank.Playback().tracks[0].frames[4], &before, sizeof before), 0) << c.what;
         bank.BuildReplayList();
-        EXPECT_EQ(bank.GetListRow(2).machine, -1) << c.what;
-        EXPECT_EQ(bank.GetListRow(2).course, -1) << c.what;
+        EXPECT_EQ(bank.GetListRow(2).machine == -1, !c.inFrames) << c.what;
     }
     EXPECT_FALSE(bank.LoadReplay(40, false, ReplayTarget::Playback));  // no such file
     EXPECT_FALSE(bank.LoadReplay(100, false, ReplayTarget::Playback));
