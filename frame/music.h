@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "frame/file_ptr.h"
 #include "frame/sound_effects.h"
 
 constexpr int kMusicNone = -1;
@@ -46,10 +47,7 @@ public:
     uint64_t Position() const { return position_; }
 
 private:
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, Closer> file_;
+    FilePtr file_;
     std::string path_;
     uint64_t position_ = 0;
     uint32_t key_ = 0;

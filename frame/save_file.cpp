@@ -8,6 +8,7 @@
 #include "frame/blowfish.h"
 #include "frame/byte_io.h"
 #include "frame/effect_options.h"
+#include "frame/file_ptr.h"
 #include "frame/game_options.h"
 #include "frame/input.h"
 #include "frame/music.h"
@@ -28,10 +29,7 @@ namespace {
 
 bool g_loadRan = false;  // LoadSaveOrDefaults has run: the live data is worth saving
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = FilePtr;
 
 template <size_t N>
 std::span<uint8_t, N> At(std::array<uint8_t, CSaveRecord::kFileSize>& bytes, size_t offset) {

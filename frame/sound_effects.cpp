@@ -9,7 +9,6 @@
 #include "frame/byte_io.h"
 #include "frame/game_random.h"
 #include "frame/music.h"
-#include "frame/text_utils.h"
 #include "platform/sdl_audio.h"
 #include "render/data_file.h"
 
@@ -311,14 +310,6 @@ CSoundSystem& SoundSystem() {
 
 namespace {
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const char* path) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), std::fclose);
-    if (!file) return std::nullopt;
-    std::string contents;
-    if (!ReadFileToString(contents, file.get())) return std::nullopt;
-    return std::vector<uint8_t>(contents.begin(), contents.end());
-}
-
 // The image of a row inside a file, or nothing when the row reaches past the file.
 std::optional<std::span<const uint8_t>> RowImage(std::span<const uint8_t> file, uint64_t offset, uint64_t length) {
     if (length == 0 || offset > file.size() || length > file.size() - offset) return std::nullopt;
@@ -329,9 +320,8 @@ std::optional<std::span<const uint8_t>> RowImage(std::span<const uint8_t> file, 
 
 int LoadEffectSegments() {
     CSoundSystem& s = SoundSystem();
-    auto archive = ReadWholeFile(kEffectArchivePath);
+    auto archive = ReadDataFile(kEffectArchivePath, kEffectArchiveKey);
     if (!archive || archive->empty()) return kSoundFail;
-    DescrambleBuffer(*archive, kEffectArchiveKey);
     s.effectArchive = std::move(*archive);
     const auto rows = EffectArchiveRows();
     if (rows.size() != size_t(kEffectCount)) return kSoundFail;
@@ -351,9 +341,8 @@ int LoadEffectSegments() {
 
 int LoadLoopedClips() {
     CSoundSystem& s = SoundSystem();
-    auto data = ReadWholeFile(kSoundBufferPath);
+    auto data = ReadDataFile(kSoundBufferPath, kSoundBufferKey);
     if (!data || data->empty()) return kSoundFail;
-    DescrambleBuffer(*data, kSoundBufferKey);
     const auto rows = LoopedSoundRows();
     if (rows.size() != size_t(kLoopedSoundCount)) return kSoundFail;
     for (int i = 0; i < kLoopedSoundCount; ++i) {

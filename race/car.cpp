@@ -15,7 +15,6 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr float kPiF = std::numbers::pi_v<float>;
 
 // Cues by machine type 0-14; 0 plays nothing.
 constexpr std::array<int, kMachineCount> kShiftCue = {42, 45, 42, 45, 45, 42, 45, 42, 42, 42, 42, 55, 57, 55, 56};
@@ -44,7 +43,6 @@ constexpr CounterCue kType3Cues[] = {{2, 47},   {20, 62},  {22, 63},  {40, 58},
 constexpr int kChannelBrakeA = 0, kChannelBrakeB = 1, kChannelTyreA = 2, kChannelTyreB = 3;
 constexpr int kChannelRumble = 28, kChannelGrate = 29, kChannelTyreCourse7 = 48;
 
-float WrapAngle(float a) { return std::remainder(a, 2 * kPiF); }
 
 // v turned about Y the way the game's row-vector rotation turns it.
 Vec3 RotateY(const Vec3& v, float angle) {

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr float kPiF = std::numbers::pi_v<float>;
 constexpr float kDegToRad = kPiF / 180;
 
 // Throttle factors: by 7 - grid slot, by course, by the player's machine (courses 1 and 4 only),
@@ -21,7 +20,6 @@ constexpr std::array<float, kMachineCount> kThrottleByPlayerMachine = {
     0.94f, 0.92f, 0.94f, 0.92f, 0.87f, 0.87f, 0.94f, 0.87f, 0.92f, 1.02f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 constexpr std::array<float, 4> kThrottleByDifficulty = {0.75f, 1.0f, 1.2f, 2.0f};
 
-float WrapAngle(float a) { return std::remainder(a, 2 * kPiF); }
 
 float Fraction(float v) { return v - std::floor(v); }
 

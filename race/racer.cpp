@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr float kPiF = std::numbers::pi_v<float>;
 constexpr float kStartHalfWidth = 500, kGateHalfWidth = 300;
 
 bool IsMarker(float value, float marker) { return std::fabs(value - marker) < 1e-4f; }

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "frame/byte_io.h"
+#include "frame/file_ptr.h"
 
 namespace {
 
@@ -149,11 +150,6 @@ bool FramesAcceptable(const CReplayTrack& t) {
 bool TrackHeadAcceptable(const CReplayTrack& t) {
     return t.machine >= 0 && t.machine < kReplayMachines && std::memchr(t.name, 0, kReplayNameSize) != nullptr;
 }
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 void ClearRow(CReplayListRow& row) {
     row.machine = row.course = row.gameMode = row.rounds = -1;

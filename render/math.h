@@ -6,6 +6,14 @@
 // left-handed (a positive angle turns clockwise when looking from the positive axis towards the
 // origin). Projections map the visible depth range to 0..1.
 
+#include <cmath>
+#include <numbers>
+
+inline constexpr float kPiF = std::numbers::pi_v<float>;
+
+// An angle brought into -pi..pi.
+inline float WrapAngle(float a) { return std::remainder(a, 2 * kPiF); }
+
 struct Vec2 {
     float x = 0, y = 0;
 };
