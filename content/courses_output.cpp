@@ -249,6 +249,9 @@ void FillConvex(Image& image, const std::vector<std::pair<float, float>>& poly, 
             left = std::min(left, x);
             right = std::max(right, x);
         }
+        if (left > right) continue;  // the scan line misses every edge
+        left = std::max(left, -1.0f);
+        right = std::min(right, float(image.Width()));
         for (int x = std::max(0, int(std::floor(left))); x <= std::min(image.Width() - 1, int(std::ceil(right))); ++x)
             if (float(x) + 0.5f >= left && float(x) + 0.5f <= right) image.Set(x, y, colour);
     }
