@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "race/course_data.h"
 #include "race/course_queries.h"
+#include "race/racer.h"
 
 namespace {
 
@@ -21,17 +23,10 @@ struct Gate {
     CPointXZ a, b;
 };
 
-// The gate the race builds across course point i: half width 500 at the start line, else 300.
-Gate GateAt(const CCourseData& course, size_t i) {
-    const size_t n = course.points.size();
-    const CCoursePoint& p = course.points[i];
-    const CCoursePoint& q = course.points[(i + 1) % n];
-    float dx = q.x - p.x, dz = q.z - p.z;
-    const float length = std::hypot(dx, dz);
-    dx /= length;
-    dz /= length;
-    const float half = p.marker == kMarkerStartLine ? 500.0f : 300.0f;
-    return {{p.x - dz * half, p.z + dx * half}, {p.x + dz * half, p.z - dx * half}};
+// The gate the race builds across course point i.
+Gate GateAt(const CCourseLine& line, size_t i) {
+    const CCourseGate& g = line.gates[i];
+    return {{g.endA.x, g.endA.z}, {g.endB.x, g.endB.z}};
 }
 
 float PointSegmentDistance(CPointXZ p, CPointXZ a, CPointXZ b) {
@@ -51,6 +46,7 @@ class CourseValidator : public testing::TestWithParam<int> {
 protected:
     const CCourseData& course = GetCourseData(GetParam());
     const CCourseDriverData& driver = GetCourseDriverData(GetParam());
+    std::unique_ptr<CCourseLine> line = std::make_unique<CCourseLine>();
 };
 
 TEST_P(CourseValidator, GroundPolygonsAreConvexWoundForTheInsideTestAndOnTheirPlanes) {
@@ -133,8 +129,10 @@ TEST_P(CourseValidator, WallsAreClosedPushBackOntoTheCourseAndNeverCrossTheCentr
 
 TEST_P(CourseValidator, GatesSpanTheCourseWithGroundAndCannotBeCrossedTwiceInOneStep) {
     const size_t n = course.points.size();
+    ASSERT_TRUE(BuildCourseLine(course, *line));
+    ASSERT_EQ(size_t(line->gateCount), n);
     for (size_t i = 0; i < n; ++i) {
-        const Gate gate = GateAt(course, i);
+        const Gate gate = GateAt(*line, i);
         // The gate reaches both walls, so no car gets past it on the course.
         const CPointXZ centre{course.points[i].x, course.points[i].z};
         std::array<CPointXZ, 2> ends{};
@@ -183,7 +181,7 @@ TEST_P(CourseValidator, GatesSpanTheCourseWithGroundAndCannotBeCrossedTwiceInOne
             }
         }
         // The next gate is more than one step away wherever a car can be.
-        const Gate next = GateAt(course, (i + 1) % n);
+        const Gate next = GateAt(*line, (i + 1) % n);
         for (int s = 0; s <= 10; ++s) {
             const float t = float(s) / 10;
             const CPointXZ p{ends[0].x + (ends[1].x - ends[0].x) * t, ends[0].z + (ends[1].z - ends[0].z) * t};
