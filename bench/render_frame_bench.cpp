@@ -108,6 +108,10 @@ void FullFrame(benchmark::State& state, const uint32_t (&parts)[4]) {
         return;
     }
     PrintTenGroups();
+    // One frame before timing: programs and driver shader variants are built at their first use,
+    // which belongs to loading, not to the frame time.
+    QueueFullScene(parts);
+    RenderFrame();
     for (auto _ : state) {
         QueueFullScene(parts);
         RenderFrame();

@@ -4,10 +4,12 @@
 #include <dlfcn.h>
 #include <epoxy/gl.h>
 #include <link.h>
+#include <malloc.h>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -78,16 +80,80 @@ GLint MinFilter(Filter min, Filter mip) {
     return GL_NEAREST;
 }
 
-// Uniform locations of a scene program, looked up once; -1 where a program lacks one.
+// The uniforms of the scene programs (fixed function and techniques); each program has a subset.
+// The fixed-function switches are not among them: they are compiled into its programs.
+enum class Uniform : uint8_t {
+    Texture, RemapDepth, HalfPixel, FogEnable, RangeFog, FogStart, FogEnd, FogColor, AlphaTest, AlphaFunc, AlphaRef,
+    ColorStage, AlphaStage, AddSpecular, Projection,
+    // fixed function
+    ViewportRect, WorldView, NormalMatrix, TextureMatrix, LightToward, LightDiffuse, LightSpecular, LightAmbient,
+    MatDiffuse, MatAmbient, MatSpecular, MatEmissive, MatPower,
+    // techniques
+    Technique, World, View, Ia, Id, Is, RIa, RId, RIs, Ka, Kd, Ks, Power, LightDir, UvAdd, HasNormal, HasColor,
+    Count
+};
+constexpr size_t kUniformCount = static_cast<size_t>(Uniform::Count);
+constexpr const char* kUniformNames[kUniformCount] = {
+    "uTexture", "uRemapDepth", "uHalfPixel", "uFogEnable", "uRangeFog", "uFogStart", "uFogEnd", "uFogColor",
+    "uAlphaTest", "uAlphaFunc", "uAlphaRef", "uColorStage", "uAlphaStage", "uAddSpecular", "uProjection",
+    "uViewportRect", "uWorldView", "uNormalMatrix", "uTextureMatrix", "uLightToward", "uLightDiffuse",
+    "uLightSpecular", "uLightAmbient", "uMatDiffuse", "uMatAmbient", "uMatSpecular", "uMatEmissive", "uMatPower",
+    "uTechnique", "uWorld", "uView", "uIa", "uId", "uIs", "uRIa", "uRId", "uRIs", "uKa", "uKd", "uKs", "uPower",
+    "uLightDir", "uUvAdd", "uHasNormal", "uHasColor"};
+
+// A scene program with its uniform locations (looked up once after linking; -1 where the program
+// lacks one) and the value last sent for each, so that a draw sends only the uniforms that changed.
 struct SceneProgram {
     GLuint id = 0;
-    std::unordered_map<std::string, GLint> locations;
-    GLint Loc(const char* name) {
-        auto it = locations.find(name);
-        if (it != locations.end()) return it->second;
-        const GLint loc = glGetUniformLocation(id, name);
-        locations.emplace(name, loc);
-        return loc;
+    std::array<GLint, kUniformCount> locations{};
+    std::array<std::array<uint32_t, 16>, kUniformCount> sent{};  // raw words of the last value
+    std::array<uint8_t, kUniformCount> sentWords{};               // 0 until first sent
+
+    void LookUpUniforms() {
+        for (size_t i = 0; i < kUniformCount; ++i) locations[i] = glGetUniformLocation(id, kUniformNames[i]);
+        sentWords.fill(0);
+    }
+    GLint Loc(Uniform u) const { return locations[static_cast<size_t>(u)]; }
+    // True (and the value recorded as sent) when the program has the uniform and the value differs.
+    bool Changed(Uniform u, const void* value, size_t words) {
+        const size_t i = static_cast<size_t>(u);
+        if (locations[i] < 0) return false;
+        if (sentWords[i] == words && std::memcmp(sent[i].data(), value, words * 4) == 0) return false;
+        std::memcpy(sent[i].data(), value, words * 4);
+        sentWords[i] = static_cast<uint8_t>(words);
+        return true;
+    }
+    void Set(Uniform u, int v) {
+        if (Changed(u, &v, 1)) glUniform1i(Loc(u), v);
+    }
+    void Set(Uniform u, bool v) { Set(u, v ? 1 : 0); }
+    void Set(Uniform u, float v) {
+        if (Changed(u, &v, 1)) glUniform1f(Loc(u), v);
+    }
+    void Set(Uniform u, float x, float y) {
+        const float v[2] = {x, y};
+        if (Changed(u, v, 2)) glUniform2fv(Loc(u), 1, v);
+    }
+    void Set(Uniform u, float x, float y, float z) {
+        const float v[3] = {x, y, z};
+        if (Changed(u, v, 3)) glUniform3fv(Loc(u), 1, v);
+    }
+    void Set(Uniform u, float x, float y, float z, float w) {
+        const float v[4] = {x, y, z, w};
+        if (Changed(u, v, 4)) glUniform4fv(Loc(u), 1, v);
+    }
+    void Set(Uniform u, const ColorF& c) { Set(u, c.r, c.g, c.b, c.a); }
+    void Set(Uniform u, const Vec4& c) { Set(u, c.x, c.y, c.z, c.w); }
+    void SetInts(Uniform u, int x, int y, int z) {
+        const int v[3] = {x, y, z};
+        if (Changed(u, v, 3)) glUniform3iv(Loc(u), 1, v);
+    }
+    // Row-major matrices, sent transposed so that GLSL sees them unchanged.
+    void SetMatrix4(Uniform u, const float* m) {
+        if (Changed(u, m, 16)) glUniformMatrix4fv(Loc(u), 1, GL_TRUE, m);
+    }
+    void SetMatrix3(Uniform u, const float* m) {
+        if (Changed(u, m, 9)) glUniformMatrix3fv(Loc(u), 1, GL_TRUE, m);
     }
 };
 
@@ -176,9 +242,10 @@ public:
         glDeleteFramebuffers(3, framebuffers);
         glDeleteBuffers(1, &streamBuffer_);
         glDeleteVertexArrays(1, &vao_);
-        glDeleteProgram(fixed_.id);
+        for (auto& [key, program] : fixedPrograms_) glDeleteProgram(program.id);
+        if (sceneFs_) glDeleteShader(sceneFs_);
         glDeleteProgram(techniqueProgram_.id);
-        glDeleteProgram(present_.id);
+        glDeleteProgram(present_);
         if (fullScreen_) SDL_SetWindowFullscreen(window_, 0);
         SDL_GL_DeleteContext(context_);
     }
@@ -188,6 +255,7 @@ public:
                        !std::getenv("ZBVN_GFX_NO_CLIP_CONTROL");
         if (clipControl_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
         ReadScreenshotRequest();
+        KeepHeapForSoftwareRasterizer();
         if (!BuildPrograms(error)) return false;
 
         glGenVertexArrays(1, &vao_);
@@ -428,7 +496,7 @@ public:
         auto it = vertexBuffers_.find(vb.value);
         const int count = VertexCount(type, primitiveCount);
         if (it == vertexBuffers_.end() || count == 0 || firstVertex < 0 || firstVertex + count > it->second.count) return;
-        Prepare(it->second.id, it->second.format);
+        if (!Prepare(it->second.id, it->second.format)) return;
         glDrawArrays(ToGl(type), firstVertex, count);
     }
 
@@ -441,7 +509,7 @@ public:
             static_cast<size_t>(firstIndex) + static_cast<size_t>(count) > i->second.copy.size() ||
             baseVertex + i->second.maxIndex >= v->second.count)
             return;
-        Prepare(v->second.id, v->second.format);
+        if (!Prepare(v->second.id, v->second.format)) return;
         if (boundIndexBuffer_ != i->second.id) {
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, i->second.id);
             boundIndexBuffer_ = i->second.id;
@@ -455,12 +523,10 @@ public:
         const int count = VertexCount(type, primitiveCount);
         const size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(VertexStride(format));
         if (count == 0 || vertices.size() < bytes) return;
-        glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
-        // A fresh store each time, so the driver never waits for the previous draw.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices.data(), GL_STREAM_DRAW);
-        boundVertexBuffer_ = 0;
-        Prepare(streamBuffer_, format);
-        glDrawArrays(ToGl(type), 0, count);
+        const int first = StreamVertices(vertices.first(bytes), VertexStride(format));
+        if (first < 0) return;
+        if (!Prepare(streamBuffer_, format)) return;
+        glDrawArrays(ToGl(type), first, count);
     }
 
     void Clear(uint8_t flags, Argb color, float z) override {
@@ -500,7 +566,7 @@ public:
         const int w = static_cast<int>(std::lround(backWidth_ * scale));
         const int h = static_cast<int>(std::lround(backHeight_ * scale));
         glViewport((width - w) / 2, (height - h) / 2, w, h);
-        glUseProgram(present_.id);
+        glUseProgram(present_);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, gammaTexture_);
         glBindSampler(1, nearestSampler_);
@@ -552,16 +618,16 @@ public:
         if (techniqueProgram_.id) return true;
         using namespace glsl;
         const GLuint vs = CompileShader(GL_VERTEX_SHADER, {kTargetCommon, kTechniqueVertex}, "techniques", error);
-        const GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, {kSceneFragment}, "scene pixels", error) : 0;
-        if (fs) techniqueProgram_.id = LinkProgram(vs, fs, "techniques", error);
-        for (GLuint s : {vs, fs})
-            if (s) glDeleteShader(s);
+        if (vs) {
+            techniqueProgram_.id = LinkProgram(vs, sceneFs_, "techniques", error);
+            glDeleteShader(vs);
+        }
         if (!techniqueProgram_.id) return false;
 
         InitSceneProgram(techniqueProgram_);
         // The techniques' pass: texture x diffuse for colour and alpha.
-        glUniform3i(techniqueProgram_.Loc("uColorStage"), static_cast<int>(TextureOp::Modulate), 0, 1);
-        glUniform3i(techniqueProgram_.Loc("uAlphaStage"), static_cast<int>(TextureOp::Modulate), 0, 1);
+        techniqueProgram_.SetInts(Uniform::ColorStage, static_cast<int>(TextureOp::Modulate), 0, 1);
+        techniqueProgram_.SetInts(Uniform::AlphaStage, static_cast<int>(TextureOp::Modulate), 0, 1);
         glUseProgram(0);
         boundProgram_ = 0;
         return true;
@@ -573,30 +639,101 @@ private:
 
     bool BuildPrograms(std::string& error) {
         using namespace glsl;
-        const GLuint fixedVs = CompileShader(GL_VERTEX_SHADER, {kTargetCommon, kFixedVertex}, "fixed function", error);
-        const GLuint sceneFs = fixedVs ? CompileShader(GL_FRAGMENT_SHADER, {kSceneFragment}, "scene pixels", error) : 0;
-        const GLuint presentVs = sceneFs ? CompileShader(GL_VERTEX_SHADER, {kPresentVertex}, "present", error) : 0;
+        sceneFs_ = CompileShader(GL_FRAGMENT_SHADER, {kSceneFragment}, "scene pixels", error);
+        const GLuint presentVs = sceneFs_ ? CompileShader(GL_VERTEX_SHADER, {kPresentVertex}, "present", error) : 0;
         const GLuint presentFs = presentVs ? CompileShader(GL_FRAGMENT_SHADER, {kPresentFragment}, "present pixels", error) : 0;
-        if (presentFs) {
-            fixed_.id = LinkProgram(fixedVs, sceneFs, "fixed function", error);
-            if (fixed_.id) present_.id = LinkProgram(presentVs, presentFs, "present", error);
-        }
-        for (GLuint s : {fixedVs, sceneFs, presentVs, presentFs})
+        if (presentFs) present_ = LinkProgram(presentVs, presentFs, "present", error);
+        for (GLuint s : {presentVs, presentFs})
             if (s) glDeleteShader(s);
-        if (!present_.id) return false;
-
-        InitSceneProgram(fixed_);
-        glUseProgram(present_.id);
-        glUniform1i(present_.Loc("uImage"), 0);
-        glUniform1i(present_.Loc("uGamma"), 1);
+        if (!present_) return false;
+        // The variant of the default states, built now so that a shader that cannot be built is
+        // reported at start-up; the others are built when first used.
+        if (!FixedProgram(FixedKey(false, VertexFormat::PositionNormalColorTex), error)) return false;
+        glUseProgram(present_);
+        glUniform1i(glGetUniformLocation(present_, "uImage"), 0);
+        glUniform1i(glGetUniformLocation(present_, "uGamma"), 1);
         glUseProgram(0);
+        boundProgram_ = 0;
         return true;
+    }
+
+    // The switches of the fixed-function vertex program that the states select, one bit each;
+    // switches that cannot matter under the others are left clear so that such states share a program.
+    static constexpr uint32_t kPreTransformed = 1, kHasNormal = 2, kHasColor = 4, kLighting = 8, kSpecularEnable = 16,
+                              kLightEnable = 32, kDiffuseFromVertex = 64, kFogEnable = 128, kRangeFog = 256,
+                              kReflectionTexCoord = 512, kTextureTransform = 1024;
+
+    uint32_t FixedKey(bool preTransformed, VertexFormat format) const {
+        const bool hasColor = format != VertexFormat::PositionNormalTex;
+        if (preTransformed) return kPreTransformed | (hasColor ? kHasColor : 0);
+        const RenderStates& s = states_;
+        uint32_t key = hasColor ? kHasColor : 0;
+        if (format == VertexFormat::PositionNormalTex || format == VertexFormat::PositionNormalColorTex) key |= kHasNormal;
+        if (s.lighting) {
+            key |= kLighting;
+            if (s.lightEnable) key |= kLightEnable | (s.specularEnable ? kSpecularEnable : 0);
+            if (hasColor && s.colorVertex && s.diffuseSource == MaterialSource::VertexColor) key |= kDiffuseFromVertex;
+        }
+        if (s.fogEnable) key |= kFogEnable | (s.rangeFog ? kRangeFog : 0);
+        if (stage_.texCoord == TexCoordSource::CameraSpaceReflection) key |= kReflectionTexCoord;
+        if (stage_.textureTransform) key |= kTextureTransform;
+        return key;
+    }
+
+    // The fixed-function program of the switches, built on first use; null (with the reason in
+    // error) when it cannot be built.
+    SceneProgram* FixedProgram(uint32_t key, std::string& error) {
+        if (lastFixed_ && lastFixedKey_ == key) return lastFixed_;
+        auto it = fixedPrograms_.find(key);
+        if (it == fixedPrograms_.end()) {
+            std::string defines;
+            auto define = [&defines, key](const char* name, uint32_t bit) {
+                defines += std::string("#define ") + name + ((key & bit) ? " true\n" : " false\n");
+            };
+            define("FF_PRE_TRANSFORMED", kPreTransformed);
+            define("FF_HAS_NORMAL", kHasNormal);
+            define("FF_HAS_COLOR", kHasColor);
+            define("FF_LIGHTING", kLighting);
+            define("FF_SPECULAR_ENABLE", kSpecularEnable);
+            define("FF_LIGHT_ENABLE", kLightEnable);
+            define("FF_DIFFUSE_FROM_VERTEX", kDiffuseFromVertex);
+            define("FF_FOG_ENABLE", kFogEnable);
+            define("FF_RANGE_FOG", kRangeFog);
+            define("FF_REFLECTION_TEX_COORD", kReflectionTexCoord);
+            define("FF_TEXTURE_TRANSFORM", kTextureTransform);
+            SceneProgram program;
+            const GLuint vs = CompileShader(GL_VERTEX_SHADER, {glsl::kTargetCommon, defines.c_str(), glsl::kFixedVertex},
+                                            "fixed function", error);
+            if (vs) {
+                program.id = LinkProgram(vs, sceneFs_, "fixed function", error);
+                glDeleteShader(vs);
+            }
+            if (!program.id) return nullptr;
+            InitSceneProgram(program);
+            boundProgram_ = program.id;
+            it = fixedPrograms_.emplace(key, std::move(program)).first;
+        }
+        lastFixedKey_ = key;
+        lastFixed_ = &it->second;
+        return lastFixed_;
     }
 
     void InitSceneProgram(SceneProgram& p) {
         glUseProgram(p.id);
-        glUniform1i(p.Loc("uTexture"), 0);
-        glUniform1i(p.Loc("uRemapDepth"), clipControl_ ? 0 : 1);
+        p.LookUpUniforms();
+        p.Set(Uniform::Texture, 0);
+        p.Set(Uniform::RemapDepth, !clipControl_);
+    }
+
+    // A software rasteriser (llvmpipe) stores each queued scene in heap blocks, tens of megabytes a
+    // frame with every texture change copying its shader state, and frees them after each flush.
+    // glibc's default trimming then hands those pages back to the kernel at every flush and the
+    // next scene faults them in again, which costs more than the copies. Keep freed heap instead.
+    static void KeepHeapForSoftwareRasterizer() {
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        if (!renderer || (!std::strstr(renderer, "llvmpipe") && !std::strstr(renderer, "softpipe"))) return;
+        mallopt(M_TRIM_THRESHOLD, 128 << 20);
+        mallopt(M_TOP_PAD, 16 << 20);
     }
 
     static bool ImageFits(const ImageView& image) {
@@ -657,6 +794,32 @@ private:
         }
     }
 
+    // Appends vertices to the stream buffer and gives the index of the first one (-1 when the
+    // buffer cannot be mapped). The buffer is filled front to back through unsynchronised maps of
+    // ranges no draw has used yet; when full it gets a fresh store (the old one lives on until the
+    // draws reading it are done), so writing never waits for the GPU.
+    int StreamVertices(std::span<const std::byte> bytes, int stride) {
+        const size_t size = bytes.size();
+        const size_t step = static_cast<size_t>(stride);
+        size_t offset = (streamUsed_ + step - 1) / step * step;
+        glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
+        if (offset + size > streamCapacity_) {
+            streamCapacity_ = std::max(streamCapacity_, std::max(kStreamBytes, size));
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(streamCapacity_), nullptr, GL_STREAM_DRAW);
+            offset = 0;
+        }
+        void* to = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size),
+                                    GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+        if (!to) return -1;
+        std::memcpy(to, bytes.data(), size);
+        if (!glUnmapBuffer(GL_ARRAY_BUFFER)) {
+            streamUsed_ = streamCapacity_;  // contents lost: start a fresh store next time
+            return -1;
+        }
+        streamUsed_ = offset + size;
+        return static_cast<int>(offset / step);
+    }
+
     // ---- per-draw state application; each piece is sent only when it changed
 
     void InvalidateCache() {
@@ -665,8 +828,7 @@ private:
         boundProgram_ = 0;
         boundTexture_ = 0;
         boundVertexBuffer_ = 0;
-        fixedUploaded_ = false;
-        techniqueUploaded_ = false;
+        boundSampler_ = 0;
         appliedViewport_ = Viewport{-1, -1, -1, -1, -1, -1};
     }
 
@@ -768,149 +930,119 @@ private:
         boundFormat_ = format;
     }
 
-    // Values of the fixed-function program, compared with what was last sent.
-    struct FixedValues {
-        Matrix worldView, projection, textureMatrix;
-        std::array<float, 9> normalMatrix{};
-        Vec3 lightToward;
-        RenderStates states;
-        TextureStage stage;
-        Viewport viewport;
-        bool preTransformed = false, hasNormal = false, hasColor = false;
-        bool operator==(const FixedValues&) const = default;
-    };
-
-    struct TechniqueValues {
-        EffectParams effect;
-        Technique technique{};
-        RenderStates states;
-        Viewport viewport;
-        bool hasNormal = false, hasColor = false;
-        bool operator==(const TechniqueValues&) const = default;
-    };
-
     void SetCommonUniforms(SceneProgram& p, const RenderStates& s, const Viewport& v) {
-        glUniform2f(p.Loc("uHalfPixel"), 1.0f / static_cast<float>(std::max(v.width, 1)),
-                    -1.0f / static_cast<float>(std::max(v.height, 1)));
-        glUniform1i(p.Loc("uFogEnable"), s.fogEnable ? 1 : 0);
-        glUniform1i(p.Loc("uRangeFog"), s.rangeFog ? 1 : 0);
-        glUniform1f(p.Loc("uFogStart"), s.fogStart);
-        glUniform1f(p.Loc("uFogEnd"), s.fogEnd);
-        const ColorF fog = FromArgb(s.fogColor);
-        glUniform3f(p.Loc("uFogColor"), fog.r, fog.g, fog.b);
-        glUniform1i(p.Loc("uAlphaTest"), s.alphaTest ? 1 : 0);
-        glUniform1i(p.Loc("uAlphaFunc"), static_cast<int>(s.alphaFunc));
-        glUniform1f(p.Loc("uAlphaRef"), static_cast<float>(s.alphaRef));
+        p.Set(Uniform::HalfPixel, 1.0f / static_cast<float>(std::max(v.width, 1)),
+              -1.0f / static_cast<float>(std::max(v.height, 1)));
+        p.Set(Uniform::FogEnable, s.fogEnable);
+        p.Set(Uniform::RangeFog, s.rangeFog);
+        p.Set(Uniform::FogStart, s.fogStart);
+        p.Set(Uniform::FogEnd, s.fogEnd);
+        if (s.fogColor != fogColorArgb_) {
+            fogColorArgb_ = s.fogColor;
+            fogColor_ = FromArgb(s.fogColor);
+        }
+        p.Set(Uniform::FogColor, fogColor_.r, fogColor_.g, fogColor_.b);
+        p.Set(Uniform::AlphaTest, s.alphaTest);
+        p.Set(Uniform::AlphaFunc, static_cast<int>(s.alphaFunc));
+        p.Set(Uniform::AlphaRef, static_cast<float>(s.alphaRef));
     }
 
-    static void Uniform4(GLint loc, const ColorF& c) { glUniform4f(loc, c.r, c.g, c.b, c.a); }
-    static void Uniform4(GLint loc, const Vec4& c) { glUniform4f(loc, c.x, c.y, c.z, c.w); }
-
-    void UploadFixed(bool preTransformed, VertexFormat format) {
-        FixedValues v;
-        v.preTransformed = preTransformed;
-        v.hasNormal = format == VertexFormat::PositionNormalTex || format == VertexFormat::PositionNormalColorTex;
-        v.hasColor = format != VertexFormat::PositionNormalTex;
-        v.states = states_;
-        v.stage = stage_;
-        v.viewport = viewport_;
-        v.worldView = Multiply(Transform(TransformKind::World), Transform(TransformKind::View));
-        v.projection = Transform(TransformKind::Projection);
-        v.textureMatrix = Transform(TransformKind::Texture0);
-        v.normalMatrix = NormalMatrix(v.worldView);
-        // The light's world direction into camera space, turned to point at the light.
+    // World x view, its normal matrix and the light direction in camera space, recomputed only
+    // when the world or view matrix or the light direction changed.
+    void UpdateCameraValues() {
+        const Matrix& world = Transform(TransformKind::World);
         const Matrix& view = Transform(TransformKind::View);
         const Vec3 d = states_.light.direction;
+        if (cameraValid_ && world == cameraWorld_ && view == cameraView_ && d == cameraLightDirection_) return;
+        cameraWorld_ = world;
+        cameraView_ = view;
+        cameraLightDirection_ = d;
+        cameraValid_ = true;
+        worldView_ = Multiply(world, view);
+        normalMatrix_ = NormalMatrix(worldView_);
+        // The light's world direction into camera space, turned to point at the light.
         Vec3 l{d.x * view(0, 0) + d.y * view(1, 0) + d.z * view(2, 0), d.x * view(0, 1) + d.y * view(1, 1) + d.z * view(2, 1),
                d.x * view(0, 2) + d.y * view(1, 2) + d.z * view(2, 2)};
         const float len = std::sqrt(l.x * l.x + l.y * l.y + l.z * l.z);
-        v.lightToward = len > 0 ? Vec3{-l.x / len, -l.y / len, -l.z / len} : Vec3{};
-        if (fixedUploaded_ && v == fixedValues_) return;
+        lightToward_ = len > 0 ? Vec3{-l.x / len, -l.y / len, -l.z / len} : Vec3{};
+    }
 
-        SceneProgram& p = fixed_;
-        const RenderStates& s = v.states;
-        SetCommonUniforms(p, s, v.viewport);
-        glUniform4f(p.Loc("uViewportRect"), static_cast<float>(v.viewport.x), static_cast<float>(v.viewport.y),
-                    static_cast<float>(std::max(v.viewport.width, 1)), static_cast<float>(std::max(v.viewport.height, 1)));
-        glUniform1i(p.Loc("uPreTransformed"), preTransformed ? 1 : 0);
-        glUniformMatrix4fv(p.Loc("uWorldView"), 1, GL_TRUE, v.worldView.m.data());
-        glUniformMatrix4fv(p.Loc("uProjection"), 1, GL_TRUE, v.projection.m.data());
-        glUniformMatrix3fv(p.Loc("uNormalMatrix"), 1, GL_TRUE, v.normalMatrix.data());
-        glUniformMatrix4fv(p.Loc("uTextureMatrix"), 1, GL_TRUE, v.textureMatrix.m.data());
-        glUniform1i(p.Loc("uHasNormal"), v.hasNormal ? 1 : 0);
-        glUniform1i(p.Loc("uHasColor"), v.hasColor ? 1 : 0);
-        glUniform1i(p.Loc("uLighting"), s.lighting ? 1 : 0);
-        glUniform1i(p.Loc("uSpecularEnable"), s.specularEnable ? 1 : 0);
-        glUniform1i(p.Loc("uLightEnable"), s.lightEnable ? 1 : 0);
-        glUniform1i(p.Loc("uDiffuseFromVertex"),
-                    s.colorVertex && s.diffuseSource == MaterialSource::VertexColor ? 1 : 0);
-        glUniform3f(p.Loc("uLightToward"), v.lightToward.x, v.lightToward.y, v.lightToward.z);
-        Uniform4(p.Loc("uLightDiffuse"), s.light.diffuse);
-        Uniform4(p.Loc("uLightSpecular"), s.light.specular);
-        Uniform4(p.Loc("uLightAmbient"), s.light.ambient);
-        Uniform4(p.Loc("uMatDiffuse"), s.material.diffuse);
-        Uniform4(p.Loc("uMatAmbient"), s.material.ambient);
-        Uniform4(p.Loc("uMatSpecular"), s.material.specular);
-        Uniform4(p.Loc("uMatEmissive"), s.material.emissive);
-        glUniform1f(p.Loc("uMatPower"), s.material.power);
-        glUniform1i(p.Loc("uReflectionTexCoord"), v.stage.texCoord == TexCoordSource::CameraSpaceReflection ? 1 : 0);
-        glUniform1i(p.Loc("uTextureTransform"), v.stage.textureTransform ? 1 : 0);
-        glUniform3i(p.Loc("uColorStage"), static_cast<int>(v.stage.colorOp), static_cast<int>(v.stage.colorArg1),
-                    static_cast<int>(v.stage.colorArg2));
-        glUniform3i(p.Loc("uAlphaStage"), static_cast<int>(v.stage.alphaOp), static_cast<int>(v.stage.alphaArg1),
-                    static_cast<int>(v.stage.alphaArg2));
-        glUniform1i(p.Loc("uAddSpecular"), s.lighting && s.specularEnable && !preTransformed ? 1 : 0);
-        fixedValues_ = v;
-        fixedUploaded_ = true;
+    void UploadFixed(SceneProgram& p, bool preTransformed) {
+        const RenderStates& s = states_;
+        const TextureStage& stage = stage_;
+        const Viewport& v = viewport_;
+        SetCommonUniforms(p, s, v);
+        p.Set(Uniform::ViewportRect, static_cast<float>(v.x), static_cast<float>(v.y),
+              static_cast<float>(std::max(v.width, 1)), static_cast<float>(std::max(v.height, 1)));
+        p.SetInts(Uniform::ColorStage, static_cast<int>(stage.colorOp), static_cast<int>(stage.colorArg1),
+                  static_cast<int>(stage.colorArg2));
+        p.SetInts(Uniform::AlphaStage, static_cast<int>(stage.alphaOp), static_cast<int>(stage.alphaArg1),
+                  static_cast<int>(stage.alphaArg2));
+        p.Set(Uniform::AddSpecular, s.lighting && s.specularEnable && !preTransformed);
+        if (preTransformed) return;  // its program uses none of the values below
+        UpdateCameraValues();
+        p.SetMatrix4(Uniform::WorldView, worldView_.m.data());
+        p.SetMatrix4(Uniform::Projection, Transform(TransformKind::Projection).m.data());
+        p.SetMatrix3(Uniform::NormalMatrix, normalMatrix_.data());
+        p.SetMatrix4(Uniform::TextureMatrix, Transform(TransformKind::Texture0).m.data());
+        p.Set(Uniform::LightToward, lightToward_.x, lightToward_.y, lightToward_.z);
+        p.Set(Uniform::LightDiffuse, s.light.diffuse);
+        p.Set(Uniform::LightSpecular, s.light.specular);
+        p.Set(Uniform::LightAmbient, s.light.ambient);
+        p.Set(Uniform::MatDiffuse, s.material.diffuse);
+        p.Set(Uniform::MatAmbient, s.material.ambient);
+        p.Set(Uniform::MatSpecular, s.material.specular);
+        p.Set(Uniform::MatEmissive, s.material.emissive);
+        p.Set(Uniform::MatPower, s.material.power);
     }
 
     void UploadTechnique(VertexFormat format) {
-        TechniqueValues v;
-        v.effect = effect_;
-        v.technique = technique_;
-        v.states = states_;
-        v.viewport = viewport_;
-        v.hasNormal = format == VertexFormat::PositionNormalTex || format == VertexFormat::PositionNormalColorTex;
-        v.hasColor = format != VertexFormat::PositionNormalTex;
-        if (techniqueUploaded_ && v == techniqueValues_) return;
-
         SceneProgram& p = techniqueProgram_;
-        SetCommonUniforms(p, v.states, v.viewport);
-        auto vec = [&v](EffectParam e) { return v.effect.vectors[static_cast<size_t>(e)]; };
-        auto mat = [&v](EffectMatrix e) { return v.effect.matrices[static_cast<size_t>(e)].m.data(); };
-        glUniform1i(p.Loc("uTechnique"), static_cast<int>(v.technique));
-        glUniformMatrix4fv(p.Loc("uWorld"), 1, GL_TRUE, mat(EffectMatrix::World));
-        glUniformMatrix4fv(p.Loc("uView"), 1, GL_TRUE, mat(EffectMatrix::View));
-        glUniformMatrix4fv(p.Loc("uProjection"), 1, GL_TRUE, mat(EffectMatrix::Projection));
-        Uniform4(p.Loc("uIa"), vec(EffectParam::AmbientIntensity));
-        Uniform4(p.Loc("uId"), vec(EffectParam::DiffuseIntensity));
-        Uniform4(p.Loc("uIs"), vec(EffectParam::SpecularIntensity));
-        Uniform4(p.Loc("uRIa"), vec(EffectParam::RoadAmbient));
-        Uniform4(p.Loc("uRId"), vec(EffectParam::RoadDiffuse));
-        Uniform4(p.Loc("uRIs"), vec(EffectParam::RoadSpecular));
-        Uniform4(p.Loc("uKa"), vec(EffectParam::MaterialAmbient));
-        Uniform4(p.Loc("uKd"), vec(EffectParam::MaterialDiffuse));
-        Uniform4(p.Loc("uKs"), vec(EffectParam::MaterialSpecular));
-        glUniform1i(p.Loc("uPower"), static_cast<int>(vec(EffectParam::MaterialPower).x));
+        SetCommonUniforms(p, states_, viewport_);
+        auto vec = [this](EffectParam e) { return effect_.vectors[static_cast<size_t>(e)]; };
+        auto mat = [this](EffectMatrix e) { return effect_.matrices[static_cast<size_t>(e)].m.data(); };
+        p.Set(Uniform::Technique, static_cast<int>(technique_));
+        p.SetMatrix4(Uniform::World, mat(EffectMatrix::World));
+        p.SetMatrix4(Uniform::View, mat(EffectMatrix::View));
+        p.SetMatrix4(Uniform::Projection, mat(EffectMatrix::Projection));
+        p.Set(Uniform::Ia, vec(EffectParam::AmbientIntensity));
+        p.Set(Uniform::Id, vec(EffectParam::DiffuseIntensity));
+        p.Set(Uniform::Is, vec(EffectParam::SpecularIntensity));
+        p.Set(Uniform::RIa, vec(EffectParam::RoadAmbient));
+        p.Set(Uniform::RId, vec(EffectParam::RoadDiffuse));
+        p.Set(Uniform::RIs, vec(EffectParam::RoadSpecular));
+        p.Set(Uniform::Ka, vec(EffectParam::MaterialAmbient));
+        p.Set(Uniform::Kd, vec(EffectParam::MaterialDiffuse));
+        p.Set(Uniform::Ks, vec(EffectParam::MaterialSpecular));
+        p.Set(Uniform::Power, static_cast<int>(vec(EffectParam::MaterialPower).x));
         const Vec4 dir = vec(EffectParam::LightDirection);
-        glUniform3f(p.Loc("uLightDir"), dir.x, dir.y, dir.z);
+        p.Set(Uniform::LightDir, dir.x, dir.y, dir.z);
         const Vec4 uv = vec(EffectParam::UvAdd);
-        glUniform2f(p.Loc("uUvAdd"), uv.x, uv.y);
-        glUniform1i(p.Loc("uHasNormal"), v.hasNormal ? 1 : 0);
-        glUniform1i(p.Loc("uHasColor"), v.hasColor ? 1 : 0);
-        glUniform1i(p.Loc("uAddSpecular"), v.technique == Technique::UvAnimation ? 0 : 1);
-        techniqueValues_ = v;
-        techniqueUploaded_ = true;
+        p.Set(Uniform::UvAdd, uv.x, uv.y);
+        p.Set(Uniform::HasNormal, format == VertexFormat::PositionNormalTex || format == VertexFormat::PositionNormalColorTex);
+        p.Set(Uniform::HasColor, format != VertexFormat::PositionNormalTex);
+        p.Set(Uniform::AddSpecular, technique_ != Technique::UvAnimation);
     }
 
-    void Prepare(GLuint buffer, VertexFormat format) {
+    // Binds everything a draw needs; false when its program cannot be built (nothing is drawn).
+    bool Prepare(GLuint buffer, VertexFormat format) {
         BindTarget();
         ApplyViewport();
         ApplyRasterStates();
         BindVertexFormat(buffer, format);
         const bool preTransformed = format == VertexFormat::ScreenColorTex;
         const bool useTechnique = technique_ != Technique::None && !preTransformed && techniqueProgram_.id;
-        SceneProgram& program = useTechnique ? techniqueProgram_ : fixed_;
+        SceneProgram* fixed = nullptr;
+        if (!useTechnique) {
+            std::string error;
+            fixed = FixedProgram(FixedKey(preTransformed, format), error);
+            if (!fixed) {
+                if (!variantErrorShown_) std::fprintf(stderr, "%s\n", error.c_str());
+                variantErrorShown_ = true;
+                return false;
+            }
+        }
+        SceneProgram& program = useTechnique ? techniqueProgram_ : *fixed;
         if (boundProgram_ != program.id) {
             glUseProgram(program.id);
             boundProgram_ = program.id;
@@ -918,7 +1050,7 @@ private:
         if (useTechnique)
             UploadTechnique(format);
         else
-            UploadFixed(preTransformed, format);
+            UploadFixed(program, preTransformed);
 
         const GlTexture* tex = FindTexture(texture_);
         const GLuint texId = tex ? tex->id : whiteTexture_;
@@ -928,7 +1060,12 @@ private:
             boundTexture_ = texId;
         }
         ApplySampler(false);
-        glBindSampler(0, useTechnique ? linearSampler_ : stageSampler_);
+        const GLuint sampler = useTechnique ? linearSampler_ : stageSampler_;
+        if (sampler != boundSampler_) {
+            glBindSampler(0, sampler);
+            boundSampler_ = sampler;
+        }
+        return true;
     }
 
     SDL_Window* window_;
@@ -936,8 +1073,17 @@ private:
     bool fullScreen_;
     bool clipControl_ = false;
 
-    SceneProgram fixed_, techniqueProgram_, present_;
+    // Fixed-function programs by their switches (FixedKey), and the one used last.
+    std::unordered_map<uint32_t, SceneProgram> fixedPrograms_;
+    uint32_t lastFixedKey_ = 0;
+    SceneProgram* lastFixed_ = nullptr;
+    bool variantErrorShown_ = false;
+    GLuint sceneFs_ = 0;  // the scene fragment shader, linked into every scene program
+    SceneProgram techniqueProgram_;
+    GLuint present_ = 0;
     GLuint vao_ = 0, streamBuffer_ = 0;
+    static constexpr size_t kStreamBytes = 1 << 20;
+    size_t streamCapacity_ = 0, streamUsed_ = 0;  // bytes of the stream buffer's store, and used
     GLuint drawFbo_ = 0, readFbo_ = 0, copyFbo_ = 0;
     GLuint whiteTexture_ = 0, gammaTexture_ = 0;
     GLuint stageSampler_ = 0, linearSampler_ = 0, presentSampler_ = 0, nearestSampler_ = 0;
@@ -959,9 +1105,14 @@ private:
     Viewport appliedViewport_{-1, -1, -1, -1, -1, -1};
     GLuint boundProgram_ = 0, boundTexture_ = 0, boundVertexBuffer_ = 0, boundIndexBuffer_ = 0;
     VertexFormat boundFormat_{};
-    FixedValues fixedValues_;
-    TechniqueValues techniqueValues_;
-    bool fixedUploaded_ = false, techniqueUploaded_ = false;
+    GLuint boundSampler_ = 0;
+    // Derived values of the fixed-function program and the inputs they were computed from.
+    bool cameraValid_ = false;
+    Matrix cameraWorld_, cameraView_, worldView_;
+    Vec3 cameraLightDirection_, lightToward_;
+    std::array<float, 9> normalMatrix_{};
+    Argb fogColorArgb_ = 0;
+    ColorF fogColor_{0, 0, 0, 0};
 
     bool keepPresented_ = false;
     std::vector<uint8_t> presented_;

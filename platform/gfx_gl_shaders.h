@@ -35,25 +35,28 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aTexCoord;
 
-uniform bool uPreTransformed;
+// The switches are compile-time constants (FF_* defined before this source): each combination the
+// states select is its own program, so a vertex runs only the work its states ask for.
+const bool uPreTransformed = FF_PRE_TRANSFORMED;
+const bool uHasNormal = FF_HAS_NORMAL;
+const bool uHasColor = FF_HAS_COLOR;
+const bool uLighting = FF_LIGHTING;
+const bool uSpecularEnable = FF_SPECULAR_ENABLE;
+const bool uLightEnable = FF_LIGHT_ENABLE;
+const bool uDiffuseFromVertex = FF_DIFFUSE_FROM_VERTEX;
+const bool uFogEnable = FF_FOG_ENABLE, uRangeFog = FF_RANGE_FOG;
+const bool uReflectionTexCoord = FF_REFLECTION_TEX_COORD;
+const bool uTextureTransform = FF_TEXTURE_TRANSFORM;
+
 uniform vec4 uViewportRect;      // x, y, width, height in pixels
 uniform mat4 uWorldView;
 uniform mat4 uProjection;
 uniform mat3 uNormalMatrix;      // inverse transpose of world x view
-uniform bool uHasNormal;
-uniform bool uHasColor;
-uniform bool uLighting;
-uniform bool uSpecularEnable;
-uniform bool uLightEnable;
-uniform bool uDiffuseFromVertex;
 uniform vec3 uLightToward;       // camera space, unit vector towards the light
 uniform vec4 uLightDiffuse, uLightSpecular, uLightAmbient;
 uniform vec4 uMatDiffuse, uMatAmbient, uMatSpecular, uMatEmissive;
 uniform float uMatPower;
-uniform bool uFogEnable, uRangeFog;
 uniform float uFogStart, uFogEnd;
-uniform bool uReflectionTexCoord;
-uniform bool uTextureTransform;
 uniform mat4 uTextureMatrix;
 
 out vec4 vDiffuse;
