@@ -22,9 +22,17 @@ public:
         // A full-screen window is made at the desktop's size from the start: a drawable that is
         // resized later (or never, as an off-screen surface or a display without a window
         // manager) would show only a corner of the scaled frame.
+        // Its windowed size is the desktop's too, for displays where nothing honours the request.
+        int x = desc.x, y = desc.y, width = desc.width, height = desc.height;
+        SDL_DisplayMode desktop{};
+        if (desc.fullScreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+            x = y = 0;
+            width = desktop.w;
+            height = desktop.h;
+        }
         const Uint32 flags =
             SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL | (desc.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        window_ = SDL_CreateWindow(title.c_str(), desc.x, desc.y, desc.width, desc.height, flags);
+        window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
         if (!window_) {
             std::fprintf(stderr, "window: %s\n", SDL_GetError());
             return false;
