@@ -617,7 +617,8 @@ public:
     bool LoadEffect(std::string& error) override {
         if (techniqueProgram_.id) return true;
         using namespace glsl;
-        const GLuint vs = CompileShader(GL_VERTEX_SHADER, {kTargetCommon, kTechniqueVertex}, "techniques", error);
+        const GLuint vs =
+            CompileShader(GL_VERTEX_SHADER, {kTargetCommon, kVertexInputs, kTechniqueVertex}, "techniques", error);
         if (vs) {
             techniqueProgram_.id = LinkProgram(vs, sceneFs_, "techniques", error);
             glDeleteShader(vs);
@@ -702,8 +703,9 @@ private:
             define("FF_REFLECTION_TEX_COORD", kReflectionTexCoord);
             define("FF_TEXTURE_TRANSFORM", kTextureTransform);
             SceneProgram program;
-            const GLuint vs = CompileShader(GL_VERTEX_SHADER, {glsl::kTargetCommon, defines.c_str(), glsl::kFixedVertex},
-                                            "fixed function", error);
+            const GLuint vs = CompileShader(
+                GL_VERTEX_SHADER, {glsl::kTargetCommon, defines.c_str(), glsl::kVertexInputs, glsl::kFixedVertex},
+                "fixed function", error);
             if (vs) {
                 program.id = LinkProgram(vs, sceneFs_, "fixed function", error);
                 glDeleteShader(vs);

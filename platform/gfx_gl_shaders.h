@@ -27,13 +27,17 @@ float FogFactor(bool enabled, bool range, vec3 cameraPos, float start, float end
 }
 )GLSL";
 
-// The fixed-function vertex stage: transforms, one directional light with the material or the
-// vertex colour, reflection texture coordinates with the texture matrix, linear fog.
-inline constexpr const char* kFixedVertex = R"GLSL(
+// The vertex layout every scene program reads (placed before each vertex stage's source).
+inline constexpr const char* kVertexInputs = R"GLSL(
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aTexCoord;
+)GLSL";
+
+// The fixed-function vertex stage: transforms, one directional light with the material or the
+// vertex colour, reflection texture coordinates with the texture matrix, linear fog.
+inline constexpr const char* kFixedVertex = R"GLSL(
 
 // The switches are compile-time constants (FF_* defined before this source): each combination the
 // states select is its own program, so a vertex runs only the work its states ask for.
@@ -112,10 +116,6 @@ void main() {
 // The effect's three techniques, per-vertex as the effect defines them: position = P x World x View,
 // the normal through the 3x3 of World x View (no inverse transpose), specular power n / 4.
 inline constexpr const char* kTechniqueVertex = R"GLSL(
-layout(location = 0) in vec4 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec2 aTexCoord;
 
 uniform int uTechnique;          // 1 per-pixel, 2 road, 3 uv animation
 uniform mat4 uWorld, uView, uProjection;

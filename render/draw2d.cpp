@@ -50,9 +50,9 @@ void StepFade(uint32_t& colour, int step) {
 }
 
 void DrawFullscreenOverlay(uint32_t left, uint32_t right, gfx::Argb colour) {
-    const float sx = float(ScreenWidth) / 640.0f, sy = float(ScreenHeight) / 480.0f;
-    QueueSpriteAt(left, 0, 0, sx, sy, colour);
-    QueueSpriteAt(right, 0.8f * float(ScreenWidth), 0, sx, sy, colour);
+    const Vec2 scale = LayoutScale();
+    QueueSpriteAt(left, 0, 0, scale.x, scale.y, colour);
+    QueueSpriteAt(right, 0.8f * float(ScreenWidth), 0, scale.x, scale.y, colour);
 }
 
 void DrawScreenTint(gfx::Argb colour) {

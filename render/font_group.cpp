@@ -6,6 +6,7 @@
 
 #include "frame/app.h"
 #include "render/render_device.h"
+#include "render/sprite_queue.h"
 #include "render/texture_archive.h"
 
 namespace {
@@ -61,7 +62,6 @@ constexpr FontTypeDesc kFontTypes[kFontTypeCount] = {
     {5.28f, 16, 256, 128, MakeTextureHandle(0, 81), &kSmallGlyphs},
 };
 
-constexpr float kVirtualWidth = 640, kVirtualHeight = 480;
 constexpr float kWShrink = 0.85f;
 constexpr int kVerticesPerChar = 6;
 constexpr const char* kErrorCaption = "Error";
@@ -226,7 +226,8 @@ void CFontGroupSet::SetPos(float x, float y) {
     if (CFontGroup* g = CurrentGroup()) g->penX = x, g->penY = y;
 }
 void CFontGroupSet::SetPosCentred(float x, float y) {
-    SetPos(x + (float(ScreenWidth) - kVirtualWidth) * 0.5f, y + (float(ScreenHeight) - kVirtualHeight) * 0.3f);
+    const Vec2 at = CentredLayoutPoint(x, y);
+    SetPos(at.x, at.y);
 }
 void CFontGroupSet::SetScale(float x, float y) {
     if (CFontGroup* g = CurrentGroup()) g->scaleX = x, g->scaleY = y;

@@ -47,11 +47,17 @@ void QueueSprite(uint32_t texture, float x, float y, float scaleX, float scaleY,
     g_sprites.entries[size_t(g_sprites.count++)] = {texture, x, y, scaleX, scaleY, centreX, centreY, rotation, colour};
 }
 
+Vec2 CentredLayoutPoint(float x, float y) {
+    return {x + (float(ScreenWidth) - kVirtualWidth) * kCentreShareX,
+            y + (float(ScreenHeight) - kVirtualHeight) * kCentreShareY};
+}
+
+Vec2 LayoutScale() { return {float(ScreenWidth) / kVirtualWidth, float(ScreenHeight) / kVirtualHeight}; }
+
 void QueueSpriteCentered(uint32_t texture, float x, float y, float scaleX, float scaleY, float centreX,
                          float centreY, float rotation, gfx::Argb colour) {
-    QueueSprite(texture, x + (float(ScreenWidth) - kVirtualWidth) * kCentreShareX,
-                y + (float(ScreenHeight) - kVirtualHeight) * kCentreShareY, scaleX, scaleY, centreX, centreY, rotation,
-                colour);
+    const Vec2 at = CentredLayoutPoint(x, y);
+    QueueSprite(texture, at.x, at.y, scaleX, scaleY, centreX, centreY, rotation, colour);
 }
 
 int SpriteQueueCount() { return g_sprites.count; }

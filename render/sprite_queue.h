@@ -24,6 +24,12 @@ struct CSpriteEntry {
 };
 static_assert(sizeof(CSpriteEntry) == 36);
 
+// Screens lay out on a 640x480 virtual screen. A point of that layout placed on the back buffer
+// without scaling: half the extra width to its left and 0.3 of the extra height above it.
+Vec2 CentredLayoutPoint(float x, float y);
+// The scale that stretches the 640x480 layout over the back buffer.
+Vec2 LayoutScale();
+
 void QueueSprite(uint32_t texture, float x, float y, float scaleX, float scaleY, float centreX, float centreY,
                  float rotation, gfx::Argb colour);
 // The same placed from the 640x480 layout: x + half the extra width, y + 0.3 of the extra height.

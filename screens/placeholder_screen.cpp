@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "frame/app.h"
 #include "frame/scene_state.h"
 #include "platform/text.h"
 #include "render/font_group.h"
@@ -43,7 +42,8 @@ void QueueSampleText() {
         SetSpriteBatchText(&DrawSampleText);
     }
     if (!g_text->ready) return;
-    g_text->list.SetPen(int(40 + (ScreenWidth - 640) * 0.5f), int(440 + (ScreenHeight - 480) * 0.3f));
+    const Vec2 pen = CentredLayoutPoint(40, 440);
+    g_text->list.SetPen(int(pen.x), int(pen.y));
     g_text->list.SetColour(kYellow);
     g_text->list.Add(g_text->line.c_str());
 }

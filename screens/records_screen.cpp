@@ -1,6 +1,5 @@
 #include "screens/records_screen.h"
 
-#include "frame/app.h"
 #include "frame/input.h"
 #include "frame/music.h"
 #include "frame/scene_state.h"
@@ -47,8 +46,8 @@ bool ConfirmPressed() {
     return false;
 }
 
-float ScaleX() { return float(ScreenWidth) / 640.0f; }
-float ScaleY() { return float(ScreenHeight) / 480.0f; }
+float ScaleX() { return LayoutScale().x; }
+float ScaleY() { return LayoutScale().y; }
 
 void QueueLayoutSprite(uint32_t texture, float x, float y) {
     QueueSprite(texture, x * ScaleX(), y * ScaleY(), ScaleX(), ScaleY(), 0, 0, 0, g_state.fade);
