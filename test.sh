@@ -12,4 +12,7 @@ cmake --build build -j "$jobs"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZBVN_SANITIZE=ON -DZBVN_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs" --target game_tests game
-(cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 900)
+# LeakSanitizer's exit-time tracer now and then crashes ("Tracer caught signal 11") while the GL
+# driver's worker threads wind down; a real leak or fault fails every attempt, so a failed test
+# gets two more tries here (the normal build above runs each test once).
+(cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 900 --repeat until-pass:3)
