@@ -1,6 +1,6 @@
 // Cost of the OpenGL device at the game's 1024 x 768, headless on the offscreen video driver:
 // an empty frame, and a frame of 1,000 small textured, lit meshes through the fixed-function
-// emulation.
+// emulation, with one texture or with four of one size taken in turn.
 
 #include <benchmark/benchmark.h>
 
@@ -97,7 +97,9 @@ void BM_ThousandTexturedMeshes(benchmark::State& state) {
         checker[i * 4 + 2] = 200;
         checker[i * 4 + 3] = 255;
     }
-    const gfx::TextureId texture = dev.CreateTexture(gfx::ImageView{64, 64, checker}, true);
+    // One texture, or several of one size taken in turn (each draw then changes the texture).
+    std::vector<gfx::TextureId> textures;
+    for (int64_t i = 0; i < state.range(0); ++i) textures.push_back(dev.CreateTexture(gfx::ImageView{64, 64, checker}, true));
 
     gfx::RenderStates& s = dev.States();
     s.lighting = true;
@@ -106,7 +108,6 @@ void BM_ThousandTexturedMeshes(benchmark::State& state) {
     s.material = gfx::Material{{1, 1, 1, 1}, {1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 0}, 8};
     s.specularEnable = true;
     dev.Sampler().magFilter = dev.Sampler().minFilter = dev.Sampler().mipFilter = gfx::Filter::Linear;
-    dev.SetTexture(texture);
     // A right-handed perspective with 0..1 depth, the camera at the origin looking down -z.
     const float ys = 1.0f / std::tan(0.5f), xs = ys * kHeight / kWidth, zn = 1, zf = 1000;
     gfx::Matrix projection;
@@ -121,15 +122,16 @@ void BM_ThousandTexturedMeshes(benchmark::State& state) {
             world(3, 1) = static_cast<float>(i / 40 - 12) * 1.5f;
             world(3, 2) = -40.0f;
             dev.SetTransform(gfx::TransformKind::World, world);
+            dev.SetTexture(textures[static_cast<size_t>(i) % textures.size()]);
             dev.DrawIndexed(vb, ib, gfx::Primitive::TriangleList, 0, 0, 12);
         }
         dev.Present();
     }
     state.counters["draws/s"] = benchmark::Counter(1000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    dev.DestroyTexture(texture);
+    for (gfx::TextureId texture : textures) dev.DestroyTexture(texture);
     dev.DestroyVertexBuffer(vb);
     dev.DestroyIndexBuffer(ib);
 }
-BENCHMARK(BM_ThousandTexturedMeshes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThousandTexturedMeshes)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

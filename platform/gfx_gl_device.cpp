@@ -83,8 +83,8 @@ GLint MinFilter(Filter min, Filter mip) {
 // The uniforms of the scene programs (fixed function and techniques); each program has a subset.
 // The fixed-function switches are not among them: they are compiled into its programs.
 enum class Uniform : uint8_t {
-    Texture, RemapDepth, HalfPixel, FogEnable, RangeFog, FogStart, FogEnd, FogColor, AlphaTest, AlphaFunc, AlphaRef,
-    ColorStage, AlphaStage, AddSpecular, Projection,
+    Texture, TextureLayer, RemapDepth, HalfPixel, FogEnable, RangeFog, FogStart, FogEnd, FogColor, AlphaTest,
+    AlphaFunc, AlphaRef, ColorStage, AlphaStage, AddSpecular, Projection,
     // fixed function
     ViewportRect, WorldView, NormalMatrix, TextureMatrix, LightToward, LightDiffuse, LightSpecular, LightAmbient,
     MatDiffuse, MatAmbient, MatSpecular, MatEmissive, MatPower,
@@ -94,8 +94,8 @@ enum class Uniform : uint8_t {
 };
 constexpr size_t kUniformCount = static_cast<size_t>(Uniform::Count);
 constexpr const char* kUniformNames[kUniformCount] = {
-    "uTexture", "uRemapDepth", "uHalfPixel", "uFogEnable", "uRangeFog", "uFogStart", "uFogEnd", "uFogColor",
-    "uAlphaTest", "uAlphaFunc", "uAlphaRef", "uColorStage", "uAlphaStage", "uAddSpecular", "uProjection",
+    "uTexture", "uTextureLayer", "uRemapDepth", "uHalfPixel", "uFogEnable", "uRangeFog", "uFogStart", "uFogEnd",
+    "uFogColor", "uAlphaTest", "uAlphaFunc", "uAlphaRef", "uColorStage", "uAlphaStage", "uAddSpecular", "uProjection",
     "uViewportRect", "uWorldView", "uNormalMatrix", "uTextureMatrix", "uLightToward", "uLightDiffuse",
     "uLightSpecular", "uLightAmbient", "uMatDiffuse", "uMatAmbient", "uMatSpecular", "uMatEmissive", "uMatPower",
     "uTechnique", "uWorld", "uView", "uIa", "uId", "uIs", "uRIa", "uRId", "uRIs", "uKa", "uKd", "uKs", "uPower",
@@ -199,12 +199,61 @@ GLuint LinkProgram(GLuint vs, GLuint fs, const char* name, std::string& error) {
     return program;
 }
 
+// Every texture is a layer of a GL array texture: textures of one size and mip setting share the
+// arrays of a pool, render targets have an array of their own (pool -1).
 struct GlTexture {
     GLuint id = 0;
     int width = 0, height = 0;
     bool mipmaps = false;
     bool renderTarget = false;
+    int pool = -1;
+    int layer = 0;
 };
+
+// The arrays that hold the textures of one size and mip setting. A software rasteriser (llvmpipe)
+// copies its whole pixel-stage state, tens of kilobytes, at every texture change; between layers of
+// one array only a vertex-stage uniform changes, which made frames with thousands of draws over
+// many small textures several times faster there.
+struct TexturePool {
+    GLuint id = 0;  // 0 while the pool holds no texture
+    int width = 0, height = 0;
+    bool mipmaps = false;
+    int capacity = 0;            // layers allocated in the array
+    std::vector<bool> used;      // per layer
+    int usedCount = 0;
+};
+
+int LevelSize(int size, int level) { return std::max(1, size >> level); }
+
+int MipLevelCount(int width, int height) {
+    int levels = 1;
+    for (int size = std::max(width, height); size > 1; size /= 2) ++levels;
+    return levels;
+}
+
+// The next mip level of an RGBA8 image: each pixel the rounded mean of its 2x2 block (the last
+// row or column repeats where a size is odd or 1).
+std::vector<uint8_t> HalveImage(const uint8_t* rgba, int width, int height, int& outWidth, int& outHeight) {
+    outWidth = std::max(1, width / 2);
+    outHeight = std::max(1, height / 2);
+    std::vector<uint8_t> out(static_cast<size_t>(outWidth) * static_cast<size_t>(outHeight) * 4);
+    for (int y = 0; y < outHeight; ++y) {
+        const int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+        for (int x = 0; x < outWidth; ++x) {
+            const int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+            for (int c = 0; c < 4; ++c) {
+                const auto at = [&](int px, int py) {
+                    return static_cast<unsigned>(rgba[(static_cast<size_t>(py) * static_cast<size_t>(width) +
+                                                       static_cast<size_t>(px)) * 4 + static_cast<size_t>(c)]);
+                };
+                const unsigned sum = at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1);
+                out[(static_cast<size_t>(y) * static_cast<size_t>(outWidth) + static_cast<size_t>(x)) * 4 +
+                    static_cast<size_t>(c)] = static_cast<uint8_t>((sum + 2) / 4);
+            }
+        }
+    }
+    return out;
+}
 
 struct GlDepth {
     GLuint renderbuffer = 0;
@@ -230,7 +279,10 @@ public:
 
     ~GlDevice() override {
         SDL_GL_MakeCurrent(window_, context_);
-        for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
+        for (auto& [id, t] : textures_)
+            if (t.pool < 0) glDeleteTextures(1, &t.id);
+        for (TexturePool& pool : pools_)
+            if (pool.id) glDeleteTextures(1, &pool.id);
         for (auto& [id, d] : depths_) glDeleteRenderbuffers(1, &d.renderbuffer);
         for (auto& [id, b] : vertexBuffers_) glDeleteBuffers(1, &b.id);
         for (auto& [id, b] : indexBuffers_) glDeleteBuffers(1, &b.id);
@@ -256,6 +308,9 @@ public:
         if (clipControl_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
         ReadScreenshotRequest();
         KeepHeapForSoftwareRasterizer();
+        glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &maxLayers_);
+        maxLayers_ = std::clamp(maxLayers_, 1, 2048);
+        copyImage_ = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
         if (!BuildPrograms(error)) return false;
 
         glGenVertexArrays(1, &vao_);
@@ -266,7 +321,7 @@ public:
         glGenFramebuffers(1, &copyFbo_);
 
         const uint8_t white[4] = {255, 255, 255, 255};
-        whiteTexture_ = MakeGlTexture(1, 1, white, false);
+        whiteTexture_ = MakeGlTexture(1, 1, white);
 
         glGenTextures(1, &gammaTexture_);
         glBindTexture(GL_TEXTURE_2D, gammaTexture_);
@@ -288,7 +343,7 @@ public:
         ApplySampler(true);
 
         // The back buffer: a render target like any other, with its own depth surface.
-        textures_[kBackBufferId] = GlTexture{MakeGlTexture(backWidth_, backHeight_, nullptr, false), backWidth_,
+        textures_[kBackBufferId] = GlTexture{MakeGlTexture(backWidth_, backHeight_, nullptr), backWidth_,
                                              backHeight_, false, true};
         depths_[kBackBufferId] = GlDepth{MakeRenderbuffer(backWidth_, backHeight_), backWidth_, backHeight_};
         target_ = BackBuffer();
@@ -310,26 +365,29 @@ public:
 
     TextureId CreateTexture(const ImageView& image, bool mipmaps) override {
         if (!ImageFits(image)) return {};
-        const GLuint id = MakeGlTexture(image.width, image.height, image.rgba.data(), mipmaps);
-        return AddTexture(GlTexture{id, image.width, image.height, mipmaps, false});
+        GlTexture t{0, image.width, image.height, mipmaps, false};
+        t.pool = PoolWithRoom(image.width, image.height, mipmaps);
+        TexturePool& pool = pools_[static_cast<size_t>(t.pool)];
+        t.layer = static_cast<int>(std::find(pool.used.begin(), pool.used.end(), false) - pool.used.begin());
+        pool.used[static_cast<size_t>(t.layer)] = true;
+        ++pool.usedCount;
+        t.id = pool.id;
+        UploadLayer(t, image.rgba.data());
+        return AddTexture(t);
     }
 
     bool UpdateTexture(TextureId t, const ImageView& image) override {
         GlTexture* tex = FindTexture(t);
         if (!tex || tex->renderTarget || !ImageFits(image) || image.width != tex->width || image.height != tex->height)
             return false;
-        glBindTexture(GL_TEXTURE_2D, tex->id);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
-        if (tex->mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
-        boundTexture_ = 0;
+        UploadLayer(*tex, image.rgba.data());
         return true;
     }
 
     TextureId CreateRenderTarget(int width, int height) override {
         if (width <= 0 || height <= 0) return {};
         const std::vector<uint8_t> zero(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
-        const GLuint id = MakeGlTexture(width, height, zero.data(), false);
+        const GLuint id = MakeGlTexture(width, height, zero.data());
         return AddTexture(GlTexture{id, width, height, false, true});
     }
 
@@ -338,7 +396,7 @@ public:
         auto it = textures_.find(t.value);
         if (it == textures_.end()) return;
         if (target_.value == t.value) SetRenderTarget(BackBuffer());
-        glDeleteTextures(1, &it->second.id);
+        ReleaseLayer(it->second);
         boundTexture_ = 0;
         textures_.erase(it);
         if (texture_ == t) texture_ = {};
@@ -395,9 +453,9 @@ public:
         const GlTexture* dst = FindColorSurface(to);
         if (!src || !dst || src == dst || src->width != dst->width || src->height != dst->height) return false;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
-        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, src->id, 0);
+        glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, src->id, 0, src->layer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo_);
-        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dst->id, 0);
+        glFramebufferTextureLayer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, dst->id, 0, dst->layer);
         glDisable(GL_SCISSOR_TEST);
         glBlitFramebuffer(0, 0, src->width, src->height, 0, 0, dst->width, dst->height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glEnable(GL_SCISSOR_TEST);
@@ -410,7 +468,7 @@ public:
         if (!tex) return {};
         std::vector<uint8_t> pixels(static_cast<size_t>(tex->width) * static_cast<size_t>(tex->height) * 4);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
-        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex->id, 0);
+        glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, tex->id, 0, tex->layer);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         // Rows are stored top first already (scenes are drawn mirrored into every target).
         glReadPixels(0, 0, tex->width, tex->height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
@@ -571,7 +629,7 @@ public:
         glBindTexture(GL_TEXTURE_2D, gammaTexture_);
         glBindSampler(1, nearestSampler_);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, textures_[kBackBufferId].id);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, textures_[kBackBufferId].id);
         glBindSampler(0, presentSampler_);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         ++presentCount_;
@@ -743,20 +801,124 @@ private:
                image.rgba.size() >= static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4;
     }
 
-    GLuint MakeGlTexture(int width, int height, const uint8_t* rgba, bool mipmaps) {
+    // An array texture of `layers` layers with every level of its size allocated (one level without
+    // mipmaps, which completes whatever mip filter the sampler asks for); bound on unit 0.
+    GLuint MakeArrayTexture(int width, int height, int layers, bool mipmaps) {
         GLuint id = 0;
         glGenTextures(1, &id);
-        glBindTexture(GL_TEXTURE_2D, id);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        if (mipmaps) {
-            glGenerateMipmap(GL_TEXTURE_2D);
-        } else {
-            // One level: complete whatever mip filter the sampler asks for.
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        }
+        glBindTexture(GL_TEXTURE_2D_ARRAY, id);
         boundTexture_ = 0;
+        const int levels = mipmaps ? MipLevelCount(width, height) : 1;
+        for (int l = 0; l < levels; ++l)
+            glTexImage3D(GL_TEXTURE_2D_ARRAY, l, GL_RGBA8, LevelSize(width, l), LevelSize(height, l), layers, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, levels - 1);
         return id;
+    }
+
+    // A render target (or the white texture): an array of its own with one layer.
+    GLuint MakeGlTexture(int width, int height, const uint8_t* rgba) {
+        const GLuint id = MakeArrayTexture(width, height, 1, false);
+        if (rgba) {
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, width, height, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        }
+        return id;
+    }
+
+    // Writes a texture's image into its layer, with its mip levels made here (the whole array's
+    // levels would be rebuilt by the driver's mipmap generation).
+    void UploadLayer(const GlTexture& t, const uint8_t* rgba) {
+        glBindTexture(GL_TEXTURE_2D_ARRAY, t.id);
+        boundTexture_ = 0;
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, t.layer, t.width, t.height, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        if (!t.mipmaps) return;
+        std::vector<uint8_t> level;
+        int w = t.width, h = t.height;
+        for (int l = 1; l < MipLevelCount(t.width, t.height); ++l) {
+            int nw = 0, nh = 0;
+            level = HalveImage(l == 1 ? rgba : level.data(), w, h, nw, nh);
+            w = nw;
+            h = nh;
+            glTexSubImage3D(GL_TEXTURE_2D_ARRAY, l, 0, 0, t.layer, w, h, 1, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        }
+    }
+
+    // A pool of this size and mip setting with a free layer: a free layer of an existing array, the
+    // array grown (doubling, up to the driver's layer limit), or a new pool.
+    int PoolWithRoom(int width, int height, bool mipmaps) {
+        int empty = -1;
+        for (size_t i = 0; i < pools_.size(); ++i) {
+            TexturePool& pool = pools_[i];
+            if (!pool.id) {
+                if (empty < 0) empty = static_cast<int>(i);
+                continue;
+            }
+            if (pool.width != width || pool.height != height || pool.mipmaps != mipmaps) continue;
+            if (pool.usedCount < pool.capacity) return static_cast<int>(i);
+            if (pool.capacity < maxLayers_) {
+                GrowPool(static_cast<int>(i), std::min(pool.capacity * 2, maxLayers_));
+                return static_cast<int>(i);
+            }
+        }
+        if (empty < 0) {
+            empty = static_cast<int>(pools_.size());
+            pools_.emplace_back();
+        }
+        TexturePool& pool = pools_[static_cast<size_t>(empty)];
+        pool = TexturePool{};
+        pool.width = width;
+        pool.height = height;
+        pool.mipmaps = mipmaps;
+        pool.capacity = std::min(2, maxLayers_);
+        pool.used.assign(static_cast<size_t>(pool.capacity), false);
+        pool.id = MakeArrayTexture(width, height, pool.capacity, mipmaps);
+        return empty;
+    }
+
+    // Moves a pool into a larger array, copying every layer and level, and repoints its textures.
+    void GrowPool(int index, int capacity) {
+        TexturePool& pool = pools_[static_cast<size_t>(index)];
+        const GLuint old = pool.id;
+        const GLuint grown = MakeArrayTexture(pool.width, pool.height, capacity, pool.mipmaps);
+        std::vector<uint8_t> pixels;
+        const int levels = pool.mipmaps ? MipLevelCount(pool.width, pool.height) : 1;
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        for (int l = 0; l < levels; ++l) {
+            const int w = LevelSize(pool.width, l), h = LevelSize(pool.height, l);
+            if (copyImage_) {
+                glCopyImageSubData(old, GL_TEXTURE_2D_ARRAY, l, 0, 0, 0, grown, GL_TEXTURE_2D_ARRAY, l, 0, 0, 0, w, h,
+                                   pool.capacity);
+                continue;
+            }
+            pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4 * static_cast<size_t>(pool.capacity));
+            glBindTexture(GL_TEXTURE_2D_ARRAY, old);
+            glGetTexImage(GL_TEXTURE_2D_ARRAY, l, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            glBindTexture(GL_TEXTURE_2D_ARRAY, grown);
+            glTexSubImage3D(GL_TEXTURE_2D_ARRAY, l, 0, 0, 0, w, h, pool.capacity, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        }
+        glDeleteTextures(1, &old);
+        boundTexture_ = 0;
+        pool.id = grown;
+        pool.capacity = capacity;
+        pool.used.resize(static_cast<size_t>(capacity), false);
+        for (auto& [id, t] : textures_)
+            if (t.pool == index) t.id = grown;
+    }
+
+    // Frees a texture's layer, and its pool's array once the pool holds no texture.
+    void ReleaseLayer(const GlTexture& t) {
+        if (t.pool < 0) {
+            glDeleteTextures(1, &t.id);
+            return;
+        }
+        TexturePool& pool = pools_[static_cast<size_t>(t.pool)];
+        pool.used[static_cast<size_t>(t.layer)] = false;
+        if (--pool.usedCount > 0) return;
+        glDeleteTextures(1, &pool.id);
+        pool = TexturePool{};
     }
 
     static GLuint MakeRenderbuffer(int width, int height) {
@@ -837,7 +999,8 @@ private:
     void BindTarget() {
         if (!attachmentsDirty_) return;
         glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures_[target_.value].id, 0);
+        const GlTexture& target = textures_[target_.value];
+        glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target.id, 0, target.layer);
         const GLuint rb = depth_ ? depths_[depth_.value].renderbuffer : 0;
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb);
         attachmentsDirty_ = false;
@@ -1058,9 +1221,10 @@ private:
         const GLuint texId = tex ? tex->id : whiteTexture_;
         if (texId != boundTexture_) {
             glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, texId);
+            glBindTexture(GL_TEXTURE_2D_ARRAY, texId);
             boundTexture_ = texId;
         }
+        program.Set(Uniform::TextureLayer, tex ? tex->layer : 0);
         ApplySampler(false);
         const GLuint sampler = useTechnique ? linearSampler_ : stageSampler_;
         if (sampler != boundSampler_) {
@@ -1091,6 +1255,9 @@ private:
     GLuint stageSampler_ = 0, linearSampler_ = 0, presentSampler_ = 0, nearestSampler_ = 0;
 
     std::unordered_map<uint32_t, GlTexture> textures_;
+    std::vector<TexturePool> pools_;
+    GLint maxLayers_ = 256;
+    bool copyImage_ = false;  // arrays grow by a copy on the device rather than through memory
     std::unordered_map<uint32_t, GlDepth> depths_;
     std::unordered_map<uint32_t, GlVertexBuffer> vertexBuffers_;
     std::unordered_map<uint32_t, GlIndexBuffer> indexBuffers_;

@@ -12,6 +12,10 @@ inline constexpr const char* kTargetCommon = R"GLSL(
 #version 330 core
 uniform vec2 uHalfPixel;   // (1 / viewport width, -1 / viewport height) in clip units
 uniform bool uRemapDepth;
+// Textures are layers of array textures; the layer is a vertex-stage value so that drawing with
+// another texture of the same array leaves the pixel stage's state as it was.
+uniform int uTextureLayer;
+flat out int vTextureLayer;
 
 vec4 ToTarget(vec4 clip, bool addHalfPixel) {
     if (addHalfPixel) clip.xy += uHalfPixel * clip.w;
@@ -69,6 +73,7 @@ out vec2 vTexCoord;
 out float vFog;
 
 void main() {
+    vTextureLayer = uTextureLayer;
     vTexCoord = aTexCoord;
     if (uPreTransformed) {
         // Screen pixels straight to clip space; w = 1 / rhw keeps texturing perspective-correct.
@@ -136,6 +141,7 @@ out vec2 vTexCoord;
 out float vFog;
 
 void main() {
+    vTextureLayer = uTextureLayer;
     mat4 worldView = uWorld * uView;
     vec4 p = vec4(aPosition.xyz, 1.0) * worldView;
     gl_Position = ToTarget(p * uProjection, true);
@@ -170,8 +176,9 @@ in vec4 vDiffuse;
 in vec4 vSpecular;
 in vec2 vTexCoord;
 in float vFog;
+flat in int vTextureLayer;
 
-uniform sampler2D uTexture;
+uniform sampler2DArray uTexture;
 uniform ivec3 uColorStage;   // op, arg1, arg2
 uniform ivec3 uAlphaStage;
 uniform bool uAddSpecular;
@@ -207,7 +214,7 @@ bool Passes(int func, float value, float ref) {
 }
 
 void main() {
-    vec4 texel = texture(uTexture, vTexCoord);
+    vec4 texel = texture(uTexture, vec3(vTexCoord, float(vTextureLayer)));
     vec4 color = vec4(Combine(uColorStage, texel).rgb, Combine(uAlphaStage, texel).a);
     if (uAddSpecular) color.rgb = min(color.rgb + vSpecular.rgb, vec3(1.0));
     color.rgb = mix(uFogColor, color.rgb, vFog);
@@ -231,11 +238,11 @@ void main() {
 inline constexpr const char* kPresentFragment = R"GLSL(
 #version 330 core
 in vec2 vTexCoord;
-uniform sampler2D uImage;
+uniform sampler2DArray uImage;  // the back buffer, layer 0
 uniform sampler2D uGamma;    // 256 x 1, one channel of the ramp in each of r, g, b
 out vec4 oColor;
 void main() {
-    ivec3 i = ivec3(floor(texture(uImage, vTexCoord).rgb * 255.0 + 0.5));
+    ivec3 i = ivec3(floor(texture(uImage, vec3(vTexCoord, 0.0)).rgb * 255.0 + 0.5));
     oColor = vec4(texelFetch(uGamma, ivec2(i.r, 0), 0).r,
                   texelFetch(uGamma, ivec2(i.g, 0), 0).g,
                   texelFetch(uGamma, ivec2(i.b, 0), 0).b, 1.0);

@@ -575,6 +575,36 @@ TEST_F(GfxDeviceTest, Textures_UpdateInPlaceAndRefuseBadImages) {
     EXPECT_EQ(Pixel(32, 32), (Rgba{0, 0, 255, 255}));
 }
 
+TEST_F(GfxDeviceTest, Textures_KeepTheirOwnImagesWhileTexturesComeAndGo) {
+    // Textures of one size share storage that grows and reuses freed places; each must still show
+    // its own image, as must textures of other sizes and the mip levels of a minified one.
+    const auto solid = [](int i) { return Rgba{(i * 40) % 256, 255 - (i * 25) % 256, (i * 90) % 256, 255}; };
+    std::vector<TextureId> same;
+    for (int i = 0; i < 9; ++i) same.push_back(MakeTexture(4, 4, std::vector<Rgba>(16, solid(i)), i % 2 == 0));
+    const TextureId other = MakeTexture(8, 2, std::vector<Rgba>(16, solid(20)));
+    dev().DestroyTexture(same[3]);
+    same[3] = MakeTexture(4, 4, std::vector<Rgba>(16, solid(30)), false);
+    std::vector<Rgba> checker;
+    for (int i = 0; i < 64 * 64; ++i) checker.push_back((i % 64 + i / 64) % 2 ? Rgba{255, 255, 255, 255} : kBlack);
+    const TextureId minified = MakeTexture(64, 64, checker, true);
+
+    dev().Stage().colorOp = TextureOp::SelectArg1;
+    const auto shown = [&](TextureId t) {
+        dev().SetTexture(t);
+        DrawQuad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFF);
+        return Pixel(32, 32);
+    };
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(shown(same[size_t(i)]), solid(i == 3 ? 30 : i)) << "texture " << i;
+    EXPECT_EQ(shown(other), solid(20));
+
+    // 64 x 64 texels over 8 x 8 pixels: the 8 x 8 level, a mean grey where the checker cancels out.
+    dev().Sampler().magFilter = dev().Sampler().minFilter = dev().Sampler().mipFilter = Filter::Point;
+    dev().SetTexture(minified);
+    dev().Clear(ClearTarget, 0xFF000000, 1.0f);
+    DrawScreenQuad(-0.5f, -0.5f, 7.5f, 7.5f, 0xFFFFFFFF);
+    EXPECT_TRUE(Near(Pixel(4, 4), Rgba{128, 128, 128, 255}, 2)) << Pixel(4, 4);
+}
+
 // ---- present
 
 TEST_F(GfxDeviceTest, Present_LetterboxesThroughTheGammaRamp) {
