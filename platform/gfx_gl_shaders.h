@@ -17,6 +17,12 @@ uniform bool uRemapDepth;
 uniform int uTextureLayer;
 flat out int vTextureLayer;
 
+// What every scene vertex program hands to the shared pixel stage.
+out vec4 vDiffuse;
+out vec4 vSpecular;
+out vec2 vTexCoord;
+out float vFog;
+
 vec4 ToTarget(vec4 clip, bool addHalfPixel) {
     if (addHalfPixel) clip.xy += uHalfPixel * clip.w;
     clip.y = -clip.y;
@@ -66,11 +72,6 @@ uniform vec4 uMatDiffuse, uMatAmbient, uMatSpecular, uMatEmissive;
 uniform float uMatPower;
 uniform float uFogStart, uFogEnd;
 uniform mat4 uTextureMatrix;
-
-out vec4 vDiffuse;
-out vec4 vSpecular;
-out vec2 vTexCoord;
-out float vFog;
 
 void main() {
     vTextureLayer = uTextureLayer;
@@ -134,11 +135,6 @@ uniform bool uHasNormal;
 uniform bool uHasColor;
 uniform bool uFogEnable, uRangeFog;
 uniform float uFogStart, uFogEnd;
-
-out vec4 vDiffuse;
-out vec4 vSpecular;
-out vec2 vTexCoord;
-out float vFog;
 
 void main() {
     vTextureLayer = uTextureLayer;
