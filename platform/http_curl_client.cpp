@@ -14,9 +14,22 @@ struct SlistDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-size_t AppendToString(char* data, size_t size, size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
+struct ReplyBody {
+    std::string bytes;
+    size_t maxBytes = 0;
+    bool tooLong = false;
+};
+
+// Keeps the reply body; taking less than offered makes curl end the transfer.
+size_t AppendToBody(char* data, size_t size, size_t count, void* target) {
+    auto* body = static_cast<ReplyBody*>(target);
+    const size_t length = size * count;
+    if (length > body->maxBytes - body->bytes.size()) {
+        body->tooLong = true;
+        return 0;
+    }
+    body->bytes.append(data, length);
+    return length;
 }
 
 std::string BuildUrl(const HttpPostRequest& request) {
@@ -38,7 +51,9 @@ HttpPostReply Failure(HttpSendFailure kind, CURLcode code, const char* detail) {
 
 }  // namespace
 
-CurlHttpClient::CurlHttpClient() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+CurlHttpClient::CurlHttpClient(CurlPostLimits limits) : limits_(limits) {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+}
 
 CurlHttpClient::~CurlHttpClient() { curl_global_cleanup(); }
 
@@ -53,7 +68,8 @@ HttpPostReply CurlHttpClient::Post(const HttpPostRequest& request) {
     headers.reset(curl_slist_append(headers.release(), "Expect:"));
 
     const std::string url = BuildUrl(request);
-    std::string body;
+    ReplyBody body;
+    body.maxBytes = limits_.maxReplyBytes;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -63,11 +79,14 @@ HttpPostReply CurlHttpClient::Post(const HttpPostRequest& request) {
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendToString);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendToBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, limits_.connectSeconds);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits_.stallSeconds);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, limits_.totalSeconds);
     // The reload flag of the old client: never take the reply from a cache.
     curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
     if (!request.user.empty() || !request.password.empty()) {
@@ -81,6 +100,10 @@ HttpPostReply CurlHttpClient::Post(const HttpPostRequest& request) {
     }
 
     const CURLcode code = curl_easy_perform(h);
+    if (body.tooLong) {
+        const std::string text = "the reply is longer than " + std::to_string(body.maxBytes) + " bytes";
+        return Failure(HttpSendFailure::Connection, code, text.c_str());
+    }
     if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE ||
         code == CURLE_SSL_ISSUER_ERROR) {
         return Failure(HttpSendFailure::Certificate, code, errorBuffer);
@@ -92,7 +115,7 @@ HttpPostReply CurlHttpClient::Post(const HttpPostRequest& request) {
     HttpPostReply reply;
     reply.status = info == CURLE_OK ? static_cast<int>(status) : 0;
     reply.errorCode = static_cast<int>(info);
-    reply.body = std::move(body);
+    reply.body = std::move(body.bytes);
     return reply;
 }
 

@@ -187,6 +187,35 @@ TEST_F(RankingPost, ReportsOtherStatusesRefusedConnectionsAndBadUrls) {
     EXPECT_EQ(FailureText("ftp://127.0.0.1/r.cgi"), "不正なURLが指定されています\nftp://127.0.0.1/r.cgi");
 }
 
+TEST(RankingPostLimits, GivesUpOnASilentServerAndOnAnOverlongReply) {
+    platform::CurlPostLimits limits;
+    limits.connectSeconds = 5;
+    limits.stallSeconds = 1;
+    limits.totalSeconds = 2;
+    limits.maxReplyBytes = 1'024;
+    platform::CurlHttpClient http(limits);
+    ScriptedPrompt prompt(0);
+    const auto failureText = [&](const std::string& url) -> std::string {
+        try {
+            PostRankingRecord(http, prompt, url, "", "", "sbm=OK");
+        } catch (const request::CExeption& e) {
+            return e.what();
+        }
+        return "(nothing thrown)";
+    };
+    const std::string prefix = "接続に失敗しました\n";
+
+    SilentPort silent;
+    ASSERT_NE(silent.port(), 0);
+    const std::string stalled = failureText("http://127.0.0.1:" + std::to_string(silent.port()) + "/r.cgi");
+    EXPECT_EQ(stalled.substr(0, prefix.size()), prefix) << stalled;
+
+    const std::string overlong = "<!-- result:succeeded -->\n" + std::string(2'000, 'x');
+    TestHttpServer server([&](const ReceivedRequest&) { return CannedReply{200, "OK", {}, overlong}; });
+    ASSERT_TRUE(server.listening());
+    EXPECT_EQ(failureText(server.Url("/r.cgi")), prefix + "the reply is longer than 1024 bytes");
+}
+
 TEST(RankingPostResend, EndsWhenThePlayerCancelsAndResendsWhileAccepted) {
     platform::HttpPostReply certificate;
     certificate.failure = platform::HttpSendFailure::Certificate;

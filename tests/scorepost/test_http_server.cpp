@@ -163,3 +163,16 @@ RefusingPort::RefusingPort() { fd_ = BindLoopback(port_); }
 RefusingPort::~RefusingPort() {
     if (fd_ >= 0) close(fd_);
 }
+
+SilentPort::SilentPort() {
+    fd_ = BindLoopback(port_);
+    if (fd_ >= 0 && listen(fd_, 4) != 0) {
+        close(fd_);
+        fd_ = -1;
+        port_ = 0;
+    }
+}
+
+SilentPort::~SilentPort() {
+    if (fd_ >= 0) close(fd_);
+}
