@@ -44,6 +44,8 @@ std::span<const ModelGroup> StartupModelGroups() { return kGroups; }
 bool CAssetLoader::LoadAll(int& progress, int total) {
     ExtraModelsFlag = GameOptions().IsFeatureOn(kExtraModelsSwitch) &&
                       GetEffectOptionEx().value[CEffectOptionEx::Modification] != 1;
+    // The car drawing reads the flag from the byte beside the options block.
+    GameOptions().SetExtraModelsLoaded(ExtraModelsFlag != 0);
     auto advance = [&] {
         ++progress;
         DrawLoadingScreen(total, progress);

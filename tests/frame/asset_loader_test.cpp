@@ -44,6 +44,7 @@ TEST(AssetLoader, ProgressRisesOnceForEachListLoaded) {
         EXPECT_EQ(progress, 6 + lists) << "preset " << c.preset << ", MODIFICATION " << c.modification;
         EXPECT_EQ(device.presents, lists) << "one loading screen per list";
         EXPECT_EQ(ExtraModelsFlag, c.extra ? 1 : 0);
+        EXPECT_EQ(GameOptions().ExtraModelsLoaded(), c.extra) << "the byte the car drawing reads";
         for (const ModelGroup& group : StartupModelGroups()) {
             for (int id : group.first) EXPECT_TRUE(IsModelLoaded(id)) << id;
             for (int id : group.second) EXPECT_EQ(IsModelLoaded(id), c.extra) << id;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,17 @@ TEST(ReadFileToString, AppendsTheWholeFile) {
     ASSERT_TRUE(ReadFileToString(text, file.get()));
     EXPECT_EQ(text, std::string("old\0\1\2\xFF", 7));
     EXPECT_FALSE(ReadFileToString(text, nullptr));
+}
+
+TEST(ReadFileToString, RefusesADirectoryWithoutTakingItsReportedSize) {
+    // Opened as a file, a directory can report a size near the largest file offset.
+    ScopedTempDir dir;
+    std::filesystem::create_directory("data.dat");
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen("data.dat", "rb"), std::fclose);
+    if (!file) GTEST_SKIP() << "directories cannot be opened as files here";
+    std::string text = "old";
+    EXPECT_FALSE(ReadFileToString(text, file.get()));
+    EXPECT_EQ(text, "old");
 }
 
 }  // namespace
