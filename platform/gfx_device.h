@@ -220,9 +220,10 @@ struct Viewport {
 
 // The effect's techniques. While one other than None is selected, draws run its vertex program
 // with the effect parameters below instead of the fixed-function emulation: the texture of stage 0
-// is sampled with linear filtering and modulated by the program's diffuse colour (colour and alpha),
-// and the specular colour is added for PerPixel and Road. Culling, depth, blending, alpha test and fog
-// still come from the device states. Pre-transformed vertices always take the fixed-function path.
+// is sampled with linear filtering (the sampler's mip bias, level and addressing still apply) and
+// modulated by the program's diffuse colour (colour and alpha), and the specular colour is added for
+// PerPixel and Road. Culling, depth, blending, alpha test and fog still come from the device states.
+// Pre-transformed vertices always take the fixed-function path.
 enum class Technique : uint8_t {
     None,
     PerPixel,     // "TPerPixelShader": lit by I_a, I_d, I_s

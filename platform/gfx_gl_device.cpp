@@ -871,7 +871,7 @@ private:
         pool.width = width;
         pool.height = height;
         pool.mipmaps = mipmaps;
-        pool.capacity = std::min(2, maxLayers_);
+        pool.capacity = 1;  // a size used once costs no more than its texture
         pool.used.assign(static_cast<size_t>(pool.capacity), false);
         pool.id = MakeArrayTexture(width, height, pool.capacity, mipmaps);
         return empty;
@@ -1049,6 +1049,11 @@ private:
         glSamplerParameterf(stageSampler_, GL_TEXTURE_MIN_LOD, static_cast<float>(std::max(s.maxMipLevel, 0)));
         glSamplerParameteri(stageSampler_, GL_TEXTURE_WRAP_S, s.addressU == Address::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
         glSamplerParameteri(stageSampler_, GL_TEXTURE_WRAP_T, s.addressV == Address::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+        // The techniques set only the filters: the bias, the level and the addressing stay the stage's.
+        glSamplerParameterf(linearSampler_, GL_TEXTURE_LOD_BIAS, s.mipLodBias);
+        glSamplerParameterf(linearSampler_, GL_TEXTURE_MIN_LOD, static_cast<float>(std::max(s.maxMipLevel, 0)));
+        glSamplerParameteri(linearSampler_, GL_TEXTURE_WRAP_S, s.addressU == Address::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+        glSamplerParameteri(linearSampler_, GL_TEXTURE_WRAP_T, s.addressV == Address::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
         appliedSampler_ = s;
     }
 

@@ -522,6 +522,22 @@ TEST_F(GfxDeviceTest, UvAnimationTechnique_ShiftsTextureAndShowsVertexColoursUnl
     EXPECT_TRUE(Near(Pixel(40, 32), (Rgba{128, 128, 128, 255}), 2)) << "got " << Pixel(40, 32);
 }
 
+TEST_F(GfxDeviceTest, Techniques_FilterLinearlyWithTheSamplersMipBias) {
+    // Red and green texel columns, 64 texels over 16 pixels: level 2 (a yellow mean) by default,
+    // level 0 (the red column under each pixel centre) with the bias of -2 the game sets.
+    std::vector<Rgba> stripes;
+    for (int i = 0; i < 64 * 64; ++i) stripes.push_back(i % 2 ? Rgba{0, 255, 0, 255} : kRed);
+    dev().SetTexture(MakeTexture(64, 64, stripes, true));
+    dev().SetTechnique(Technique::UvAnimation);
+    const float half = 0.5f / 64;  // pixel centres on texel centres
+    for (const float bias : {0.0f, -2.0f}) {
+        dev().Sampler().mipLodBias = bias;
+        DrawQuad(-1, 0.5f, -0.5f, 1, 0.5f, 0xFFFFFFFF, half, half, 1 + half, 1 + half);
+        const Rgba want = bias == 0 ? Rgba{128, 128, 0, 255} : kRed;
+        EXPECT_TRUE(Near(Pixel(5, 5), want, 3)) << "bias " << bias << ": got " << Pixel(5, 5);
+    }
+}
+
 // ---- targets, clears, copies, buffers
 
 TEST_F(GfxDeviceTest, Clear_StaysInsideTheViewport) {
