@@ -178,7 +178,7 @@ TEST_F(RankingPost, ReportsOtherStatusesRefusedConnectionsAndBadUrls) {
     ASSERT_TRUE(server.listening());
     EXPECT_EQ(FailureText(server.Url("/r.cgi")), "接続に失敗しました(500)");
 
-    RefusingPort refusing;
+    LoopbackPort refusing(LoopbackPort::Refusing);
     const std::string refused = FailureText("http://127.0.0.1:" + std::to_string(refusing.port()) + "/r.cgi");
     const std::string prefix = "接続に失敗しました\n";
     ASSERT_EQ(refused.substr(0, prefix.size()), prefix) << refused;
@@ -205,7 +205,7 @@ TEST(RankingPostLimits, GivesUpOnASilentServerAndOnAnOverlongReply) {
     };
     const std::string prefix = "接続に失敗しました\n";
 
-    SilentPort silent;
+    LoopbackPort silent(LoopbackPort::Silent);
     ASSERT_NE(silent.port(), 0);
     const std::string stalled = failureText("http://127.0.0.1:" + std::to_string(silent.port()) + "/r.cgi");
     EXPECT_EQ(stalled.substr(0, prefix.size()), prefix) << stalled;

@@ -158,21 +158,15 @@ void TestHttpServer::Answer(int connection) {
     SendAll(connection, response);
 }
 
-RefusingPort::RefusingPort() { fd_ = BindLoopback(port_); }
-
-RefusingPort::~RefusingPort() {
-    if (fd_ >= 0) close(fd_);
-}
-
-SilentPort::SilentPort() {
+LoopbackPort::LoopbackPort(Kind kind) {
     fd_ = BindLoopback(port_);
-    if (fd_ >= 0 && listen(fd_, 4) != 0) {
+    if (kind == Silent && fd_ >= 0 && listen(fd_, 4) != 0) {
         close(fd_);
         fd_ = -1;
         port_ = 0;
     }
 }
 
-SilentPort::~SilentPort() {
+LoopbackPort::~LoopbackPort() {
     if (fd_ >= 0) close(fd_);
 }

@@ -59,29 +59,16 @@ private:
     std::thread thread_;
 };
 
-// A port on 127.0.0.1 that refuses connections: bound for as long as the object lives, never
-// listening, so no other program can take it meanwhile.
-class RefusingPort {
+// A port on 127.0.0.1 bound for as long as the object lives, so no other program can take it
+// meanwhile. Not listening, it refuses connections; listening (never accepting), it takes them (the
+// kernel completes them) and never answers.
+class LoopbackPort {
 public:
-    RefusingPort();
-    ~RefusingPort();
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
-    int port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
-
-// A port on 127.0.0.1 that takes connections (the kernel completes them) and never answers:
-// listening, never accepting.
-class SilentPort {
-public:
-    SilentPort();
-    ~SilentPort();
-    SilentPort(const SilentPort&) = delete;
-    SilentPort& operator=(const SilentPort&) = delete;
+    enum Kind { Refusing, Silent };
+    explicit LoopbackPort(Kind kind);
+    ~LoopbackPort();
+    LoopbackPort(const LoopbackPort&) = delete;
+    LoopbackPort& operator=(const LoopbackPort&) = delete;
     int port() const { return port_; }
 
 private:
