@@ -629,16 +629,19 @@ void CCar::UpdateDetailLevel() {
     }
     const int scene = SceneState().current;
     if (scene >= kSceneReplayFile && scene <= kSceneAttractDemo) return;
-    const float scale = offScreen ? 0.5f : 1.0f;
-    if (d > 5000 * scale) {
+    // Off screen the limits are 2,500, 500 and 150 instead of 5,000, 1,000 and 250.
+    const float farLimit = offScreen ? 2500.0f : 5000.0f;
+    const float middleLimit = offScreen ? 500.0f : 1000.0f;
+    const float nearLimit = offScreen ? 150.0f : 250.0f;
+    if (d > farLimit) {
         detailLevel = 2;
         visible = {0, 0, 0, 0};
-    } else if (d > 1000 * scale) {
+    } else if (d > middleLimit) {
         detailLevel = 1;
         visible = {0, 1, 0, 0};
     } else {
         detailLevel = 0;
-        visible = {uint8_t(d <= 250 * scale ? 1 : 0), 1, 1, 1};
+        visible = {uint8_t(d <= nearLimit ? 1 : 0), 1, 1, 1};
     }
 }
 

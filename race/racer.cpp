@@ -190,9 +190,11 @@ void CRacer::ApplyRemoteControls(const CRemoteCarRecord& record) {
 void CRacer::ApplyRemoteState(const CRemoteCarRecord& record) {
     // A record with a value no car can have (not finite, or far off any course) is dropped whole.
     constexpr float kMaxCoordinate = 1.0e6f, kMaxAngle = 1.0e4f, kMaxSpeed = 1.0e3f;
+    constexpr int32_t kMaxLaps = 999;  // far more line passes than any race has
     auto within = [](float v, float limit) { return std::isfinite(v) && std::fabs(v) <= limit; };
     if (!within(record.x, kMaxCoordinate) || !within(record.z, kMaxCoordinate) || !within(record.yaw, kMaxAngle) ||
-        !within(record.speed, kMaxSpeed) || !within(record.gateDistance, kMaxCoordinate))
+        !within(record.speed, kMaxSpeed) || !within(record.gateDistance, kMaxCoordinate) || record.laps < 0 ||
+        record.laps > kMaxLaps)
         return;
     car_.position.x += (record.x - car_.position.x) * 0.1f;
     car_.position.z += (record.z - car_.position.z) * 0.1f;

@@ -44,6 +44,8 @@ TEST(CarDetail, FollowsDistanceAndViewCone) {
         {600, false, kControlComputer, 2, {0, 0, 0, 0}},   // behind the camera
         {600, true, kControlComputer, 1, {0, 1, 0, 0}},    // off screen: limits halved
         {200, true, kControlComputer, 0, {0, 1, 1, 1}},
+        {140, true, kControlComputer, 0, {1, 1, 1, 1}},    // off screen the first flag reaches 150
+        {160, true, kControlComputer, 0, {0, 1, 1, 1}},
         {6000, false, kControlLocal, 0, {1, 1, 1, 1}},     // the player's car is always full
         {6000, false, kControlReplay, 0, {1, 1, 1, 1}},
     };

@@ -61,6 +61,16 @@ TEST(RacerRemote, RecordWithImpossibleValuesIsDropped) {
             EXPECT_EQ(car.progress.laps, 0);
         }
     }
+    // A lap count no race reaches (the next line pass would overflow it) or below zero.
+    for (int32_t laps : {-1, 1000, std::numeric_limits<int32_t>::max()}) {
+        RemoteFixture f;
+        CRemoteCarRecord record;
+        record.x = 100;
+        record.laps = laps;
+        f.racer.ApplyRemoteState(record);
+        EXPECT_FLOAT_EQ(f.racer.GetCar().position.x, 0) << laps;
+        EXPECT_EQ(f.racer.GetCar().progress.laps, 0) << laps;
+    }
 }
 
 TEST(RacerRemote, ControlsFollowTheRecord) {
