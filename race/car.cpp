@@ -545,22 +545,28 @@ void CCar::UpdateGroundContact() {
 }
 
 void CCar::CollideWithCars() {
-    for (int edge = 0; edge < kCorners; ++edge) {
-        const CPointXZ p{cornerWorld[edge].x, cornerWorld[edge].z};
-        const CPointXZ q{cornerWorld[(edge + 1) % kCorners].x, cornerWorld[(edge + 1) % kCorners].z};
-        for (int k = 0; k < otherCarCount; ++k) {
-            const CCar& other = *otherCars[k];
-            if (Length(position - other.position) >= 50) continue;
-            std::array<CPointXZ, 4> quad;
-            for (int i = 0; i < kCorners; ++i) quad[i] = {other.cornerWorld[i].x, other.cornerWorld[i].z};
+    // One push per overlapping car and step, from the centres as they were before any push:
+    // several body edges crossing the same car would otherwise compound the push into a jump of
+    // many times the cars' distance.
+    const Vec3 start = position;
+    for (int k = 0; k < otherCarCount; ++k) {
+        const CCar& other = *otherCars[k];
+        const Vec3 apart = start - other.position;
+        if (Length(apart) >= 50) continue;
+        std::array<CPointXZ, 4> quad;
+        for (int i = 0; i < kCorners; ++i) quad[i] = {other.cornerWorld[i].x, other.cornerWorld[i].z};
+        bool crossed = false;
+        for (int edge = 0; edge < kCorners && !crossed; ++edge) {
+            const CPointXZ p{cornerWorld[edge].x, cornerWorld[edge].z};
+            const CPointXZ q{cornerWorld[(edge + 1) % kCorners].x, cornerWorld[(edge + 1) % kCorners].z};
             CPointXZ meet;
-            if (!SegmentCrossesQuad(p, q, quad, meet)) continue;
-            position = position + (position - other.position) * 3;
-            if (controlKind != kControlComputer && controlKind != kControlRemote && !autopilot &&
-                bumpCueCooldown == 0) {
-                Cue(kBumpCues[GameRand() % int(kBumpCues.size())]);
-                bumpCueCooldown = 8;
-            }
+            crossed = SegmentCrossesQuad(p, q, quad, meet);
+        }
+        if (!crossed) continue;
+        position = position + apart * 3;
+        if (controlKind != kControlComputer && controlKind != kControlRemote && !autopilot && bumpCueCooldown == 0) {
+            Cue(kBumpCues[GameRand() % int(kBumpCues.size())]);
+            bumpCueCooldown = 8;
         }
     }
 }

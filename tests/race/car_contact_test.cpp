@@ -43,12 +43,27 @@ TEST(CarContact, OverlappingCarsPushApartWithARateLimitedBumpCue) {
         local.SetPosition({20, 0, 0});
         local.Step();
         local.UpdateSkidCue();
-        EXPECT_GT(local.position.x, 20 + 3 * 20 - 1) << "step " << i << ": pushed by at least 3x the centre distance";
+        EXPECT_NEAR(local.position.x, 20 + 3 * 20, 0.5) << "step " << i << ": pushed by 3x the centre distance";
         EXPECT_NEAR(local.position.z, 0, 1e-3);
     }
     ASSERT_EQ(hooks.cues.size(), size_t(4)) << "steps 0, 8, 16 and 24";
     for (int cue : hooks.cues) EXPECT_TRUE(IsOneOf(cue, {76, 77, 81})) << cue;
     EXPECT_FLOAT_EQ(other.position.x, 0) << "only the car that holds the list moves";
+}
+
+TEST(CarContact, SeveralCrossingEdgesPushOnceFromTheCentresBeforeThePush) {
+    FlatCourse course;
+    CCar other;
+    PlaceCar(other, course, 0, {0, 0, 0});
+    other.Step();
+    for (const float offset : {4.0f, 8.0f, 12.0f}) {
+        CCar local;
+        PlaceCar(local, course, 0, {offset, 0, 3});
+        local.AddOtherCar(&other);
+        local.Step();
+        EXPECT_NEAR(local.position.x, offset * 4, 0.5) << "offset " << offset;
+        EXPECT_NEAR(local.position.z, 12, 0.5) << "offset " << offset;
+    }
 }
 
 TEST(CarContact, CuesPlayOnlyForTheLocalPlayersCar) {
