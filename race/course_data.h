@@ -112,9 +112,9 @@ inline constexpr std::array<int, kCourseCount> kCourseMapModels = {-1, -1, 0x37,
 
 // The twelve course rows, indexed by course 0-11.
 std::span<const CCourseData, kCourseCount> CourseTable();
-// The row of one course; the course must be 0-11.
 // Course numbers outside 0-11 give course 0.
 int ValidCourse(int course);
+// The row of one course (of ValidCourse(course)).
 const CCourseData& GetCourseData(int course);
 const CCourseDriverData& GetCourseDriverData(int course);
 
