@@ -199,8 +199,15 @@ int CMusicLoader::GetObject(const std::string& file, CSoundSegment& segment) {
     if (stream.Open(directory_ + file, key) < 0) return kSoundFail;
     const int64_t size = stream.Seek(0, 2);
     if (size <= 0 || stream.Seek(0, 0) != 0) return kSoundFail;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (stream.Read(bytes) < 0) return kSoundFail;
+    // The size says how much to expect, not how much to allocate: a directory opened as a file
+    // reports a size no file has. Reading in pieces holds only what is really read.
+    constexpr uint64_t kPiece = uint64_t(1) << 20;
+    std::vector<uint8_t> bytes;
+    while (bytes.size() < uint64_t(size)) {
+        const size_t have = bytes.size();
+        bytes.resize(have + size_t(std::min(kPiece, uint64_t(size) - have)));
+        if (stream.Read(std::span(bytes).subspan(have)) < 0) return kSoundFail;
+    }
     CWaveReader reader;
     if (!reader.Open(bytes) || !IsPlayableWave(reader.Format()) || reader.DataSize() < reader.Format().blockAlign)
         return kSoundFail;

@@ -176,7 +176,7 @@ TEST(MusicStart, BrokenSoundDataFailsStartUp) {
     struct Case {
         const char* what;
         const char* file;
-        long keep;  // bytes kept; -1 removes the file
+        long keep;  // bytes kept; -1 removes the file, -2 puts a directory in its place
     };
     const Case cases[] = {
         {"no effect archive", "data820.dat", -1},
@@ -184,6 +184,7 @@ TEST(MusicStart, BrokenSoundDataFailsStartUp) {
         {"looped clips cut short", "data176.dat", 5000},
         {"no music file", "data705.dat", -1},
         {"music file cut inside its data", "data739.dat", 60},
+        {"music file is a directory", "data712.dat", -2},
     };
     for (const Case& c : cases) {
         ScopedTempDir dir;
@@ -196,6 +197,7 @@ TEST(MusicStart, BrokenSoundDataFailsStartUp) {
         const fs::path broken = fs::path("data") / c.file;
         if (c.keep < 0) fs::remove(broken);
         else fs::resize_file(broken, uintmax_t(c.keep));
+        if (c.keep == -2) fs::create_directory(broken);
         EXPECT_EQ(InitSound(SoundOutput::None), kSoundFail) << c.what;
         ShutdownSound();
     }
