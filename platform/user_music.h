@@ -19,8 +19,9 @@ struct DecodedAudio {
 // without regard to case, sorted by name. Empty when there are none or dir cannot be read.
 std::vector<std::string> FindUserMusicFiles(const std::string& dir, int slot);
 
-// The whole file decoded, with only its first two channels when it has more and cut after
-// kMaxUserMusicSeconds. Nothing when the file cannot be read or holds no frames.
+// The whole file decoded, with only its first two channels when it has more, cut after
+// kMaxUserMusicSeconds or 64 MiB of samples, whichever comes first (about six minutes and twenty
+// seconds of 44.1 kHz stereo). Nothing when the file cannot be read or holds no frames.
 constexpr int kMaxUserMusicSeconds = 600;
 std::optional<DecodedAudio> DecodeAudioFile(const std::string& path);
 
