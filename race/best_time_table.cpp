@@ -230,7 +230,9 @@ void RollOverWeeklyTables(int64_t now) {
     constexpr int64_t kTenAndAHalfDays = 907'200;
     constexpr int64_t kThreeAndAHalfDays = 302'400;
     const int64_t weekStart = WeekStartOf(now);
-    const int64_t stored = g_weekStart;
+    // The save file keeps the word in 32 bits: read as unsigned it stays right past 2038, where a
+    // signed word would turn negative and wipe both weekly tables at every submission.
+    const int64_t stored = int64_t(uint32_t(g_weekStart));
     if (stored < weekStart - kTenAndAHalfDays) {
         RestoreDefaultRecordTables();
     } else if (stored < weekStart - kThreeAndAHalfDays) {
@@ -238,5 +240,5 @@ void RollOverWeeklyTables(int64_t now) {
         RestoreDefaultRecordTables();
         g_lastWeek = thisWeek;
     }
-    g_weekStart = int32_t(weekStart);  // the save file keeps the word in 32 bits
+    g_weekStart = int32_t(uint32_t(weekStart));
 }

@@ -120,13 +120,14 @@ void ReadTrackFrames(ByteReader& r, CReplayTrack& t) {
     }
 }
 
-// What the game can play back: a race of eight cars (game mode 0), or the one local car of a
-// time trial or network race (game modes 1-3), on a real course, with a frame count inside the
-// tracks.
+// What the game records and can play back: a race of eight cars (game mode 0) or the one car of a
+// time trial (game mode 1), on a real course, with a frame count inside the tracks. Network races
+// are never recorded, and the screens that play a file take its game mode for the race: a file
+// claiming game mode 2 or 3 would start a network race with no session.
 bool HeaderAcceptable(const CReplayHeader& h) {
     if (h.version != kReplayVersion) return false;
     const bool race = h.gameMode == 0 && h.carCount == kReplayTracks;
-    const bool single = h.gameMode >= 1 && h.gameMode <= kReplayLastGameMode && h.carCount == 1;
+    const bool single = h.gameMode == 1 && h.carCount == 1;
     if (!race && !single) return false;
     if (h.course < 0 || h.course >= kReplayCourses) return false;
     if (h.rounds < 0 || h.rounds > kReplayMaxRounds) return false;
@@ -349,10 +350,10 @@ bool CReplayBank::LoadReplay(int slot, bool headerOnly, ReplayTarget target) {
             ByteReader r(io_);
             ReadTrackHead(r, scratch_.tracks[i]);
             ReadTrackFrames(r, scratch_.tracks[i]);
-            // The tracks an eight-car scan reads past a one-car file's end never arrive here.
+            // Every track read is committed, so every one is checked: the demo scan reads eight
+            // tracks even from a one-car file that goes on past its own track.
             if (!r.ok()) return false;
-            if (i < h.carCount && (!TrackHeadAcceptable(scratch_.tracks[i]) || !FramesAcceptable(scratch_.tracks[i])))
-                return false;
+            if (!TrackHeadAcceptable(scratch_.tracks[i]) || !FramesAcceptable(scratch_.tracks[i])) return false;
         }
     } else {
         for (int i = 0; i < h.carCount; ++i) {

@@ -22,7 +22,6 @@ constexpr int kReplayNameSize = 12;
 constexpr int kReplayCourses = 12;
 constexpr int kReplayMachines = 15;
 constexpr int kReplayMaxRounds = 5;
-constexpr int kReplayLastGameMode = 3;  // 0 race, 1 time trial, 2-3 network race
 
 // File layout: a 320-byte header, then one 3,200,024-byte track per car (a 24-byte head and
 // 100,000 frames of 32 bytes).

@@ -164,6 +164,29 @@ TEST_F(WeeklyTables, RollOverByHowLongAgoTheStoredWeekBegan) {
     }
 }
 
+// After 2038 the week start no longer fits a signed 32-bit word: 2040-02-15 12:00 (a Wednesday)
+// in the zone above, its week beginning on Sunday 2040-02-12 00:00 there.
+TEST_F(WeeklyTables, RollOverKeepsWorkingPast2038) {
+    constexpr int64_t kLaterWednesday = 2'212'887'600;
+    constexpr int64_t kLaterWeekStart = 2'212'585'200;
+    ASSERT_EQ(WeekStartOf(kLaterWednesday), kLaterWeekStart);
+    struct Case { const char* what; int64_t stored; bool thisWeekKept, movedToLastWeek; };
+    const Case kCases[] = {
+        {"same week", kLaterWeekStart, true, false},
+        {"last week", kLaterWeekStart - 7 * 86'400, false, true},
+        {"a week before 2038", kWeekStart, false, false},
+    };
+    for (const Case& c : kCases) {
+        ResetAllRecordTables();
+        ASSERT_EQ(InsertRaceTime(ThisWeekTable(), 5, 3, 1'000, 0, 1, 1, 3), 0);
+        WeekStartWord() = int32_t(uint32_t(c.stored));
+        RollOverWeeklyTables(kLaterWednesday);
+        EXPECT_EQ(ThisWeekTable()[5][T::kRaceMachine] == 3, c.thisWeekKept) << c.what;
+        EXPECT_EQ(LastWeekTable()[5][T::kRaceMachine] == 3, c.movedToLastWeek) << c.what;
+        EXPECT_EQ(uint32_t(WeekStartWord()), uint32_t(kLaterWeekStart)) << c.what;
+    }
+}
+
 TEST_F(WeeklyTables, SubmissionEntersAllTimeAndThisWeek) {
     SceneState().race.course = 9;
     SceneState().race.machine = 6;

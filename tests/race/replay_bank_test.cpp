@@ -142,6 +142,8 @@ TEST_F(ReplayBankTest, RefusedFilesLeaveTheBankAsItWas) {
         {"race with one car", [](auto& b) { StoreLe32(&b[20], 1); }},
         {"trial with eight cars", [](auto& b) { StoreLe32(&b[12], 1); }},
         {"unknown game mode", [](auto& b) { StoreLe32(&b[12], 4); }},
+        {"network race of one car", [](auto& b) { StoreLe32(&b[12], 2); StoreLe32(&b[20], 1); }},
+        {"network guest of one car", [](auto& b) { StoreLe32(&b[12], 3); StoreLe32(&b[20], 1); }},
         {"car count past the block", [](auto& b) { StoreLe32(&b[20], 9); }},
         {"course 12", [](auto& b) { StoreLe32(&b[24], 12); }},
         {"course -1", [](auto& b) { StoreLe32(&b[24], uint32_t(-1)); }},
@@ -179,6 +181,27 @@ TEST_F(ReplayBankTest, RefusedFilesLeaveTheBankAsItWas) {
     }
     EXPECT_FALSE(bank.LoadReplay(40, false, ReplayTarget::Playback));  // no such file
     EXPECT_FALSE(bank.LoadReplay(100, false, ReplayTarget::Playback));
+}
+
+// The demo scan reads eight tracks whatever the car count says: a one-car file followed by seven
+// more tracks is read whole, and the tracks past its own must pass the same checks.
+TEST_F(ReplayBankTest, ScanChecksEveryTrackItReads) {
+    Record(*bank_, 0, 4, 2);
+    ASSERT_TRUE(bank_->SaveReplay(0));
+    std::vector<uint8_t> bytes = ReadFileBytes("replay00.dat");
+    StoreLe32(&bytes[12], 1);  // a time trial of one car ...
+    StoreLe32(&bytes[20], 1);
+    const size_t track3 = 320 + 3 * 3'200'024;
+    StoreLe32(&bytes[track3 + 4], 99);  // ... whose fourth (extra) track names no machine
+    WriteFileBytes("replay00.dat", bytes);
+
+    auto bankOwner = std::make_unique<CReplayBank>();
+    CReplayBank& bank = *bankOwner;
+    EXPECT_FALSE(bank.LoadReplay(0, true, ReplayTarget::Playback));
+    EXPECT_FALSE(bank.ScanReplaySlots());
+    EXPECT_EQ(bank.Playback().tracks[3].machine, 0);
+    EXPECT_TRUE(bank.LoadReplay(0, false, ReplayTarget::Playback)) << "a whole load reads only its one track";
+    EXPECT_EQ(bank.Playback().tracks[3].machine, 0);
 }
 
 TEST_F(ReplayBankTest, RecordingAndPlaybackIgnoreIndicesOutsideTheBlock) {
