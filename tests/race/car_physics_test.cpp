@@ -13,6 +13,13 @@ using car_test::Drive;
 using car_test::FlatCourse;
 using car_test::PlaceCar;
 
+// One step at full throttle with the boost button pressed, then the button released.
+void PressBoost(CCar& car) {
+    car.buttons[kButtonBoost] = 1;
+    Drive(car, 1, 1);
+    car.buttons = {};
+}
+
 TEST(CarPhysics, FullThrottleAcceleratesAndShiftsUp) {
     FlatCourse course;
     CCar car;
@@ -218,10 +225,8 @@ TEST(CarPhysics, BoostRunsItsLengthAndStageTwoOnlyOnTwoStageMachines) {
     CCar one;
     PlaceCar(one, course, 3);
     one.speed = 60;
-    one.buttons[kButtonBoost] = 1;
-    Drive(one, 1, 1);
+    PressBoost(one);
     ASSERT_TRUE(one.BoostRunning());
-    one.buttons = {};
     Drive(one, 20, 1);
     EXPECT_GT(one.boostTorque, 0);
     Drive(one, 410, 1);
@@ -235,17 +240,13 @@ TEST(CarPhysics, BoostRunsItsLengthAndStageTwoOnlyOnTwoStageMachines) {
     PlaceCar(two, course, 0);
     two.mode = kModeAlternate;
     two.speed = 60;
-    two.buttons[kButtonBoost] = 1;
-    Drive(two, 1, 1);
-    two.buttons = {};
+    PressBoost(two);
     Drive(two, 180, 1);
     ASSERT_EQ(two.boostCounter, 181);
-    two.buttons[kButtonBoost] = 1;
-    Drive(two, 1, 1);
+    PressBoost(two);
     EXPECT_EQ(two.boostCounter, 82);
     EXPECT_EQ(two.boostStageTwoCounter, 1);
     EXPECT_TRUE(two.BoostRunning()) << "the press that starts stage two does not end the boost";
-    two.buttons = {};
     for (int step = 0; step < 10; ++step) {
         Drive(two, 1, 1);
         EXPECT_EQ(two.mode, kModeBoostStageTwo) << "stage two holds its mode, step " << step;
@@ -256,12 +257,9 @@ TEST(CarPhysics, BoostRunsItsLengthAndStageTwoOnlyOnTwoStageMachines) {
     PlaceCar(front, course, 1);
     front.mode = kModeAlternate;
     front.speed = 60;
-    front.buttons[kButtonBoost] = 1;
-    Drive(front, 1, 1);
-    front.buttons = {};
+    PressBoost(front);
     Drive(front, 185, 1);
-    front.buttons[kButtonBoost] = 1;
-    Drive(front, 1, 1);
+    PressBoost(front);
     EXPECT_FALSE(front.BoostRunning());
     EXPECT_EQ(front.boostStageTwoCounter, 0);
 }
@@ -271,9 +269,7 @@ TEST(CarPhysics, BrakeEndsABoost) {
     CCar car;
     PlaceCar(car, course, 5);
     car.speed = 60;
-    car.buttons[kButtonBoost] = 1;
-    Drive(car, 1, 1);
-    car.buttons = {};
+    PressBoost(car);
     ASSERT_TRUE(car.BoostRunning());
     Drive(car, 1, 0, 0, 0.4f);
     EXPECT_TRUE(car.BoostRunning());

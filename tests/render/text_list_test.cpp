@@ -20,6 +20,15 @@ protected:
     fake::RecordingDevice device;
     ScopedRenderDevice scoped{&device};
     CTextList list;
+
+    // Draws the list in one sprite batch, with the device's log holding only that.
+    void DrawList() {
+        device.ClearLog();
+        CSpriteBatch batch;
+        batch.Begin();
+        list.DrawAll(batch);
+        batch.End();
+    }
 };
 
 TEST_F(TextListTest, AcceptsTextOnlyWhileItFitsBelowTheCapacity) {
@@ -55,10 +64,7 @@ TEST_F(TextListTest, ItemsTakeThePenColourAndHalfWidthRule) {
     EXPECT_EQ(item.bottom, 56);
     EXPECT_EQ(item.colour, 0xFF00FF00u);
 
-    CSpriteBatch batch;
-    batch.Begin();
-    list.DrawAll(batch);
-    batch.End();
+    DrawList();
     list.Add("x");
     EXPECT_EQ(list.ItemAt(0).left, 0) << "after drawing the pen is back at (0, 0)";
     EXPECT_EQ(list.ItemAt(0).colour, 0xFFFFFFFFu) << "in white";
@@ -71,11 +77,7 @@ TEST_F(TextListTest, JapaneseTextIsDrawnFromTheGlyphAtlas) {
     list.SetPen(100, 200);
     list.SetColour(0xFFFFFF00);
     list.Add(text->c_str());
-    CSpriteBatch batch;
-    device.ClearLog();
-    batch.Begin();
-    list.DrawAll(batch);
-    batch.End();
+    DrawList();
     ASSERT_EQ(device.draws.size(), 1u);
     const auto& draw = device.draws[0];
     std::vector<gfx::VertexScreen> v(draw.vertices.size() / sizeof(gfx::VertexScreen));
@@ -98,11 +100,7 @@ TEST_F(TextListTest, JapaneseTextIsDrawnFromTheGlyphAtlas) {
 TEST_F(TextListTest, ALeadByteWithoutItsTrailIsOneCharacterAndNothingIsReadPastTheText) {
     ASSERT_EQ(list.Create(16, 64, 4), 0);
     list.Add("A\x93");
-    CSpriteBatch batch;
-    device.ClearLog();
-    batch.Begin();
-    list.DrawAll(batch);
-    batch.End();
+    DrawList();
     ASSERT_EQ(device.draws.size(), 1u);
     EXPECT_LE(device.draws[0].vertices.size() / sizeof(gfx::VertexScreen), 12u) << "at most two glyphs";
 }
