@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "frame/game_random.h"
+#include "core/game_random.h"
 #include "tests/race/racer_field.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "frame/app.h"
+#include "core/app.h"
 #include "platform/gfx_device.h"
 #include "platform/sdl_platform.h"
 #include "render/font_group.h"

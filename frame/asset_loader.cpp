@@ -1,7 +1,7 @@
 #include "frame/asset_loader.h"
 
-#include "frame/effect_options.h"
-#include "frame/game_options.h"
+#include "core/effect_options.h"
+#include "core/game_options.h"
 #include "render/loading_screen.h"
 #include "render/model_library.h"
 

@@ -2,16 +2,17 @@
 
 #include <memory>
 
-#include "frame/app.h"
+#include "core/app.h"
 #include "frame/asset_loader.h"
-#include "frame/frame_timer.h"
-#include "frame/game_options.h"
-#include "frame/game_random.h"
-#include "frame/input.h"
-#include "frame/music.h"
+#include "core/frame_timer.h"
+#include "core/game_options.h"
+#include "core/game_random.h"
+#include "core/input.h"
+#include "sound/music.h"
 #include "frame/pending.h"
+#include "render/pending_effects.h"
 #include "frame/save_file.h"
-#include "frame/scene_state.h"
+#include "frame/scene_machine.h"
 #include "race/replay_bank.h"
 #include "render/font_group.h"
 #include "render/gamma_ramp.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-std::unique_ptr<CFrameTimer> g_timer;
 bool g_shutdownDone = true;      // nothing to tear down before a start
 int g_loadingProgress = 0;
 
@@ -44,8 +44,7 @@ void AdvanceLoading() {
 }
 
 void InitGameSystems(platform::Clock& clock) {
-    g_timer = std::make_unique<CFrameTimer>(clock);
-    g_timer->ResetClock();
+    CreateFrameTimer(clock);
     ResetNetPlayerTable();
     CreateReplayBank();  // once for the run: nothing of it is allocated during a race
     LoadSaveOrDefaults();
@@ -67,8 +66,6 @@ bool LoadStartupModel(int modelId) {
 }
 
 }  // namespace
-
-CFrameTimer* FrameTimer() { return g_timer.get(); }
 
 bool StartGame() {
     platform::Services* services = PlatformServices();
@@ -125,7 +122,7 @@ bool StartGame() {
 }
 
 bool RunFrame() {
-    CFrameTimer& timer = *g_timer;
+    CFrameTimer& timer = *FrameTimer();
     timer.BeginFrame();
     ApplyCameraTransforms();
     DrawScene();
@@ -170,7 +167,7 @@ void ShutdownGame() {
     if (platform::Services* services = PlatformServices()) services->system.DestroyMainWindow();
     SaveGameOnExit();
     ClosePeerSession();
-    g_timer.reset();
+    ReleaseFrameTimer();
     ShutdownSound();
 }
 

@@ -4,8 +4,6 @@
 
 #include "platform/services.h"
 
-class CFrameTimer;
-
 // Runs the whole game on the given platform; returns the process exit code (0 on every path).
 int GameMain(platform::Services& services);
 
@@ -16,9 +14,6 @@ bool RunFrame();
 // The common teardown. Runs once per start: later calls do nothing. Every step is safe when
 // its object was never created.
 void ShutdownGame();
-
-// The frame timer created at start-up; null before and after.
-CFrameTimer* FrameTimer();
 
 // The loading-screen progress total of the start-up road.
 constexpr int kLoadingSteps = 24;

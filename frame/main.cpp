@@ -1,6 +1,6 @@
 // The game's entry: starts the platform on SDL and runs the game on it.
 
-#include "frame/app.h"
+#include "core/app.h"
 #include "frame/game_main.h"
 #include "platform/sdl_platform.h"
 

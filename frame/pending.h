@@ -3,20 +3,6 @@
 // the start-up road, the main loop and the shutdown already run in their final order. When a
 // system is built, its declarations move to its own header and its stand-ins leave pending.cpp.
 
-// Graphics engine.
-void CreateSmokeTrails(bool on, int quality);
-void ReleaseSmokeTrails();
-bool CreateScreenBurst();
-void ReleaseScreenBurst();
-bool CreateSparkTrails();
-void ReleaseSparkTrails();
-void SparkTrailsBeginStep();
-void SparkTrailsUpdate();
-void SparkTrailsEndStep();
-bool CreateSmokeEffects();
-void ReleaseSmokeEffects();
-void AdvanceSmokeTrails();
-
 // Camera.
 void ResetCamera();
 void ApplyCameraTransforms();

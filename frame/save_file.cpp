@@ -5,16 +5,15 @@
 #include <cstring>
 #include <memory>
 
-#include "frame/blowfish.h"
-#include "frame/byte_io.h"
-#include "frame/effect_options.h"
-#include "frame/file_ptr.h"
-#include "frame/game_options.h"
-#include "frame/input.h"
-#include "frame/music.h"
-#include "frame/pending.h"
+#include "core/blowfish.h"
+#include "core/byte_io.h"
+#include "core/effect_options.h"
+#include "core/file_ptr.h"
+#include "core/game_options.h"
+#include "core/input.h"
+#include "sound/music.h"
 #include "race/best_time_table.h"
-#include "race/crc32.h"
+#include "core/crc32.h"
 
 static_assert(CSaveRecord::kFileSize == RoundUpToBlock(CSaveRecord::kSize));
 static_assert(CSaveRecord::kOptionsAt == CSaveRecord::kButtonMapAt + 4 * kButtonMapSize);

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "frame/game_options.h"
-#include "frame/input.h"
+#include "core/game_options.h"
+#include "core/input.h"
 #include "frame/save_file.h"
 #include "race/best_time_table.h"
 

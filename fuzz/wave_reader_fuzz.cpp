@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "frame/sound_effects.h"
+#include "sound/sound_effects.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A copy of exactly the input, so that any read past it is caught.

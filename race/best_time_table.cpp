@@ -4,8 +4,8 @@
 #include <ctime>
 #include <utility>
 
-#include "frame/byte_io.h"
-#include "frame/scene_state.h"
+#include "core/byte_io.h"
+#include "core/scene_state.h"
 
 static_assert(CBestTimeTable::kSize == 7'200);
 static_assert(CBestTimeTable::kLapStamp + CBestTimeTable::kEntryCount == CBestTimeTable::kRowWords);

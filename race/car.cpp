@@ -5,10 +5,10 @@
 #include <cstring>
 #include <numbers>
 
-#include "frame/effect_options.h"
-#include "frame/game_options.h"
-#include "frame/game_random.h"
-#include "frame/scene_state.h"
+#include "core/effect_options.h"
+#include "core/game_options.h"
+#include "core/game_random.h"
+#include "core/scene_state.h"
 #include "race/course_queries.h"
 #include "race/race_hooks.h"
 

@@ -14,7 +14,7 @@
 
 #include "race/car_spec.h"
 #include "race/course_data.h"
-#include "render/math.h"
+#include "core/math.h"
 
 // Who feeds a car its controls.
 enum CarControlKind : int32_t {

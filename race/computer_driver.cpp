@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "frame/game_random.h"
+#include "core/game_random.h"
 #include "race/racer.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "render/math.h"
+#include "core/math.h"
 
 inline constexpr int kCourseCount = 12;
 

@@ -8,7 +8,7 @@
 #include <span>
 
 #include "race/course_data.h"
-#include "render/math.h"
+#include "core/math.h"
 
 // Results of the ground-height queries.
 enum GroundResult : int32_t {

@@ -4,7 +4,7 @@
 // install their implementation. Until then every call is a no-op and the camera is unknown, so the
 // simulation runs headless exactly as it does with them.
 
-#include "render/math.h"
+#include "core/math.h"
 
 // The camera as the car's detail level sees it.
 struct RaceCameraView {

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 
-#include "frame/game_options.h"
-#include "frame/input.h"
+#include "core/game_options.h"
+#include "core/input.h"
 #include "race/course_queries.h"
-#include "render/font_group.h"
 
 namespace {
 
@@ -234,31 +232,6 @@ CReplayFrame CRacer::RecordFrame() const {
     frame.z = car_.position.z;
     frame.yaw = car_.heading;
     return frame;
-}
-
-void CRacer::SetLabelFont(CFontGroupSet* font, int groupA, int groupB) {
-    labelFont_ = font;
-    labelGroups_[0] = groupA;
-    labelGroups_[1] = groupB;
-}
-
-void CRacer::CreateNameLabels(const char* name) {
-    labelHandles[0] = labelHandles[1] = -1;
-    if (!labelFont_ || !name) return;
-    const size_t length = std::strlen(name);
-    if (length < 1 || length > size_t(CCar::kNameSize)) return;
-    constexpr gfx::Argb kYellow = 0xFFFFFF00;
-    struct Look {
-        float scaleX, spacing;
-    };
-    const Look looks[2] = {{0.5f, -2}, {-0.5f, -3}};
-    for (int i = 0; i < 2; ++i) {
-        if (labelFont_->Select(labelGroups_[i]) != 1) continue;
-        labelFont_->SetScale(looks[i].scaleX, 0.5f);
-        labelFont_->SetSpacing(looks[i].spacing);
-        labelFont_->SetColour(kYellow);
-        labelHandles[i] = labelFont_->PrintString(name);
-    }
 }
 
 std::array<CRacer, kRacerCount>& Racers() {

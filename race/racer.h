@@ -14,7 +14,6 @@
 #include "race/course_data.h"
 #include "race/replay_bank.h"
 
-class CFontGroupSet;
 
 inline constexpr int kRacerCount = 8;
 inline constexpr int kMaxCourseGates = 1024;
@@ -86,19 +85,13 @@ public:
     void ApplyReplayPosition(const CReplayFrame& frame);
     CReplayFrame RecordFrame() const;
 
-    // The font set and its two groups that the name labels above the car are printed into.
-    void SetLabelFont(CFontGroupSet* font, int groupA, int groupB);
-    // Prints a name of 1-16 characters into both label groups (the second mirrored) and keeps the
-    // two string handles; other names leave the handles at -1.
-    void CreateNameLabels(const char* name);
-
+    // The font-group string handles of the name label above the car (plain and mirrored), printed
+    // by the race screen; -1 when there is none.
     int32_t labelHandles[2] = {-1, -1};
 
 private:
     CRaceContext race_;
     int32_t gridSlot_ = 0;
-    CFontGroupSet* labelFont_ = nullptr;
-    int32_t labelGroups_[2] = {-1, -1};
     CComputerDriver driver_;
     CCar car_;
 };

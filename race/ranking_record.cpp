@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "frame/byte_io.h"
-#include "frame/game_options.h"
-#include "race/crc32.h"
+#include "core/byte_io.h"
+#include "core/game_options.h"
+#include "core/crc32.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <span>
 
-#include "frame/byte_io.h"
-#include "frame/file_ptr.h"
+#include "core/byte_io.h"
+#include "core/file_ptr.h"
 
 namespace {
 

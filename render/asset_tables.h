@@ -6,12 +6,7 @@
 #include <cstdint>
 #include <span>
 
-// One file inside a data file: a model part's mesh image or an archive's image.
-struct AssetFileEntry {
-    uint32_t offset;   // from the start of the (descrambled) data file
-    uint32_t size;     // bytes
-    const char* name;  // upper-case asset name without extension
-};
+#include "core/data_file.h"
 
 struct ModelTableRow {
     int32_t modelId;

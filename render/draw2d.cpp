@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "frame/app.h"
-#include "frame/frame_timer.h"
-#include "frame/game_main.h"
-#include "frame/game_options.h"
+#include "core/app.h"
+#include "core/frame_timer.h"
+#include "core/game_options.h"
 #include "render/matrix_stack.h"
 #include "render/model_library.h"
 #include "render/projection.h"

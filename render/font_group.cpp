@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frame/app.h"
+#include "core/app.h"
 #include "render/render_device.h"
 #include "render/sprite_queue.h"
 #include "render/texture_archive.h"

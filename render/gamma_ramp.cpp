@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "frame/game_options.h"
+#include "core/game_options.h"
 #include "render/render_device.h"
 
 namespace {
@@ -116,10 +116,14 @@ void CGammaRamp::Apply() {
 bool CreateGammaRamp() {
     g_gamma = std::make_unique<CGammaRamp>();
     g_gamma->Init();
+    OptionListeners().brightness = SetGammaLevel;
     return true;
 }
 
-void ReleaseGammaRamp() { g_gamma.reset(); }
+void ReleaseGammaRamp() {
+    OptionListeners().brightness = nullptr;
+    g_gamma.reset();
+}
 
 CGammaRamp* GammaRamp() { return g_gamma.get(); }
 

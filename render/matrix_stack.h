@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "render/math.h"
+#include "core/math.h"
 
 // Every matrix becomes the identity; depth 0. The main loop calls it once per frame.
 void ResetMatrixStack();

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "render/data_file.h"
+#include "core/data_file.h"
 #include "render/handle_table.h"
 #include "render/render_device.h"
 #include "render/team_bodies.h"

@@ -5,7 +5,7 @@
 // stays the identity and the projection is the game's default perspective. Main thread only.
 
 #include "platform/gfx_device.h"
-#include "render/math.h"
+#include "core/math.h"
 
 struct CFrameCamera {
     Vec3 eye;                // world position of the camera

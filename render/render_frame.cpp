@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "frame/frame_timer.h"
-#include "frame/game_main.h"
-#include "frame/game_options.h"
+#include "core/frame_timer.h"
+#include "core/game_options.h"
 #include "render/font_group.h"
 #include "render/gamma_ramp.h"
 #include "render/projection.h"
@@ -84,7 +83,11 @@ void DrawScenePasses() {
 CFogState& FogState() { return g_fog; }
 const CEffectBindings& EffectBindings() { return g_effect; }
 CPostProcess* PostProcess() { return g_post; }
-void SetPostProcess(CPostProcess* post) { g_post = post; }
+void SetPostProcess(CPostProcess* post) {
+    g_post = post;
+    OptionListeners().effectLevel = post ? SetPostGlareMode : nullptr;
+    OptionListeners().postEffects = post ? ApplyPostEffectOptions : nullptr;
+}
 CFrameEffects& FrameEffects() { return g_effects; }
 
 void SetDefaultRenderStates() {

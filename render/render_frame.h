@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/gfx_device.h"
-#include "render/math.h"
+#include "core/math.h"
 
 // Fog of the current course; the colour 0xFF000020 marks fog that camera distance does not stretch.
 struct CFogState {

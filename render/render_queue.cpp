@@ -3,10 +3,10 @@
 #include <array>
 #include <cmath>
 
-#include "frame/app.h"
-#include "frame/effect_options.h"
-#include "frame/game_options.h"
-#include "frame/scene_state.h"
+#include "core/app.h"
+#include "core/effect_options.h"
+#include "core/game_options.h"
+#include "core/scene_state.h"
 #include "render/matrix_stack.h"
 #include "render/model_library.h"
 #include "render/projection.h"

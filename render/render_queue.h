@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "render/math.h"
+#include "core/math.h"
 
 constexpr int kDrawTypeCount = 19;
 constexpr int kBucketCapacity = 256;

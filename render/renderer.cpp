@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "frame/app.h"
-#include "frame/effect_options.h"
-#include "frame/game_options.h"
-#include "frame/pending.h"
+#include "core/app.h"
+#include "core/effect_options.h"
+#include "core/game_options.h"
+#include "render/pending_effects.h"
 #include "platform/text.h"
 #include "render/display_mode.h"
 #include "render/dx_error.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "frame/app.h"
+#include "core/app.h"
 #include "render/loading_screen.h"
 #include "render/render_device.h"
 #include "render/texture_archive.h"

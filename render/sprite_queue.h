@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "platform/gfx_device.h"
-#include "render/math.h"
+#include "core/math.h"
 
 constexpr int kSpriteQueueCapacity = 512;
 

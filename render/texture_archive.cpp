@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/image_decode.h"
-#include "render/data_file.h"
+#include "core/data_file.h"
 #include "render/handle_table.h"
 #include "render/render_device.h"
 

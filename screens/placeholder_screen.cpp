@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "frame/scene_state.h"
+#include "core/scene_state.h"
 #include "platform/text.h"
 #include "render/font_group.h"
 #include "render/matrix_stack.h"

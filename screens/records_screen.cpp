@@ -1,9 +1,9 @@
 #include "screens/records_screen.h"
 
-#include "frame/input.h"
-#include "frame/music.h"
-#include "frame/scene_state.h"
-#include "frame/sound_effects.h"
+#include "core/input.h"
+#include "sound/music.h"
+#include "core/scene_state.h"
+#include "sound/sound_effects.h"
 #include "race/best_time_table.h"
 #include "race/ranking_record.h"
 #include "render/draw2d.h"

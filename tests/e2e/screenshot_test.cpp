@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "frame/game_options.h"
+#include "core/game_options.h"
 #include "frame/save_file.h"
 #include "platform/image_decode.h"
 #include "tests/support/run_game.h"

@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "frame/effect_options.h"
-#include "frame/game_options.h"
+#include "core/effect_options.h"
+#include "core/game_options.h"
 #include "render/loading_screen.h"
 #include "render/model_library.h"
 #include "render/render_device.h"

@@ -6,9 +6,10 @@
 
 #include <filesystem>
 
-#include "frame/app.h"
-#include "frame/input.h"
-#include "frame/scene_state.h"
+#include "core/app.h"
+#include "core/frame_timer.h"
+#include "core/input.h"
+#include "frame/scene_machine.h"
 #include "tests/support/fake_input.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/game_data.h"

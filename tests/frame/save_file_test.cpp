@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/effect_options.h"
-#include "frame/game_options.h"
-#include "frame/input.h"
+#include "core/effect_options.h"
+#include "core/game_options.h"
+#include "core/input.h"
 #include "race/best_time_table.h"
 #include "tests/support/temp_dir.h"
 

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <random>
 
-#include "frame/scene_state.h"
+#include "core/scene_state.h"
 #include "race/best_time_table.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "race/course_data.h"
 #include "render/asset_tables.h"
-#include "render/data_file.h"
+#include "core/data_file.h"
 #include "render/x_file.h"
 #include "tests/support/game_data.h"
 

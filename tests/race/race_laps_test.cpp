@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/game_random.h"
+#include "core/game_random.h"
 #include "tests/race/racer_field.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "frame/game_options.h"
+#include "core/game_options.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <functional>
 
-#include "frame/byte_io.h"
+#include "core/byte_io.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

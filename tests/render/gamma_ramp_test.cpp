@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "frame/game_options.h"
+#include "core/game_options.h"
 #include "render/render_device.h"
 #include "tests/support/recording_device.h"
 

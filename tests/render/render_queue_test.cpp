@@ -8,8 +8,8 @@
 #include <cstring>
 #include <set>
 
-#include "frame/effect_options.h"
-#include "frame/game_options.h"
+#include "core/effect_options.h"
+#include "core/game_options.h"
 #include "render/font_group.h"
 #include "render/gamma_ramp.h"
 #include "render/projection.h"

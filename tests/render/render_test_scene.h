@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <initializer_list>
 
-#include "frame/app.h"
-#include "frame/scene_state.h"
+#include "core/app.h"
+#include "core/scene_state.h"
 #include "render/matrix_stack.h"
 #include "render/model_library.h"
 #include "render/render_device.h"

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <string>
 
-#include "frame/app.h"
-#include "frame/game_options.h"
+#include "core/app.h"
+#include "core/game_options.h"
 #include "platform/text.h"
 #include "render/render_device.h"
 #include "render/render_frame.h"

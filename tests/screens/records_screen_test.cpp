@@ -8,8 +8,8 @@
 
 #include <cstring>
 
-#include "frame/input.h"
-#include "frame/scene_state.h"
+#include "core/input.h"
+#include "core/scene_state.h"
 #include "race/best_time_table.h"
 #include "render/font_group.h"
 #include "render/sprite_queue.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "frame/sound_effects.h"
+#include "sound/sound_effects.h"
 
 inline double HeardLevel(int frames = 4410) {
     std::vector<int16_t> out(size_t(frames) * 2);

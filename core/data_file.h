@@ -1,0 +1,26 @@
+#pragma once
+// The scrambled data files that models and texture archives are loaded from: the whole file is
+// read into memory, each whole 32-bit little-endian word XORed with the file's key, and the
+// entries of its table row cut out of it after checking them against the bytes actually read.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+// One file inside a data file: a model part's mesh image or an archive's image.
+struct AssetFileEntry {
+    uint32_t offset;   // from the start of the (descrambled) data file
+    uint32_t size;     // bytes
+    const char* name;  // upper-case asset name without extension
+};
+
+// XORs each whole little-endian word of image with key; a trailing remainder of fewer than four
+// bytes is left as it is. False (nothing changed) for an empty image.
+bool DescrambleBuffer(std::span<uint8_t> image, uint32_t key);
+
+// The whole descrambled file; nothing when it cannot be opened or read to the end.
+std::optional<std::vector<uint8_t>> ReadDataFile(const char* path, uint32_t key);
+
+// The bytes of entry inside image; nothing when the entry does not lie wholly inside it.
+std::optional<std::span<const uint8_t>> EntryBytes(std::span<const uint8_t> image, const AssetFileEntry& entry);

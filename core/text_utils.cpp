@@ -1,0 +1,70 @@
+#include "core/text_utils.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+bool ReadFileToString(std::string& out, std::FILE* file) {
+    if (!file || std::fseek(file, 0, SEEK_END) != 0) return false;
+    const long size = std::ftell(file);
+    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) return false;
+    // The size says how much to expect, not how much to allocate: a directory opened as a file
+    // reports a size no file has. The bytes are read in pieces, so only what is really read is
+    // ever held.
+    constexpr size_t kPiece = size_t(1) << 20;
+    const size_t expected = size_t(size);
+    const size_t oldLength = out.size();
+    size_t read = 0;
+    while (read < expected) {
+        const size_t want = std::min(kPiece, expected - read);
+        out.resize(oldLength + read + want);
+        const size_t got = std::fread(out.data() + oldLength + read, 1, want, file);
+        read += got;
+        if (got < want) break;
+    }
+    out.resize(oldLength + read);
+    return read == expected;
+}
+
+bool StripExtension(std::string& text) {
+    const size_t dot = text.rfind('.');
+    if (dot == std::string::npos) return false;
+    text.resize(dot);
+    return true;
+}
+
+double ParseNumber(std::string_view text) {
+    const size_t start = text.find_first_of("0123456789-");
+    if (start == std::string_view::npos) return 0;
+    const std::string rest(text.substr(start));
+    return std::strtod(rest.c_str(), nullptr);
+}
+
+bool twAnalyzeStr(std::string_view line, TokenArea& tokens, int& count, char separator) {
+    count = 0;
+    if (line.empty()) return false;
+    for (auto& token : tokens) token[0] = '\0';
+
+    size_t length = 0;
+    auto finishToken = [&] {
+        auto& token = tokens[size_t(count)];
+        if (token[length - 1] == ',') --length;
+        token[length] = '\0';
+        ++count;
+        length = 0;
+    };
+    for (const char c : line) {
+        if (c == '\n') break;
+        if (c == separator || c == '\t') {
+            if (length > 0) finishToken();
+            continue;
+        }
+        if (length == 0 && count == kMaxTokens) {
+            std::fputs("erorr::twAnalyzeStr()\n文字列が処理限界を超えました！！\n", stderr);
+            return false;
+        }
+        if (length == kTokenSize - 1) return false;  // no room for the terminator
+        tokens[size_t(count)][length++] = c;
+    }
+    if (length > 0) finishToken();
+    return true;
+}

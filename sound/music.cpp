@@ -1,0 +1,346 @@
+#include "sound/music.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "core/game_options.h"
+#include "core/game_random.h"
+#include "platform/user_music.h"
+
+namespace {
+
+struct MusicState {
+    int current = kMusicNone;
+    int currentUserSlot = 0;
+    int volumeMb = 0;
+    int volumeLevelSetting = kDefaultMusicVolumeLevel;
+    int course = 0;
+    MusicPathLevel path;
+};
+MusicState g_music;
+
+struct ScriptLine {
+    int frame;
+    enum class Kind { Effect, Music, StopAll } kind;
+    int value;
+};
+struct SoundScript {
+    std::vector<ScriptLine> lines;
+    size_t next = 0;
+    int frame = 0;
+};
+SoundScript g_script;
+
+constexpr int kMusicChannels = 2;
+constexpr int kSoundRate = 44100;
+
+platform::Mixer* MixerOrNull() { return SoundSystem().device.Mixer(); }
+
+void SetMusicPath(int fromMb, int toMb, int fadeMs) {
+    g_music.path = {fromMb, toMb, fadeMs};
+    platform::Mixer* mixer = MixerOrNull();
+    if (!mixer) return;
+    mixer->SetBusVolume(platform::Bus::Music, fromMb, 0);
+    if (fadeMs > 0) mixer->SetBusVolume(platform::Bus::Music, toMb, fadeMs);
+}
+
+void LoadSoundScript() {
+    g_script = {};
+    const char* path = std::getenv("ZBVN_SOUND_SCRIPT");
+    if (!path) return;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        ScriptLine s{};
+        std::string kind;
+        if (!(words >> s.frame >> kind)) continue;
+        if (kind == "effect" && words >> s.value) s.kind = ScriptLine::Kind::Effect;
+        else if (kind == "music" && words >> s.value) s.kind = ScriptLine::Kind::Music;
+        else if (kind == "stopall") s.kind = ScriptLine::Kind::StopAll;
+        else continue;
+        g_script.lines.push_back(s);
+    }
+    std::stable_sort(g_script.lines.begin(), g_script.lines.end(),
+                     [](const ScriptLine& a, const ScriptLine& b) { return a.frame < b.frame; });
+}
+
+int LoadMusicSegments() {
+    CSoundSystem& s = SoundSystem();
+    CMusicLoader loader;
+    const auto rows = MusicFileRows();
+    if (rows.size() != size_t(kMusicTrackCount)) return kSoundFail;
+    for (int i = 0; i < kMusicTrackCount; ++i) {
+        loader.SetPendingKey(rows[size_t(i)].key);
+        CSoundSegment& segment = s.segments[size_t(kFirstMusicSegment + i)];
+        if (loader.GetObject(rows[size_t(i)].file, segment) < 0) return kSoundFail;
+        segment.repeat = rows[size_t(i)].repeat != 0;
+    }
+    return kSoundOk;
+}
+
+// The first file of each slot that decodes; missing or unreadable files are no failure.
+void LoadUserMusic() {
+    CSoundSystem& s = SoundSystem();
+    for (int n = 1; n <= kUserSegmentCount; ++n) {
+        CSoundSegment& segment = s.userSegments[size_t(n - 1)];
+        for (const std::string& path : platform::FindUserMusicFiles(".", n)) {
+            auto audio = platform::DecodeAudioFile(path);
+            if (!audio) continue;
+            segment.owned.resize(audio->samples.size() * 2);
+            for (size_t i = 0; i < audio->samples.size(); ++i) {
+                segment.owned[2 * i] = uint8_t(uint16_t(audio->samples[i]));
+                segment.owned[2 * i + 1] = uint8_t(uint16_t(audio->samples[i]) >> 8);
+            }
+            segment.pcm = {segment.owned.data(), uint32_t(audio->samples.size() / audio->channels), audio->channels, 16,
+                           audio->rate};
+            segment.repeat = true;
+            segment.lengthTicks = int64_t(uint64_t(segment.pcm.frames) * kMusicTicksPerSecond / audio->rate);
+            break;
+        }
+    }
+}
+
+// Gives every loaded segment its voices: effects may overlap themselves, music may not.
+int AttachSegments() {
+    CSoundSystem& s = SoundSystem();
+    s.segmentVoiceFirst = -1;
+    int voices = 0;
+    const auto attach = [&](CSoundSegment& segment, int count, platform::Bus bus) {
+        if (!segment.pcm.data) return true;
+        if (!AttachSegment(segment, count, bus)) return false;
+        if (s.segmentVoiceFirst < 0) s.segmentVoiceFirst = segment.firstVoice;
+        voices = segment.firstVoice + count - s.segmentVoiceFirst;
+        return true;
+    };
+    for (int i = 0; i < kSegmentCount; ++i)
+        if (!attach(s.segments[size_t(i)], i < kEffectCount ? kEffectSegmentVoices : 1,
+                    i < kEffectCount ? platform::Bus::Effects : platform::Bus::Music))
+            return kSoundFail;
+    for (CSoundSegment& segment : s.userSegments)
+        if (!attach(segment, 1, platform::Bus::Music)) return kSoundFail;
+    s.segmentVoiceCount = voices;
+    return kSoundOk;
+}
+
+int LoadSoundData() {
+    if (LoadEffectSegments() < 0) return kSoundFail;
+    if (LoadMusicSegments() < 0) return kSoundFail;
+    LoadUserMusic();
+    if (AttachSegments() < 0) return kSoundFail;
+    if (LoadLoopedClips() < 0) return kSoundFail;
+    return kSoundOk;
+}
+
+void ReleaseSegments() {
+    CSoundSystem& s = SoundSystem();
+    for (CSoundSegment& segment : s.segments) segment = {};
+    for (CSoundSegment& segment : s.userSegments) segment = {};
+    s.effectArchive.clear();
+    s.segmentVoiceFirst = s.segmentVoiceCount = 0;
+}
+
+CSoundSegment* CurrentSegment() {
+    CSoundSystem& s = SoundSystem();
+    if (g_music.current == kUserMusic) return &s.userSegments[size_t(g_music.currentUserSlot)];
+    if (g_music.current >= 0 && g_music.current < kSegmentCount) return &s.segments[size_t(g_music.current)];
+    return nullptr;
+}
+
+}  // namespace
+
+void XorMusicBytes(std::span<uint8_t> bytes, uint32_t key, uint64_t filePosition) {
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] ^= uint8_t(key >> (8 * ((filePosition + i) % 4)));
+}
+
+int CScrambledFileStream::Open(const std::string& path, uint32_t key) {
+    file_.reset(std::fopen(path.c_str(), "rb"));
+    position_ = 0;
+    key_ = key;
+    path_ = path;
+    return file_ ? kSoundOk : kSoundFail;
+}
+
+int CScrambledFileStream::Read(std::span<uint8_t> out) {
+    if (!file_) return kSoundFail;
+    const size_t got = std::fread(out.data(), 1, out.size(), file_.get());
+    if (got < out.size()) {
+        std::fseek(file_.get(), long(position_), SEEK_SET);
+        return kSoundFail;
+    }
+    XorMusicBytes(out, key_, position_);
+    position_ += got;
+    return kSoundOk;
+}
+
+int64_t CScrambledFileStream::Seek(int64_t offset, int origin) {
+    if (!file_ || origin < 0 || origin > 2) return -1;
+    const int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
+    if (std::fseek(file_.get(), long(offset), whence) != 0) return -1;
+    const long at = std::ftell(file_.get());
+    if (at < 0) return -1;
+    position_ = uint64_t(at);
+    return at;
+}
+
+std::unique_ptr<CScrambledFileStream> CScrambledFileStream::Clone() const {
+    auto clone = std::make_unique<CScrambledFileStream>();
+    if (clone->Open(path_, key_) < 0 || clone->Seek(int64_t(position_), 0) < 0) return nullptr;
+    return clone;
+}
+
+int CMusicLoader::GetObject(const std::string& file, CSoundSegment& segment) {
+    const uint32_t key = pendingKey_;
+    pendingKey_ = 0;
+    CScrambledFileStream stream;
+    if (stream.Open(directory_ + file, key) < 0) return kSoundFail;
+    const int64_t size = stream.Seek(0, 2);
+    if (size <= 0 || stream.Seek(0, 0) != 0) return kSoundFail;
+    // The size says how much to expect, not how much to allocate: a directory opened as a file
+    // reports a size no file has. Reading in pieces holds only what is really read.
+    constexpr uint64_t kPiece = uint64_t(1) << 20;
+    std::vector<uint8_t> bytes;
+    while (bytes.size() < uint64_t(size)) {
+        const size_t have = bytes.size();
+        bytes.resize(have + size_t(std::min(kPiece, uint64_t(size) - have)));
+        if (stream.Read(std::span(bytes).subspan(have)) < 0) return kSoundFail;
+    }
+    CWaveReader reader;
+    if (!reader.Open(bytes) || !IsPlayableWave(reader.Format()) || reader.DataSize() < reader.Format().blockAlign)
+        return kSoundFail;
+    segment.lengthTicks = GetWaveLengthTicks(bytes);
+    // The reader's spans point into bytes, whose buffer moves into the segment unchanged.
+    const CWaveFormat format = reader.Format();
+    const size_t dataOffset = size_t(reader.Data().data() - bytes.data());
+    const size_t dataSize = reader.DataSize();
+    segment.owned = std::move(bytes);
+    segment.pcm = PcmFromWave(format, std::span<const uint8_t>(segment.owned).subspan(dataOffset, dataSize));
+    return kSoundOk;
+}
+
+int InitSound(SoundOutput output) {
+    CSoundSystem& s = SoundSystem();
+    ShutdownSound();
+    s.device.Initialize(kMusicChannels, kSoundRate, 16, output);
+    LoadSoundScript();
+    if (LoadSoundData() < 0) {
+        ShutdownSound();
+        return kSoundFail;
+    }
+    g_music.current = kMusicNone;
+    g_music.course = 0;
+    ResetSoundEffects();
+    SetMusicVolume(g_music.volumeLevelSetting);
+    return kSoundOk;
+}
+
+void ShutdownSound() {
+    CSoundSystem& s = SoundSystem();
+    if (platform::Mixer* mixer = s.device.Mixer()) mixer->StopRange(0, platform::kMixerVoices);
+    g_music.current = kMusicNone;
+    // The output goes first so that the audio thread is done with the sample data below.
+    s.device.StopOutput();
+    ReleaseSegments();
+    for (auto& clip : s.clips) clip.reset();
+    s.device.Shutdown();
+}
+
+void PlayMusic(int index, int fadeMs, int startMb) {
+    int v = g_music.volumeMb;
+    if (index == 161) v = std::min(v + 300, 0);
+    if (fadeMs < 1) SetMusicPath(v, v, 0);
+    else SetMusicPath(v + startMb, v, fadeMs);
+    if (g_music.current >= 0) return;
+
+    CSoundSystem& s = SoundSystem();
+    if (index == kUserMusic) {
+        const int choice = GetUserMusicSlot(g_music.course);
+        int chosen = -1;
+        if (choice == 1) {
+            int loaded[kUserSegmentCount];
+            int count = 0;
+            for (int i = 0; i < kUserSegmentCount; ++i)
+                if (UserMusicLoaded(i)) loaded[count++] = i;
+            if (count > 0) chosen = loaded[GameRand() % count];
+        } else if (choice >= 2 && UserMusicLoaded(choice - 2)) {
+            chosen = choice - 2;
+        }
+        if (chosen >= 0) {
+            PlaySegment(s.userSegments[size_t(chosen)]);
+            g_music.current = kUserMusic;
+            g_music.currentUserSlot = chosen;
+            return;
+        }
+        index = g_music.course + kCourseMusicBase;
+    }
+    if (index < 0 || index >= kSegmentCount) {
+        g_music.current = kMusicNone;
+        return;
+    }
+    PlaySegment(s.segments[size_t(index)]);
+    g_music.current = index;
+}
+
+void StopMusic() {
+    if (CSoundSegment* segment = CurrentSegment()) StopSegment(*segment);
+    g_music.current = kMusicNone;
+}
+
+void FadeOutMusic(int ms) {
+    if (ms > 0 && MixerOrNull()) {
+        g_music.path = {g_music.path.toMb, kMusicSilentMb, ms};
+        MixerOrNull()->SetBusVolume(platform::Bus::Music, kMusicSilentMb, ms);
+        return;
+    }
+    StopMusic();
+}
+
+void StopAllMusic() {
+    const CSoundSystem& s = SoundSystem();
+    if (platform::Mixer* mixer = MixerOrNull()) mixer->StopRange(s.segmentVoiceFirst, s.segmentVoiceCount);
+    g_music.current = kMusicNone;
+}
+
+void SetMusicVolume(int level) {
+    level = std::clamp(level, 0, 10);
+    g_music.volumeMb = level == 0 ? kMusicSilentMb : -1500 + 150 * level;
+    SetMusicPath(g_music.volumeMb, g_music.volumeMb, 0);
+    if (platform::Mixer* mixer = MixerOrNull()) mixer->SetMasterVolume(0);
+}
+
+int GetMusicVolume() { return g_music.volumeMb; }
+void SetMusicVolumeSetting(int level) { g_music.volumeLevelSetting = level; }
+void ResetMusicVolumeSetting() { g_music.volumeLevelSetting = kDefaultMusicVolumeLevel; }
+int MusicVolumeSetting() { return g_music.volumeLevelSetting; }
+void SetUserMusicChoice(int course) { g_music.course = course; }
+
+int GetUserMusicSlot(int course) {
+    // The options' choice index of courses 2..10.
+    constexpr int kChoiceIndex[] = {4, 8, 0, 7, 6, 5, 3, 1, 2};
+    if (course < 2 || course > 10) return 0;
+    return GameOptions().GetSoundValue(kChoiceIndex[course - 2]);
+}
+
+int CurrentMusic() { return g_music.current; }
+int CurrentUserSlot() { return g_music.currentUserSlot; }
+
+bool UserMusicLoaded(int slotIndex) {
+    return slotIndex >= 0 && slotIndex < kUserSegmentCount && SoundSystem().userSegments[size_t(slotIndex)].Loaded();
+}
+
+MusicPathLevel LastMusicPathLevel() { return g_music.path; }
+
+void RunSoundScriptFrame() {
+    while (g_script.next < g_script.lines.size() && g_script.lines[g_script.next].frame <= g_script.frame) {
+        const ScriptLine& line = g_script.lines[g_script.next++];
+        switch (line.kind) {
+        case ScriptLine::Kind::Effect: PlaySoundEffect(line.value); break;
+        case ScriptLine::Kind::Music: PlayMusic(line.value, 0, 0); break;
+        case ScriptLine::Kind::StopAll: StopAllMusic(); break;
+        }
+    }
+    ++g_script.frame;
+}

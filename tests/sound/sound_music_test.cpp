@@ -1,0 +1,210 @@
+// Music over the built sound data: PlayMusic's choices (built-in tracks, the player's files by
+// slot, fallbacks), volumes and fades, stopping, the music volume levels, and start-up failing on
+// broken sound data.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/game_options.h"
+#include "sound/music.h"
+#include "tests/support/game_data.h"
+#include "tests/support/heard_level.h"
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A short 16-bit mono WAVE of a steady level.
+std::vector<uint8_t> SmallWave() {
+    std::vector<uint8_t> w = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
+                              1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a'};
+    const uint32_t frames = 2205;
+    for (int i = 0; i < 4; ++i) w.push_back(uint8_t((frames * 2) >> (8 * i)));
+    for (uint32_t f = 0; f < frames; ++f) {
+        w.push_back(0x00);
+        w.push_back(0x30);
+    }
+    const uint32_t riff = uint32_t(w.size() - 8);
+    for (int i = 0; i < 4; ++i) w[size_t(4 + i)] = uint8_t(riff >> (8 * i));
+    return w;
+}
+
+// Course 4 reads the options' music choice at index 0 (see GetUserMusicSlot).
+constexpr int kCourse = 4;
+constexpr int kChoiceIndex = 0;
+
+class Music : public ::testing::Test {
+protected:
+    // Starts sound in a fresh directory holding the given player's files.
+    void Start(std::initializer_list<const char*> userFiles) {
+        for (const char* name : userFiles) WriteFileBytes(name, SmallWave());
+        LinkGameData(dir_.path());
+        ResetMusicVolumeSetting();
+        ASSERT_EQ(InitSound(SoundOutput::None), kSoundOk);
+        SetUserMusicChoice(kCourse);
+    }
+    void TearDown() override {
+        ShutdownSound();
+        GameOptions().SetSoundValue(kChoiceIndex, 0);
+    }
+
+    ScopedTempDir dir_;
+};
+
+TEST_F(Music, UserSlotsAreFoundWithoutRegardToCaseAndBgm20Fits) {
+    // A slot's file that does not decode is passed over for the next one; one that is all there
+    // is leaves the slot empty.
+    WriteFileBytes("BGM05.aaa", {'n', 'o', 't', ' ', 'm', 'u', 's', 'i', 'c'});
+    WriteFileBytes("BGM07.wav", {'R', 'I', 'F', 'F', 0xFF, 0xFF, 0, 0, 'W', 'A', 'V', 'E'});
+    Start({"bgm02.WAV", "BGM05.wav", "BGM20.wav", "BGM21.wav", "BGM3.wav"});
+    for (int slot = 0; slot < kUserSegmentCount; ++slot)
+        EXPECT_EQ(UserMusicLoaded(slot), slot == 1 || slot == 4 || slot == 19) << "BGM" << slot + 1;
+}
+
+TEST_F(Music, PlayMusicChoosesTrackOrPlayerFile) {
+    Start({"BGM02.wav", "BGM20.wav"});
+    struct Case {
+        const char* what;
+        int choice;      // the options' music choice for the course
+        int index;       // asked for
+        int current;     // what plays
+        int userSlot;    // when the player's file plays
+    };
+    const Case cases[] = {
+        {"a built-in track", 0, 162, 162, -1},
+        {"the course's own track", 0, kUserMusic, kCourse + kCourseMusicBase, -1},
+        {"choice 3 is BGM02", 3, kUserMusic, kUserMusic, 1},
+        {"choice 21 is BGM20", 21, kUserMusic, kUserMusic, 19},
+        {"choice 4 has no file: the course's track", 4, kUserMusic, kCourse + kCourseMusicBase, -1},
+        {"random among the loaded", 1, kUserMusic, kUserMusic, -2},
+        {"outside the segments", 0, 168, kMusicNone, -1},
+        {"negative", 0, -5, kMusicNone, -1},
+    };
+    for (const Case& c : cases) {
+        GameOptions().SetSoundValue(kChoiceIndex, c.choice);
+        StopMusic();
+        PlayMusic(c.index, 0, -9600);
+        EXPECT_EQ(CurrentMusic(), c.current) << c.what;
+        if (c.userSlot >= 0) {
+            EXPECT_EQ(CurrentUserSlot(), c.userSlot) << c.what;
+        }
+        if (c.userSlot == -2) {
+            EXPECT_TRUE(CurrentUserSlot() == 1 || CurrentUserSlot() == 19) << c.what;
+        }
+        if (c.current != kMusicNone) {
+            EXPECT_GT(HeardLevel(), 0.005) << c.what;
+        }
+    }
+}
+
+TEST_F(Music, RandomChoiceWithoutFilesPlaysTheCourseTrack) {
+    Start({});
+    GameOptions().SetSoundValue(kChoiceIndex, 1);
+    PlayMusic(kUserMusic, 0, 0);
+    EXPECT_EQ(CurrentMusic(), kCourse + kCourseMusicBase);
+    StopMusic();
+    SetUserMusicChoice(11);  // no choice for this course
+    PlayMusic(kUserMusic, 0, 0);
+    EXPECT_EQ(CurrentMusic(), 11 + kCourseMusicBase);
+}
+
+TEST_F(Music, VolumeFadeAndPlayWhileCurrent) {
+    Start({});
+    SetMusicVolume(8);
+    ASSERT_EQ(GetMusicVolume(), -300);
+    PlayMusic(145, 1000, -9600);
+    EXPECT_EQ(CurrentMusic(), 145);
+    EXPECT_EQ(LastMusicPathLevel().fromMb, -9900);
+    EXPECT_EQ(LastMusicPathLevel().toMb, -300);
+    EXPECT_EQ(LastMusicPathLevel().fadeMs, 1000);
+    const double start = HeardLevel(441);
+    HeardLevel(44100);
+    EXPECT_GT(HeardLevel(), start * 10) << "fades in";
+
+    PlayMusic(162, 0, 0);
+    EXPECT_EQ(CurrentMusic(), 145) << "while music is current only the volume changes";
+    EXPECT_EQ(LastMusicPathLevel().fromMb, -300);
+    EXPECT_EQ(LastMusicPathLevel().fadeMs, 0);
+
+    StopMusic();
+    PlayMusic(161, 0, 0);
+    EXPECT_EQ(LastMusicPathLevel().toMb, 0) << "track 161 plays 300 louder, up to 0";
+    SetMusicVolume(5);
+    StopMusic();
+    PlayMusic(161, 0, 0);
+    EXPECT_EQ(LastMusicPathLevel().toMb, -450);
+
+    FadeOutMusic(500);
+    EXPECT_EQ(CurrentMusic(), 161) << "a fade-out keeps the track current";
+    HeardLevel(44100);
+    EXPECT_LT(HeardLevel(), 1e-3);
+    FadeOutMusic(0);
+    EXPECT_EQ(CurrentMusic(), kMusicNone);
+}
+
+TEST_F(Music, VolumeLevels) {
+    Start({});
+    // level, hundredths of a decibel
+    constexpr int kCases[][2] = {{0, -9600}, {-3, -9600}, {1, -1350}, {8, -300}, {10, 0}, {12, 0}};
+    for (const auto& [level, mB] : kCases) {
+        SetMusicVolume(level);
+        EXPECT_EQ(GetMusicVolume(), mB) << level;
+    }
+    SetMusicVolumeSetting(3);
+    EXPECT_EQ(MusicVolumeSetting(), 3);
+    ResetMusicVolumeSetting();
+    EXPECT_EQ(MusicVolumeSetting(), kDefaultMusicVolumeLevel);
+}
+
+TEST_F(Music, StopAllMusicSilencesMusicAndEffects) {
+    Start({});
+    PlayMusic(162, 0, 0);
+    PlaySoundEffect(86);
+    EXPECT_GT(HeardLevel(), 0.01);
+    StopAllMusic();
+    EXPECT_EQ(CurrentMusic(), kMusicNone);
+    EXPECT_LT(HeardLevel(), 1e-4);
+}
+
+TEST(MusicStart, BrokenSoundDataFailsStartUp) {
+    // Each case copies the built data and breaks one file.
+    struct Case {
+        const char* what;
+        const char* file;
+        long keep;  // bytes kept; -1 removes the file, -2 puts a directory in its place
+    };
+    const Case cases[] = {
+        {"no effect archive", "data820.dat", -1},
+        {"effect archive cut short", "data820.dat", 1000},
+        {"looped clips cut short", "data176.dat", 5000},
+        {"no music file", "data705.dat", -1},
+        {"music file cut inside its data", "data739.dat", 60},
+        {"music file is a directory", "data712.dat", -2},
+    };
+    for (const Case& c : cases) {
+        ScopedTempDir dir;
+        fs::create_directory("data");
+        for (const char* name : {"data820.dat", "data176.dat"}) fs::copy_file(GameDataDir() / name, fs::path("data") / name);
+        for (int n = 700; n < 740; ++n) {
+            const std::string name = "data" + std::to_string(n) + ".dat";
+            fs::copy_file(GameDataDir() / name, fs::path("data") / name);
+        }
+        const fs::path broken = fs::path("data") / c.file;
+        if (c.keep < 0) fs::remove(broken);
+        else fs::resize_file(broken, uintmax_t(c.keep));
+        if (c.keep == -2) fs::create_directory(broken);
+        EXPECT_EQ(InitSound(SoundOutput::None), kSoundFail) << c.what;
+        ShutdownSound();
+    }
+    ScopedTempDir intact;
+    LinkGameData(intact.path());
+    EXPECT_EQ(InitSound(SoundOutput::None), kSoundOk);
+    ShutdownSound();
+}
+
+}  // namespace
