@@ -122,6 +122,12 @@ void SetCameraMode(int mode) {
 }
 
 void SetCameraEye(float x, float y, float z) { g_camera.eye = {x, y, z}; }
+
+void SetCameraView(const Vec3& eye, const Vec3& target, float fieldOfView) {
+    g_camera.eye = eye;
+    g_camera.target = target;
+    g_camera.fieldOfView = fieldOfView;
+}
 int GetCameraMode() { return g_camera.mode; }
 
 const Matrix* GetViewMatrix() { return &g_camera.view; }

@@ -51,6 +51,9 @@ void ResetCamera();
 // snap; setting the mode it already has changes nothing.
 void SetCameraMode(int mode);
 void SetCameraEye(float x, float y, float z);
+// Eye, target and field of view at once, for a screen that moves the fixed view itself (the
+// showroom blends between its presets); the up vector stays level.
+void SetCameraView(const Vec3& eye, const Vec3& target, float fieldOfView);
 int GetCameraMode();
 
 const Matrix* GetViewMatrix();

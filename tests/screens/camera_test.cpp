@@ -178,12 +178,14 @@ TEST_F(CameraTest, SelectViewsSetTheirConstantPose) {
 }
 
 TEST_F(CameraTest, FixedViewKeepsItsPoseButRebuildsTheMatricesAndFollowsTheCarBehind) {
+    SetCameraView({1, 2, 3}, {0, 0, -1}, 60);
     SetCameraEye(10, 20, 30);
     car().roll = 0.3f;
     UpdateCamera();
     const CCameraState& c = Camera();
     EXPECT_FLOAT_EQ(c.eye.y, 20);
     EXPECT_FLOAT_EQ(c.target.z, -1);
+    EXPECT_FLOAT_EQ(CameraFieldOfView, 60);
     ExpectMatrixNear(c.view, MatrixLookAtRH({10, 20, 30}, {0, 0, -1}, {0, 1, 0}));
     EXPECT_FLOAT_EQ(c.secondaryTarget.y, car().position.y + 18);
     EXPECT_NEAR(Length(c.secondaryEye - c.secondaryTarget), 2.0f, 1e-4f);
