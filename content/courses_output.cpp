@@ -109,7 +109,7 @@ std::string CourseTablesSource(const std::vector<BuiltCourse>& courses) {
         out += "\n};\n";
         out += IntArray(k + "BrakeFast", course.brakeGatesFast) + IntArray(k + "BrakeSlow", course.brakeGatesSlow);
         std::string exceptions;
-        for (const auto& [first, last] : BackwardsTestExceptions(int(c)))
+        for (const auto& [first, last] : course.backwardsExceptions)
             exceptions += "    {" + I(first) + ", " + I(last) + "},\n";
         if (!exceptions.empty()) out += "constexpr CGateRange " + k + "Exceptions[] = {\n" + exceptions + "};\n";
         out += "\n";

@@ -100,6 +100,19 @@ TEST_F(RaceDrawScene, CockpitViewShowsThePanelWithoutTheOwnCar) {
     EXPECT_GT(Count(0, 660, 400, 768, bar), 100) << "its panel's engine bar";
 }
 
+// Every course from the chase view a little after the start: sky above, land and road below,
+// nothing left black.
+TEST_F(RaceDrawScene, EveryCourseHasItsSkyLandAndRoad) {
+    const auto black = [](Rgb c) { return c.r + c.g + c.b < 12; };
+    for (int course = 0; course < kCourseCount; ++course) {
+        scene_->StartRace(course, {2, 0, 1, 3, 5, 6, 8, 9}, kCameraChase, 420);
+        Render("course" + std::to_string(course));
+        EXPECT_LT(Count(0, 0, kWidth, kHeight / 2, black), kWidth * kHeight / 50) << "course " << course << ": sky";
+        EXPECT_LT(Count(0, kHeight / 2, kWidth, kHeight, black), kWidth * kHeight / 50) << "course " << course << ": ground";
+        for (int id : CourseModels(course)) UnloadModel(id);
+    }
+}
+
 // Every machine side by side, seen from the front left, in the mode given.
 void LineUp(int mode, const Vec3& eye, const Vec3& target) {
     static std::array<CCar, 15> cars;
