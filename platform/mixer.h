@@ -8,7 +8,7 @@
 // Threads: the game thread configures voices through the command calls, which only push onto a
 // fixed single-producer ring and never block; the audio thread drains the ring inside Render.
 // Nothing is allocated after construction. A command that finds the ring full is dropped and
-// reported by false.
+// reported by false, and changes nothing (IsPlaying included).
 
 #include <array>
 #include <atomic>
@@ -86,7 +86,11 @@ private:
     static constexpr uint32_t kRingSize = 4096;  // a power of two
     static constexpr int kChunk = 64;
 
-    bool Push(const Command& command);
+    // With one producer, a command that changes what IsPlaying reports checks HasRoom first, then
+    // sets the state, then pushes: a refused command leaves the state as it was.
+    bool HasRoom() const;
+    void Push(const Command& command);  // after HasRoom
+    bool Send(const Command& command);  // HasRoom, then Push
     void Apply(const Command& command);
     void MixVoice(Voice& voice, float gainL, float gainR, float* mix, int frames);
 
