@@ -56,6 +56,11 @@ public:
     // Whether the voice plays: set when Play is pushed, cleared by Stop or by the audio thread when
     // a voice played once reaches its end.
     bool IsPlaying(int voice) const;
+    // A mark after every command sent so far. Once Applied(mark), the audio thread has applied
+    // them all and never again reads sample data that they stopped or replaced, so it may be freed
+    // (as long as no later command plays it).
+    uint32_t CommandMark() const { return head_.load(std::memory_order_relaxed); }
+    bool Applied(uint32_t mark) const { return int32_t(tail_.load(std::memory_order_acquire) - mark) >= 0; }
 
     // Audio thread: applies the waiting commands, then mixes frames of interleaved stereo.
     void Render(int16_t* out, int frames);

@@ -163,6 +163,7 @@ int CSoundDevice::Initialize(int channels, int rate, int bits, SoundOutput outpu
     if (rate <= 0) return kSoundInvalidArg;
     mixer_ = std::make_unique<platform::Mixer>(rate);
     if (output == SoundOutput::Device) output_ = platform::OpenAudioOutput(*mixer_);
+    renderedByCaller_ = output == SoundOutput::None;
     return SetPrimaryFormat(channels, rate, bits);
 }
 
@@ -187,10 +188,13 @@ int CSoundDevice::CreateClipFromMemory(std::unique_ptr<CSoundClip>* dest, std::s
     return kSoundOk;
 }
 
-void CSoundDevice::StopOutput() { output_.reset(); }
+void CSoundDevice::StopOutput() {
+    output_.reset();
+    renderedByCaller_ = false;
+}
 
 void CSoundDevice::Shutdown() {
-    output_.reset();
+    StopOutput();
     mixer_.reset();
     nextVoice_ = 0;
 }
@@ -381,6 +385,7 @@ void PlaySoundEffect(int index) {
 
 void TickSoundEffects() {
     RunSoundScriptFrame();
+    FreeStoppedUserMusic();
     int cooling = 0;
     for (int& c : g_effects.cooldown) {
         if (c > 0) {
