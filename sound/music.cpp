@@ -387,7 +387,8 @@ void FreeStoppedUserMusic() {
     CSoundSystem& s = SoundSystem();
     platform::Mixer* mixer = s.device.Mixer();
     const bool rendered = mixer && s.device.Rendered();
-    std::erase_if(g_music.stopped, [&](const StoppedSamples& stopped) { return !rendered || mixer->Applied(stopped.mark); });
+    std::erase_if(g_music.stopped,
+                  [&](const StoppedSamples& stopped) { return !rendered || mixer->Applied(stopped.mark); });
 }
 
 MusicPathLevel LastMusicPathLevel() { return g_music.path; }
