@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "frame/byte_io.h"
+#include "core/byte_io.h"
 #include "platform/text.h"
 
 namespace {

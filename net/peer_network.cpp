@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "net/network_config.h"
+#include "core/network_config.h"
 #include "net/network_log.h"
 
 namespace {

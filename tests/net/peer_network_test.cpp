@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "net/network_config.h"
+#include "core/network_config.h"
 #include "tests/support/peer_test_support.h"
 
 namespace {

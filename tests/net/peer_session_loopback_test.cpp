@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "net/net_player_table.h"
-#include "net/network_config.h"
+#include "core/network_config.h"
 #include "net/peer_network.h"
 #include "tests/support/peer_test_support.h"
 
