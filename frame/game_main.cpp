@@ -25,6 +25,7 @@
 #include "render/render_frame.h"
 #include "render/renderer.h"
 #include "render/sprite_queue.h"
+#include "screens/chat_input.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ bool StartGame() {
         return false;
     ReleaseLoadingTextures();
     services->system.ShowMainWindow();
-    return CreateChatInput();
+    return GetChatInput().Create(services->system.GetTextEntry());
 }
 
 bool RunFrame() {
@@ -182,7 +183,7 @@ int GameMain(platform::Services& services) {
             if (!RunFrame()) break;
         }
     }
-    DestroyChatInput();
+    GetChatInput().Destroy();
     ShutdownGame();
     SetPlatformServices(nullptr);
     return 0;

@@ -5,6 +5,3 @@
 void ResetCamera() {}
 void ApplyCameraTransforms() {}
 void UpdateCamera() {}
-
-bool CreateChatInput() { return true; }
-void DestroyChatInput() {}

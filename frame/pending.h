@@ -7,7 +7,3 @@
 void ResetCamera();
 void ApplyCameraTransforms();
 void UpdateCamera();
-
-// Chat input.
-bool CreateChatInput();
-void DestroyChatInput();
