@@ -13,6 +13,7 @@
 #include "render/pending_effects.h"
 #include "frame/save_file.h"
 #include "frame/scene_machine.h"
+#include "net/lobby_client.h"
 #include "net/net_player_table.h"
 #include "net/peer_network.h"
 #include "race/replay_bank.h"
@@ -157,6 +158,7 @@ void ShutdownGame() {
 
     StopLoopedSounds();
     StopAllMusic();
+    EndLobbyClient();    // a lobby connection still kept: its worker thread ends here
     ClosePeerSession();  // before anything the session uses is released
     ReleaseSmokeEffects();
     ReleaseSparkTrails();

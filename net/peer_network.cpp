@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "core/network_config.h"
-#include "net/network_log.h"
+#include "core/network_log.h"
 
 namespace {
 
