@@ -123,11 +123,18 @@ TEST_F(PeerTransportTest, BlocksReachEveryMemberAndComeBackToTheSender) {
         return received(*alpha, 1) && received(*bravo, 1);
     }));
 
-    // Nothing is sent of a block that is empty or too long.
-    const size_t before = alpha->events.Messages().size();
+    // Nothing is sent of a block that is empty or too long: no own copy comes back. (The host's
+    // blocks above may still be arriving, so only the sender's own copies are counted.)
+    auto ownCopies = [&] {
+        size_t n = 0;
+        for (const RecordedPeerMessage& r : alpha->events.Messages())
+            n += r.kind == PeerMessageKind::Receive && r.playerId == alphaId;
+        return n;
+    };
+    const size_t before = ownCopies();
     alpha->transport->SendToAll({});
     alpha->transport->SendToAll(std::vector<uint8_t>(platform::kPeerMaxBlockBytes + 1, 7));
-    EXPECT_EQ(alpha->events.Messages().size(), before);
+    EXPECT_EQ(ownCopies(), before);
 }
 
 TEST_F(PeerTransportTest, LeavesAreAnnouncedAndTheHostsLeavingEndsTheSession) {
