@@ -94,6 +94,7 @@ void C3DLine::Flush() {
     s.alphaTest = true;
     s.alphaRef = 1;
     s.lighting = false;
+    s.cull = gfx::CullMode::None;  // a quad's winding on screen follows the line's direction
     gfx::TextureStage& stage = device->Stage();
     stage.colorOp = gfx::TextureOp::SelectArg1;
     stage.colorArg1 = gfx::TextureArg::Diffuse;

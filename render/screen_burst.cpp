@@ -133,6 +133,7 @@ void CScreenBurst::Draw() {
     gfx::RenderStates& s = device->States();
     s.fogEnable = false;
     s.rangeFog = false;
+    s.cull = gfx::CullMode::None;  // the quads run counter-clockwise on screen
     s.alphaBlend = true;
     s.srcBlend = gfx::Blend::SrcAlpha;
     s.destBlend = gfx::Blend::InvSrcAlpha;

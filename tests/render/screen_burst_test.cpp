@@ -156,6 +156,7 @@ TEST(ScreenBurstFrame, DrawsItsQuadsAndLeavesTheDeviceAsItWas) {
     EXPECT_EQ(device.draws[0].primitiveCount, 12);
     EXPECT_EQ(device.draws[0].format, gfx::VertexFormat::ScreenColorTex);
     EXPECT_FALSE(device.draws[0].states.fogEnable);
+    EXPECT_EQ(device.draws[0].states.cull, gfx::CullMode::None) << "its quads run counter-clockwise";
     EXPECT_EQ(device.draws[0].states.destBlend, gfx::Blend::InvSrcAlpha);
     EXPECT_EQ(device.draws[0].stage.alphaOp, gfx::TextureOp::Modulate);
     EXPECT_EQ(device.States(), states);

@@ -266,6 +266,7 @@ TEST_F(SparkTrailsTest, DrawFlushesWithItsOwnStatesAndLeavesTheDeviceAsItWas) {
     const auto& d = device.draws[0];
     EXPECT_EQ(d.primitiveCount, 2);
     EXPECT_FALSE(d.states.lighting);
+    EXPECT_EQ(d.states.cull, gfx::CullMode::None) << "a quad's winding follows its line's direction";
     EXPECT_TRUE(d.states.alphaBlend);
     EXPECT_EQ(d.states.destBlend, gfx::Blend::One);
     EXPECT_EQ(d.stage.colorOp, gfx::TextureOp::SelectArg1);
