@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -200,7 +201,7 @@ TEST_F(EffectsPixelTest, AfterImageFadesOutInFortiethsOfItsStrength) {
     for (int frame = 1; frame <= 41; ++frame) {
         post_->TickBlur();
         const double seen = Mean(Frame("after_image_" + std::to_string(frame)), block);
-        const double expected = lit * int(float(40 - frame) * 224 * 0.025f) / 255.0;
+        const double expected = lit * std::max(0, int(float(40 - frame) * 224 * 0.025f)) / 255.0;
         EXPECT_NEAR(seen, expected, 3.0) << "frame " << frame;
     }
 }
