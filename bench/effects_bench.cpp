@@ -7,18 +7,15 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 
 #include "bench/allocation_count.h"
+#include "bench/headless_device.h"
 #include "core/app.h"
 #include "core/game_options.h"
 #include "core/game_random.h"
 #include "core/scene_state.h"
 #include "platform/gfx_device.h"
-#include "platform/sdl_platform.h"
 #include "render/gamma_ramp.h"
 #include "render/matrix_stack.h"
 #include "render/model_library.h"
@@ -45,10 +42,6 @@ public:
         return true;
     }
 };
-
-void EnterGameDirectory() {
-    if (!std::filesystem::exists("data") && std::filesystem::exists("game/data")) std::filesystem::current_path("game");
-}
 
 // Every effect kept full from step to step, the way a long boost with sparks would keep them.
 struct FullEffects {
@@ -117,7 +110,7 @@ struct FullEffects {
 // The simulation cores and the particles' queueing, without a device: what a frame and its step cost
 // the processor with every pool full.
 void BM_EffectCoresFullPools(benchmark::State& state) {
-    EnterGameDirectory();
+    bench::EnterGameDirectory();
     if (!LoadModel(48)) {
         state.SkipWithError("model 48 does not load: run from the build directory");
         return;
@@ -151,30 +144,14 @@ void BM_EffectCoresFullPools(benchmark::State& state) {
 BENCHMARK(BM_EffectCoresFullPools)->Unit(benchmark::kMicrosecond);
 
 // A course and a car, drawn by the real device with the effects of the highest preset, or without.
-struct DeviceScene {
-    std::unique_ptr<platform::SdlPlatform> platform;
-    std::unique_ptr<gfx::Device> device;
-    std::string error;
+struct DeviceScene : bench::HeadlessDevice {
     FullEffects effects;
 
-    DeviceScene() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        EnterGameDirectory();
-        platform = platform::CreateSdlPlatform("ZBVN");
-        if (!platform || !platform->services().system.CreateMainWindow({"effects bench", 0, 0, kWidth, kHeight})) {
-            error = "no SDL window";
-            return;
-        }
-        device = platform->services().system.CreateDevice(gfx::DeviceDesc{kWidth, kHeight, false, false}, error);
+    DeviceScene() : HeadlessDevice("effects bench", kWidth, kHeight) {
         if (!device) return;
-        SetRenderDevice(device.get());
-        ScreenWidth = kWidth;
-        ScreenHeight = kHeight;
         GameOptions().SetDefaults();
         GameOptions().SetShaderFlag(1);
-        SetDefaultRenderStates();
         if (!LoadEffect(error)) return;
-        SetupLights();
         for (int model : {2, 12, 48, 92})
             if (!LoadModel(model)) error = "model " + std::to_string(model) + " does not load";
         if (!LoadTextureArchive(0)) error = "group 0 does not load";
@@ -191,11 +168,6 @@ struct DeviceScene {
         Stop();
         ReleaseGammaRamp();
         ReleaseEffect();
-        UnloadAllModels();
-        ReleaseAllTextureGroups();
-        SetRenderDevice(nullptr);
-        device.reset();
-        platform.reset();
     }
     void StartEffects() {
         if (!effects.Start()) error = "the effects cannot be made";

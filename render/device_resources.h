@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -104,3 +105,9 @@ private:
     uint32_t generation_ = 0;
     Id id_{};
 };
+
+// An effect's vertex buffer made at start-up: true with the buffer, or with none when there is no
+// render device (the effect then keeps its vertices and never draws); false after the effect's own
+// message box (caption "Error") when the device refuses it.
+bool CreateEffectVertexBuffer(UniqueDeviceObject<gfx::VertexBufferId>& buffer, gfx::VertexFormat format,
+                              int vertexCount, std::string_view failureMessage);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/app.h"
 #include "render/device_state_scope.h"
 #include "render/projection.h"
 #include "render/render_device.h"
+#include "render/render_frame.h"
 #include "render/texture_archive.h"
 
 namespace {
@@ -25,15 +25,10 @@ bool C3DLine::Create(int capacity) {
     capacity_ = std::max(capacity, 0);
     width_ = 1;
     blend_ = true;
-    if (gfx::Device* device = RenderDevice()) {
-        const gfx::VertexBufferId vb =
-            device->CreateVertexBuffer(gfx::VertexFormat::PositionColorTex, capacity_ * kVerticesPerLine);
-        if (!vb) {
-            ShowMessage("3DLine create : cannot create VB!", "Error", platform::MessageStyle::Error);
-            capacity_ = 0;
-            return false;
-        }
-        buffer_ = UniqueDeviceObject<gfx::VertexBufferId>(*device, vb);
+    if (!CreateEffectVertexBuffer(buffer_, gfx::VertexFormat::PositionColorTex, capacity_ * kVerticesPerLine,
+                                  "3DLine create : cannot create VB!")) {
+        capacity_ = 0;
+        return false;
     }
     vertices_.assign(size_t(capacity_) * kVerticesPerLine, gfx::VertexPct{});
     // The view of points already in camera space: from the origin down -z, y up.
@@ -104,8 +99,7 @@ void C3DLine::Flush() {
     if (!cameraRelative_) device->SetTransform(gfx::TransformKind::View, ToDeviceMatrix(cameraSpaceView_));
     device->SetTransform(gfx::TransformKind::Projection, ToDeviceMatrix(FrameCamera().projection));
     device->SetTransform(gfx::TransformKind::World, gfx::Matrix{});
-    const gfx::ColorF one{1, 1, 1, 1};
-    s.material = gfx::Material{one, one, one, one, 0};
+    s.material = kWhiteMaterial;
     device->SetTexture(StreakTexture());
     device->Draw(vb, gfx::Primitive::TriangleList, 0, count_ * 2);
 }

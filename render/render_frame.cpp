@@ -127,6 +127,12 @@ void SetDefaultRenderStates() {
     sampler.maxMipLevel = 0;
 }
 
+void ModulateTextureByDiffuse(gfx::TextureStage& stage) {
+    stage.colorOp = stage.alphaOp = gfx::TextureOp::Modulate;
+    stage.colorArg1 = stage.alphaArg1 = gfx::TextureArg::Texture;
+    stage.colorArg2 = stage.alphaArg2 = gfx::TextureArg::Diffuse;
+}
+
 void ResetFogStates() {
     g_fog = CFogState{0, kFogColor, kFogStart, kFogEnd};
     gfx::Device* device = RenderDevice();

@@ -20,6 +20,10 @@ constexpr gfx::Argb kUnstretchedFogColor = 0xFF000020;
 
 // Device states every frame starts from.
 void SetDefaultRenderStates();
+// Texture stage 0 with colour and alpha both texture x diffuse.
+void ModulateTextureByDiffuse(gfx::TextureStage& stage);
+// White in every component and no highlight: lit draws keep their vertex and texture colours.
+inline constexpr gfx::Material kWhiteMaterial{{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, 0};
 // Fog state off, white, 4000 to 10000, and the device's fog states from it.
 void ResetFogStates();
 // FOGENABLE and RANGEFOGENABLE from the fog state's enabled byte.

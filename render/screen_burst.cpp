@@ -10,6 +10,7 @@
 #include "render/device_state_scope.h"
 #include "render/gamma_ramp.h"
 #include "render/render_device.h"
+#include "render/render_frame.h"
 #include "render/texture_archive.h"
 
 namespace {
@@ -29,17 +30,10 @@ std::unique_ptr<CScreenBurst> g_burst;
 bool CScreenBurst::Create(bool allowed) {
     quads_.fill({});
     read_ = write_ = 0;
-    buffer_.Reset();
-    if (gfx::Device* device = RenderDevice()) {
-        const gfx::VertexBufferId vb =
-            device->CreateVertexBuffer(gfx::VertexFormat::ScreenColorTex, kRingSize * kVerticesPerQuad);
-        if (!vb) {
-            // The text is the font groups' own: both come from the same start-up step.
-            ShowMessage("FontGroup create : cannot create VB!", "Error", platform::MessageStyle::Error);
-            return false;
-        }
-        buffer_ = UniqueDeviceObject<gfx::VertexBufferId>(*device, vb);
-    }
+    // The message is the font groups' own text.
+    if (!CreateEffectVertexBuffer(buffer_, gfx::VertexFormat::ScreenColorTex, kRingSize * kVerticesPerQuad,
+                                  "FontGroup create : cannot create VB!"))
+        return false;
     counter_ = 0;
     active_ = false;
     restorePending_ = false;
@@ -141,8 +135,7 @@ void CScreenBurst::Draw() {
     stage.alphaOp = gfx::TextureOp::Modulate;
     stage.alphaArg1 = gfx::TextureArg::Texture;
     stage.alphaArg2 = gfx::TextureArg::Diffuse;
-    const gfx::ColorF one{1, 1, 1, 1};
-    s.material = gfx::Material{one, one, one, one, 0};
+    s.material = kWhiteMaterial;
     const CTextureEntry* streak = GetTextureByHandle(kStreakTexture);
     device->SetTexture(streak && streak->texture ? streak->texture->Id() : gfx::TextureId{});
     device->Draw(vb, gfx::Primitive::TriangleList, 0, quads * 2);

@@ -1,20 +1,14 @@
 #include "render/smoke_effect.h"
 
-#include "core/app.h"
 #include "render/render_device.h"
 
 bool CSmokeEffect::Create(int capacity) {
     Release();
     capacity_ = capacity < 0 ? defaultCapacity_ : capacity;
-    if (gfx::Device* device = RenderDevice()) {
-        const gfx::VertexBufferId vb =
-            device->CreateVertexBuffer(gfx::VertexFormat::PositionColorTex, capacity_ * kVerticesPerQuad);
-        if (!vb) {
-            ShowMessage("Smoke effect create : cannot create VB!", "Error", platform::MessageStyle::Error);
-            capacity_ = 0;
-            return false;
-        }
-        buffer_ = UniqueDeviceObject<gfx::VertexBufferId>(*device, vb);
+    if (!CreateEffectVertexBuffer(buffer_, gfx::VertexFormat::PositionColorTex, capacity_ * kVerticesPerQuad,
+                                  "Smoke effect create : cannot create VB!")) {
+        capacity_ = 0;
+        return false;
     }
     vertices_.assign(size_t(capacity_) * kVerticesPerQuad, gfx::VertexPct{});
     return true;

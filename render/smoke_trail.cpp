@@ -7,6 +7,7 @@
 #include "render/device_state_scope.h"
 #include "render/projection.h"
 #include "render/render_device.h"
+#include "render/render_frame.h"
 #include "render/texture_archive.h"
 
 namespace {
@@ -75,14 +76,9 @@ bool CSmokeTrail::Create(int sides) {
     Release();
     sides_ = sides == 4 ? 4 : kMaxSides;
     const int vertices = kCapacity * sides_ * kVerticesPerSide;
-    if (gfx::Device* device = RenderDevice()) {
-        const gfx::VertexBufferId vb = device->CreateVertexBuffer(gfx::VertexFormat::PositionColorTex, vertices);
-        if (!vb) {
-            ShowMessage("Smoke effect create : cannot create VB!", "Error", platform::MessageStyle::Error);
-            return false;
-        }
-        buffer_ = UniqueDeviceObject<gfx::VertexBufferId>(*device, vb);
-    }
+    if (!CreateEffectVertexBuffer(buffer_, gfx::VertexFormat::PositionColorTex, vertices,
+                                  "Smoke effect create : cannot create VB!"))
+        return false;
     vertices_.assign(size_t(vertices), gfx::VertexPct{});
     segments_.assign(kCapacity, CSmokeTrailSegment{});
     look_ = SmokeTrailPreset(-1);
@@ -263,13 +259,7 @@ void CSmokeTrail::Draw(bool dim, std::span<gfx::VertexPct> scratch) const {
     s.alphaTest = true;
     s.alphaRef = 1;
     s.lighting = false;  // the vertex colour as it is, dimmed above for the glare pass
-    gfx::TextureStage& stage = device->Stage();
-    stage.colorOp = gfx::TextureOp::Modulate;
-    stage.colorArg1 = gfx::TextureArg::Texture;
-    stage.colorArg2 = gfx::TextureArg::Diffuse;
-    stage.alphaOp = gfx::TextureOp::Modulate;
-    stage.alphaArg1 = gfx::TextureArg::Texture;
-    stage.alphaArg2 = gfx::TextureArg::Diffuse;
+    ModulateTextureByDiffuse(device->Stage());
     device->SetTransform(gfx::TransformKind::World, gfx::Matrix{});
     device->SetTexture(TextureOf(look_.texture));
     device->Draw(vb, gfx::Primitive::TriangleList, 0, ringCount_ * sides_ * 2);

@@ -5,34 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
+#include <cmath>
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
-#include "core/app.h"
-#include "core/effect_options.h"
-#include "core/game_options.h"
-#include "core/scene_state.h"
-#include "platform/sdl_platform.h"
 #include "render/matrix_stack.h"
-#include "render/model_library.h"
 #include "render/post_effects.h"
-#include "render/projection.h"
-#include "render/render_device.h"
-#include "render/render_frame.h"
-#include "render/render_queue.h"
-#include "render/texture_archive.h"
-#include "tests/support/game_data.h"
+#include "tests/render/gl_render_test.h"
 
 namespace {
 
-constexpr int kWidth = 320, kHeight = 240;
 constexpr uint32_t kGlow = MakePartHandle(92, 1);    // a round glow, drawn unlit in the scene
 constexpr uint32_t kWall = MakePartHandle(1, 0);     // an opaque box
 
@@ -40,58 +22,21 @@ struct Box {
     int x0, y0, x1, y1;  // pixels, x1 and y1 excluded
 };
 
-class EffectsPixelTest : public ::testing::Test {
+class EffectsPixelTest : public GlRenderTest<320, 240> {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        platform_ = platform::CreateSdlPlatform("ZBVN");
-        if (platform_ && !platform_->services().system.CreateMainWindow({"effects test", 0, 0, kWidth, kHeight}))
-            platform_.reset();
-    }
-    static void TearDownTestSuite() { platform_.reset(); }
-
     void SetUp() override {
-        if (!platform_) GTEST_SKIP() << "no SDL window on the offscreen video driver";
-        std::string error;
-        device_ = platform_->services().system.CreateDevice(gfx::DeviceDesc{kWidth, kHeight, false, false}, error);
-        if (!device_) GTEST_SKIP() << "no OpenGL device: " << error;
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(GameDataDir().parent_path());
-        SetRenderDevice(device_.get());
-        ScreenWidth = kWidth;
-        ScreenHeight = kHeight;
-        GameOptions().SetDefaults();
+        GlRenderTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         GameOptions().SetQualityPreset(3);  // the rough glare and the after-image
-        GameOptions().SetShaderFlag(1);
-        GetEffectOptionEx().SetDefaults();
-        SceneState().raceInPauseMenu = 0;
-        ClearDrawQueues();
-        SetDefaultRenderStates();
-        SetupLights();
-        ASSERT_TRUE(LoadEffect(error)) << error;
         ASSERT_TRUE(LoadModel(92));
         ASSERT_TRUE(LoadModel(1));
-        FrameCamera() = CFrameCamera{};
-        SetProjection(45, float(kWidth) / float(kHeight));
-        device_->SetTransform(gfx::TransformKind::View, gfx::Matrix{});
         CreatePostEffects();
         post_ = PostEffects();
     }
 
     void TearDown() override {
-        if (!device_) return;
         ReleasePostEffects();
-        ReleaseEffect();
-        EndFrameQueues();
-        UnloadAllModels();
-        ReleaseAllTextureGroups();
-        SetRenderDevice(nullptr);
-        device_.reset();
-        std::filesystem::current_path(previous_);
-        ScreenWidth = 640;
-        ScreenHeight = 480;
-        GameOptions().SetDefaults();
-        GameOptions().SetShaderFlag(0);
+        GlRenderTest::TearDown();
     }
 
     // Queues a part at (x, y, z) scaled by s, into its own bucket and, with glare, the glare bucket.
@@ -107,11 +52,7 @@ protected:
     std::vector<uint8_t> Frame(const std::string& name) {
         RenderFrame();
         std::vector<uint8_t> pixels = device_->ReadSurface(device_->BackBuffer());
-        if (const char* dir = std::getenv("ZBVN_GFX_PNG_DIR")) {
-            std::vector<uint8_t> opaque = pixels;  // as the window shows it: alpha is not displayed
-            for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
-            stbi_write_png((std::string(dir) + "/" + name + ".png").c_str(), kWidth, kHeight, 4, opaque.data(), kWidth * 4);
-        }
+        WritePng(name, pixels);
         return pixels;
     }
 
@@ -125,10 +66,7 @@ protected:
         return sum / (3.0 * (b.x1 - b.x0) * (b.y1 - b.y0));
     }
 
-    static inline std::unique_ptr<platform::SdlPlatform> platform_;
-    std::unique_ptr<gfx::Device> device_;
     CPostEffects* post_ = nullptr;
-    std::filesystem::path previous_;
 };
 
 // The band of pixels just outside a glow's square at screen centre (cx, cy), half size h.

@@ -6,40 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
-#include "core/app.h"
-#include "core/effect_options.h"
-#include "core/game_options.h"
 #include "core/game_random.h"
-#include "core/scene_state.h"
-#include "platform/sdl_platform.h"
 #include "render/gamma_ramp.h"
 #include "render/matrix_stack.h"
-#include "render/model_library.h"
 #include "render/particle_pool.h"
 #include "render/post_effects.h"
-#include "render/projection.h"
-#include "render/render_device.h"
-#include "render/render_frame.h"
-#include "render/render_queue.h"
 #include "render/screen_burst.h"
 #include "render/smoke_trail.h"
 #include "render/spark_trails.h"
-#include "render/texture_archive.h"
-#include "tests/support/game_data.h"
+#include "tests/render/gl_render_test.h"
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 480;
 constexpr uint32_t kCourse = MakePartHandle(2, 0);
 constexpr uint32_t kCar = MakePartHandle(12, 0);
 constexpr uint32_t kTailGlow = MakePartHandle(92, 10);
@@ -68,36 +49,13 @@ struct Shot {
     float speed;     // units a step
 };
 
-class EffectsSceneTest : public ::testing::Test {
+class EffectsSceneTest : public GlRenderTest<640, 480> {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        platform_ = platform::CreateSdlPlatform("ZBVN");
-        if (platform_ && !platform_->services().system.CreateMainWindow({"effects scene", 0, 0, kWidth, kHeight}))
-            platform_.reset();
-    }
-    static void TearDownTestSuite() { platform_.reset(); }
-
     void SetUp() override {
-        if (!platform_) GTEST_SKIP() << "no SDL window on the offscreen video driver";
-        std::string error;
-        device_ = platform_->services().system.CreateDevice(gfx::DeviceDesc{kWidth, kHeight, false, false}, error);
-        if (!device_) GTEST_SKIP() << "no OpenGL device: " << error;
+        GlRenderTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         device_->KeepPresentedImage(true);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(GameDataDir().parent_path());
-        SetRenderDevice(device_.get());
-        ScreenWidth = kWidth;
-        ScreenHeight = kHeight;
-        GameOptions().SetDefaults();  // the highest quality preset, straight gamma
-        GameOptions().SetShaderFlag(1);
-        GetEffectOptionEx().SetDefaults();
-        SceneState() = CSceneState{};
         GameSrand(3);
-        ClearDrawQueues();
-        SetDefaultRenderStates();
-        ASSERT_TRUE(LoadEffect(error)) << error;
-        SetupLights();
         for (int model : {2, 12, 48, 92}) ASSERT_TRUE(LoadModel(model)) << model;
         ASSERT_TRUE(LoadTextureArchive(0));
         ASSERT_TRUE(CreateGammaRamp());
@@ -112,25 +70,13 @@ protected:
     }
 
     void TearDown() override {
-        if (!device_) return;
         for (CParticlePool* pool : {&BurstParticles(), &DebrisParticles(), &FlashParticles()}) pool->Clear();
         ReleasePostEffects();
         GetSmokeTrailManager().DestroyAll();
         ReleaseSparkTrails();
         ReleaseScreenBurst();
         ReleaseGammaRamp();
-        ReleaseEffect();
-        EndFrameQueues();
-        UnloadAllModels();
-        ReleaseAllTextureGroups();
-        SetRenderDevice(nullptr);
-        device_.reset();
-        std::filesystem::current_path(previous_);
-        ScreenWidth = 640;
-        ScreenHeight = 480;
-        GameOptions().SetDefaults();
-        GameOptions().SetShaderFlag(0);
-        SceneState() = CSceneState{};
+        GlRenderTest::TearDown();
     }
 
     // The car drives along the road from the course's start, its nose at -z of its own frame.
@@ -231,8 +177,7 @@ protected:
         std::vector<uint8_t> shown = device_->PresentedImage(w, h);
         EXPECT_EQ(w, kWidth);
         EXPECT_EQ(h, kHeight);
-        if (const char* dir = std::getenv("ZBVN_GFX_PNG_DIR"))
-            stbi_write_png((std::string(dir) + "/" + shot.name + ".png").c_str(), w, h, 4, shown.data(), w * 4);
+        WritePng(shot.name, shown);
         return shown;
     }
 
@@ -248,9 +193,6 @@ protected:
         return n;
     }
 
-    static inline std::unique_ptr<platform::SdlPlatform> platform_;
-    std::unique_ptr<gfx::Device> device_;
-    std::filesystem::path previous_;
     FlatGround ground_;
     Matrix car_ = MatrixIdentity();
     Matrix nozzles_[2] = {MatrixIdentity(), MatrixIdentity()};
