@@ -121,7 +121,7 @@ void BM_EffectCoresFullPools(benchmark::State& state) {
         return;
     }
     std::array<gfx::VertexScreen, size_t(CScreenBurst::kRingSize) * CScreenBurst::kVerticesPerQuad> quads{};
-    long allocations = 0, frames = 0;
+    long allocations = 0, frames = 0, sparks = 0;
     const bool counting = bench::AllocationCounterWorks();
     for (auto _ : state) {
         bench::CountingWindow window;
@@ -131,10 +131,11 @@ void BM_EffectCoresFullPools(benchmark::State& state) {
         EndFrameQueues();
         ResetMatrixStack();
         allocations += window.Count();
+        sparks += (SparkTrails()->WriteIndex() - SparkTrails()->ReadIndex() + 128) % 128;
         ++frames;
     }
     state.counters["particles"] = 3 * CParticlePool::kCapacity;
-    state.counters["sparks"] = (SparkTrails()->WriteIndex() - SparkTrails()->ReadIndex() + 128) % 128;
+    state.counters["sparks"] = double(sparks) / double(std::max(1L, frames));  // all die together every 40th step
     state.counters["burst_quads"] = ScreenBurst()->QuadCount();
     state.counters["trail_sections"] = GetSmokeTrailManager().Trail(0)->RingCount() * CSmokeTrailManager::kSlots;
     if (counting) state.counters["allocs_per_frame"] = double(allocations) / double(std::max(1L, frames));
