@@ -141,6 +141,16 @@ TEST_F(RendererTest, NoPixelShaderTurnsTheEffectOffAndLowersTheQuality) {
     EXPECT_FLOAT_EQ(system.device->States().light.diffuse.r, 2.0f) << "without the glare the light is brighter";
 }
 
+TEST_F(RendererTest, TheSavedEffectLevelPicksTheGlareFromTheStart) {
+    GameOptions().SetEffectLevel(5);
+    ASSERT_EQ(InitRenderer(system, adapter), 0);
+    ASSERT_NE(PostEffects(), nullptr);
+    EXPECT_EQ(PostEffects()->GlareMode(), 5);
+    EXPECT_TRUE(PostEffects()->IsGlareOn()) << "the highest preset turns the glare on";
+    GameOptions().SetEffectLevel(2);
+    EXPECT_EQ(PostEffects()->GlareMode(), 2) << "and the options reach it while it exists";
+}
+
 TEST_F(RendererTest, EffectThatDoesNotBuildFailsTheStart) {
     system.failLoadEffect = true;
     EXPECT_EQ(InitRenderer(system, adapter), kRendererFailed);
