@@ -10,7 +10,6 @@
 #include "core/input.h"
 #include "sound/music.h"
 #include "frame/pending.h"
-#include "render/pending_effects.h"
 #include "frame/save_file.h"
 #include "frame/scene_machine.h"
 #include "net/lobby_client.h"
@@ -25,6 +24,10 @@
 #include "render/texture_archive.h"
 #include "render/render_frame.h"
 #include "render/renderer.h"
+#include "render/screen_burst.h"
+#include "render/smoke_effect.h"
+#include "render/smoke_trail.h"
+#include "render/spark_trails.h"
 #include "render/sprite_queue.h"
 #include "screens/chat_input.h"
 
@@ -130,7 +133,7 @@ bool RunFrame() {
     timer.BeginFrame();
     ApplyCameraTransforms();
     DrawScene();
-    AdvanceSmokeTrails();
+    GetSmokeTrailManager().AdvanceAll();
     timer.MarkPhase(1);
     if (RenderFrame() < 0) return false;
     timer.UpdateStepCount(GameOptions().GetFpsLimit());

@@ -468,6 +468,9 @@ public:
         const GlTexture* tex = FindColorSurface(s);
         if (!tex) return {};
         std::vector<uint8_t> pixels(static_cast<size_t>(tex->width) * static_cast<size_t>(tex->height) * 4);
+        // Every draw and clear before the read must have landed: llvmpipe was seen to return the
+        // previous frame's pixels here after a present, though a flush should have been enough.
+        glFinish();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
         glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, tex->id, 0, tex->layer);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
