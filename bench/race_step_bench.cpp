@@ -1,42 +1,14 @@
 // One race step of eight computer racers (drivers, car physics, course progress), and the heap
-// allocations a whole race makes (there should be none). Global operator new is replaced in this
-// benchmark binary only, to count allocations while a counting window is open.
+// allocations a whole race makes (there should be none).
 
-#include <atomic>
-#include <cstdlib>
+#include <algorithm>
 #include <memory>
-#include <new>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/allocation_count.h"
 #include "core/game_random.h"
 #include "tests/race/racer_field.h"
-
-namespace {
-
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-
-struct CountingWindow {
-    CountingWindow() {
-        g_allocations = 0;
-        g_counting = true;
-    }
-    ~CountingWindow() { g_counting = false; }
-    long Count() const { return g_allocations.load(); }
-};
-
-}  // namespace
-
-// Kept out of line so the compiler does not pair the malloc and free inside them with the
-// new-expressions and delete-expressions of their callers.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -53,7 +25,7 @@ void BM_RaceStepEightCars(benchmark::State& state) {
     long steps = 0;
     long allocations = 0;
     for (auto _ : state) {
-        CountingWindow window;
+        bench::CountingWindow window;
         field->Step();
         allocations += window.Count();
         ++steps;
@@ -70,16 +42,9 @@ BENCHMARK(BM_RaceStepEightCars)->DenseRange(0, kCourseCount - 1)->Unit(benchmark
 
 // A whole three-lap race of eight cars, counting every heap allocation from the start signal on.
 void BM_RaceAllocations(benchmark::State& state) {
-    {
-        // The counter must see an allocation, or a zero below would prove nothing.
-        CountingWindow probe;
-        auto* p = new int(1);
-        benchmark::DoNotOptimize(p);
-        delete p;
-        if (probe.Count() != 1) {
-            state.SkipWithError("the allocation counter does not see allocations");
-            return;
-        }
+    if (!bench::AllocationCounterWorks()) {
+        state.SkipWithError("the allocation counter does not see allocations");
+        return;
     }
     long allocations = 0;
     long steps = 0;
@@ -89,7 +54,7 @@ void BM_RaceAllocations(benchmark::State& state) {
             state.SkipWithError("course has no course line");
             return;
         }
-        CountingWindow window;
+        bench::CountingWindow window;
         for (int step = 0; step < 5 * 60 * 60; ++step) {
             field->Step();
             ++steps;

@@ -3,14 +3,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 
+#include "bench/headless_device.h"
 #include "core/app.h"
 #include "platform/gfx_device.h"
-#include "platform/sdl_platform.h"
 #include "render/font_group.h"
 #include "render/matrix_stack.h"
 #include "render/model_library.h"
@@ -25,26 +22,9 @@ namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
 
-struct Scene {
-    std::unique_ptr<platform::SdlPlatform> platform;
-    std::unique_ptr<gfx::Device> device;
-    std::string error;
-
-    Scene() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        if (!std::filesystem::exists("data") && std::filesystem::exists("game/data")) std::filesystem::current_path("game");
-        platform = platform::CreateSdlPlatform("ZBVN");
-        if (!platform || !platform->services().system.CreateMainWindow({"frame bench", 0, 0, kWidth, kHeight})) {
-            error = "no SDL window";
-            return;
-        }
-        device = platform->services().system.CreateDevice(gfx::DeviceDesc{kWidth, kHeight, false, false}, error);
+struct Scene : bench::HeadlessDevice {
+    Scene() : HeadlessDevice("frame bench", kWidth, kHeight) {
         if (!device) return;
-        SetRenderDevice(device.get());
-        ScreenWidth = kWidth;
-        ScreenHeight = kHeight;
-        SetDefaultRenderStates();
-        SetupLights();
         for (int model : {1, 12, 48, 92})
             if (!LoadModel(model)) error = "model " + std::to_string(model) + " does not load";
         for (int group : {0, 3})
@@ -54,14 +34,7 @@ struct Scene {
         SetProjection(45, float(kWidth) / kHeight);
         device->SetTransform(gfx::TransformKind::View, ToDeviceMatrix(FrameCamera().view));
     }
-    ~Scene() {
-        ReleaseFontGroupRenderers();
-        UnloadAllModels();
-        ReleaseAllTextureGroups();
-        SetRenderDevice(nullptr);
-        device.reset();
-        platform.reset();
-    }
+    ~Scene() { ReleaseFontGroupRenderers(); }
 };
 
 // Text that stays in the groups from frame to frame, as screens keep it.

@@ -38,7 +38,8 @@ PartAsset EffectPart(int modelId, int index) {
         return MakePart(PartName("FLASH", modelId, index), mesh);
     }
     if (index == kBurstPart) {
-        mesh.FacingQuad(0, 0, 0.25f, 2.0f, glow, Argb(220, 150, 200, 255));
+        // Bursts are drawn at a tenth of a unit or less: a flame puff of 1 to 6 units.
+        mesh.FacingQuad(0, 0, 30, 30, glow, Argb(200, 150, 200, 255));
         return MakePart(PartName("BURST", modelId, index), mesh);
     }
     if (index == kAfterburnPart) {

@@ -1,6 +1,8 @@
 // The sprite archives: menu and HUD pictures, the font sheets, loading pictures and the effect
 // textures that the game addresses by group and entry number.
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "content/content.h"
@@ -28,6 +30,56 @@ Image SoftDot(int size, Rgba colour, float falloff) {
     return image;
 }
 
+// The streak of sparks and lines: a soft white bar along u with rounded ends, brightest across its
+// middle in v. Lines sample u 0.2 to 0.8 and v across their width; the burst's quads the whole of it.
+Image Streak(int size) {
+    Image image(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float u = (float(x) + 0.5f) / float(size), v = (float(y) + 0.5f) / float(size);
+            const float across = std::pow(std::max(0.0f, 1 - std::fabs(2 * v - 1)), 1.5f);
+            const float end = std::min(u, 1 - u) / 0.15f;  // ends fade over the outer 15%
+            const float along = std::clamp(end, 0.0f, 1.0f);
+            image.Set(x, y, {255, 255, 255, uint8_t(255 * across * along * (3 - 2 * along) * along)});
+        }
+    return image;
+}
+
+// Value noise on a lattice of cells x cells, wrapping in x so that a tube's texture meets itself
+// round its circumference.
+float WrappedNoise(float x, float y, int cells, uint32_t seed) {
+    auto lattice = [&](int i, int j) {
+        uint32_t h = uint32_t((i % cells + cells) % cells) * 0x9E3779B1u ^ uint32_t(j) * 0x85EBCA77u ^ seed;
+        h ^= h >> 15;
+        h *= 0x2C1B3C6Du;
+        h ^= h >> 12;
+        return float(h & 0xFFFF) / 65535.0f;
+    };
+    const int i = int(std::floor(x)), j = int(std::floor(y));
+    float fx = x - float(i), fy = y - float(j);
+    fx = fx * fx * (3 - 2 * fx);
+    fy = fy * fy * (3 - 2 * fy);
+    const float top = lattice(i, j) + (lattice(i + 1, j) - lattice(i, j)) * fx;
+    const float bottom = lattice(i, j + 1) + (lattice(i + 1, j + 1) - lattice(i, j + 1)) * fx;
+    return top + (bottom - top) * fy;
+}
+
+// Exhaust smoke for the trails' tubes: wisps that wrap round the tube (u) and stretch along it (v).
+// stretch draws the wisps out along the tube; grey is the smoke's brightness.
+Image Smoke(int size, uint32_t seed, float stretch, uint8_t grey) {
+    Image image(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float u = float(x) / float(size), v = float(y) / float(size);
+            const float n = 0.65f * WrappedNoise(u * 6, v * 6 / stretch, 6, seed) +
+                            0.35f * WrappedNoise(u * 12, v * 12 / stretch, 12, seed * 7 + 1);
+            const float alpha = std::clamp((n - 0.2f) * 1.6f, 0.15f, 1.0f);
+            const uint8_t shade = uint8_t(float(grey) * (0.8f + 0.2f * n));
+            image.Set(x, y, {shade, shade, shade, uint8_t(230 * alpha)});
+        }
+    return image;
+}
+
 Image Panel(const FontRasterizer& font, int w, int h, Rgba top, Rgba bottom, const std::string& text) {
     Image image(w, h);
     image.Gradient(0, 0, w, h, top, bottom);
@@ -38,7 +90,7 @@ Image Panel(const FontRasterizer& font, int w, int h, Rgba top, Rgba bottom, con
 
 Image Group0(const FontRasterizer& font, int entry) {
     switch (entry) {
-    case 5: return SoftDot(32, kWhite, 1.0f);  // sparks, lines and screen-burst quads
+    case 5: return Streak(32);  // sparks, lines and screen-burst quads
     case 36: return Image(32, 32, kWhite);      // screen tint
     case 37: {
         Image logo(256, 128);
@@ -138,12 +190,14 @@ Image Group5(const FontRasterizer& font, int entry) {
     return Tile(font, 5, entry, 128, 32);
 }
 
+// Group 55: the smoke trails' textures at entries 3-5 (light wisps, dense smoke, long streaks).
 Image Group55(const FontRasterizer& font, int entry) {
-    if (entry >= 3 && entry <= 5) {
-        const uint8_t grey = uint8_t(200 + 20 * (entry - 3));
-        return SoftDot(64, {grey, grey, grey, 230}, 0.6f);
+    switch (entry) {
+    case 3: return Smoke(64, 3, 1.0f, 240);
+    case 4: return Smoke(64, 4, 0.6f, 200);
+    case 5: return Smoke(64, 5, 3.0f, 255);
+    default: return Tile(font, 55, entry, 32, 32);
     }
-    return Tile(font, 55, entry, 32, 32);
 }
 
 struct GroupLook {

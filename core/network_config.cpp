@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "core/network_log.h"
 #include "platform/text.h"
 
 namespace {
@@ -27,6 +28,18 @@ std::string_view Trim(std::string_view text) {
 }
 
 int32_t Atoi(std::string_view text) { return platform::ParseLeadingInt32(text).value_or(0); }
+
+// A port outside 1-65535 would be cut to 16 bits by the socket layer and reach some other port:
+// the setting keeps its value and the log says why.
+void SetPort(int32_t& port, std::string_view key, std::string_view value) {
+    const int32_t number = Atoi(value);
+    if (number >= 1 && number <= 65535) {
+        port = number;
+        return;
+    }
+    LogNetwork("network.conf: %.*s %.*s is not a port (1-65535); keeping %d.\n", int(key.size()), key.data(),
+               int(value.size()), value.data(), port);
+}
 
 }  // namespace
 
@@ -56,9 +69,9 @@ void CNetworkConfig::OnKey(std::string_view key, std::string_view value) {
     if (key == "LobbyHost") {
         LobbyHost = value;
     } else if (key == "LobbyPort") {
-        LobbyPort = Atoi(value);
+        SetPort(LobbyPort, key, value);
     } else if (key == "RacePort") {
-        RacePort = Atoi(value);
+        SetPort(RacePort, key, value);
     }
 }
 

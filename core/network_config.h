@@ -26,7 +26,8 @@ public:
     int32_t RacePort = 28165;
 
     // Keys are case-sensitive; unknown keys are ignored and a repeated key's last line wins.
-    // Ports take the value's leading integer as atoi does (0 when there is none), unchecked.
+    // Ports take the value's leading integer as atoi does; a value that is not a port 1-65535
+    // (letters only included) leaves the port as it was and writes a "network.log" line.
     void OnKey(std::string_view key, std::string_view value) override;
 };
 

@@ -39,6 +39,7 @@ struct CSceneState {
     int32_t phase;          // ScenePhase
     int32_t phaseAtStart;   // the phase when UpdateScene began
     int32_t randomStart;    // 0-2, drawn at reset
+    uint8_t raceInPauseMenu;  // set by the race screen while its pause menu is open; effects hold still
 };
 
 // The empty base of the static screen objects.
@@ -47,6 +48,8 @@ struct CScreenBase {
 };
 
 CSceneState& SceneState();
+// The race is in its pause menu: smoke trails, sparks and the after-image hold still.
+inline bool RaceInPauseMenu() { return SceneState().raceInPauseMenu != 0; }
 
 // Back to the start: screen 0 entering, race type 3, a random start of 0-2.
 void ResetSceneState();

@@ -9,11 +9,12 @@
 #include "core/game_random.h"
 #include "core/input.h"
 #include "sound/music.h"
-#include "frame/pending.h"
 #include "screens/race/camera.h"
-#include "render/pending_effects.h"
 #include "frame/save_file.h"
 #include "frame/scene_machine.h"
+#include "net/lobby_client.h"
+#include "net/net_player_table.h"
+#include "net/peer_network.h"
 #include "race/replay_bank.h"
 #include "render/font_group.h"
 #include "render/gamma_ramp.h"
@@ -23,7 +24,12 @@
 #include "render/texture_archive.h"
 #include "render/render_frame.h"
 #include "render/renderer.h"
+#include "render/screen_burst.h"
+#include "render/smoke_effect.h"
+#include "render/smoke_trail.h"
+#include "render/spark_trails.h"
 #include "render/sprite_queue.h"
+#include "screens/chat_input.h"
 
 namespace {
 
@@ -119,7 +125,7 @@ bool StartGame() {
         return false;
     ReleaseLoadingTextures();
     services->system.ShowMainWindow();
-    return CreateChatInput();
+    return GetChatInput().Create(services->system.GetTextEntry());
 }
 
 bool RunFrame() {
@@ -127,7 +133,7 @@ bool RunFrame() {
     timer.BeginFrame();
     ApplyCameraTransforms();
     DrawScene();
-    AdvanceSmokeTrails();
+    GetSmokeTrailManager().AdvanceAll();
     timer.MarkPhase(1);
     if (RenderFrame() < 0) return false;
     timer.UpdateStepCount(GameOptions().GetFpsLimit());
@@ -155,6 +161,7 @@ void ShutdownGame() {
 
     StopLoopedSounds();
     StopAllMusic();
+    EndLobbyClient();    // a lobby connection still kept: its worker thread ends here
     ClosePeerSession();  // before anything the session uses is released
     ReleaseSmokeEffects();
     ReleaseSparkTrails();
@@ -181,7 +188,7 @@ int GameMain(platform::Services& services) {
             if (!RunFrame()) break;
         }
     }
-    DestroyChatInput();
+    GetChatInput().Destroy();
     ShutdownGame();
     SetPlatformServices(nullptr);
     return 0;

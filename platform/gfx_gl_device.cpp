@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "platform/gfx_gl_shaders.h"
+#include "platform/letterbox.h"
 
 namespace gfx {
 namespace {
@@ -467,6 +468,9 @@ public:
         const GlTexture* tex = FindColorSurface(s);
         if (!tex) return {};
         std::vector<uint8_t> pixels(static_cast<size_t>(tex->width) * static_cast<size_t>(tex->height) * 4);
+        // Every draw and clear before the read must have landed: llvmpipe was seen to return the
+        // previous frame's pixels here after a present, though a flush should have been enough.
+        glFinish();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
         glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, tex->id, 0, tex->layer);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -619,11 +623,8 @@ public:
         glViewport(0, 0, width, height);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        // The largest rectangle of the back buffer's aspect that fits, centred.
-        const double scale = std::min(static_cast<double>(width) / backWidth_, static_cast<double>(height) / backHeight_);
-        const int w = static_cast<int>(std::lround(backWidth_ * scale));
-        const int h = static_cast<int>(std::lround(backHeight_ * scale));
-        glViewport((width - w) / 2, (height - h) / 2, w, h);
+        const platform::Letterbox box = platform::FitLetterbox(width, height, backWidth_, backHeight_);
+        glViewport(box.x, box.y, box.width, box.height);
         glUseProgram(present_);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, gammaTexture_);

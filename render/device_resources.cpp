@@ -1,5 +1,6 @@
 #include "render/device_resources.h"
 
+#include "core/app.h"
 #include "render/render_device.h"
 
 DeviceTexture::DeviceTexture(gfx::Device& device, gfx::TextureId id)
@@ -37,4 +38,18 @@ void DeviceMesh::DrawSubset(size_t subset) const {
     const MeshSubset& s = subsets_[subset];
     if (s.triangleCount <= 0) return;
     device_->DrawIndexed(vb_, ib_, gfx::Primitive::TriangleList, 0, s.firstIndex, s.triangleCount);
+}
+
+bool CreateEffectVertexBuffer(UniqueDeviceObject<gfx::VertexBufferId>& buffer, gfx::VertexFormat format,
+                              int vertexCount, std::string_view failureMessage) {
+    buffer.Reset();
+    gfx::Device* device = RenderDevice();
+    if (!device) return true;
+    const gfx::VertexBufferId vb = device->CreateVertexBuffer(format, vertexCount);
+    if (!vb) {
+        ShowMessage(failureMessage, "Error", platform::MessageStyle::Error);
+        return false;
+    }
+    buffer = UniqueDeviceObject<gfx::VertexBufferId>(*device, vb);
+    return true;
 }

@@ -5,9 +5,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx_device.h"
+#include "render/render_device.h"
 
 // A texture made on the render device; destroyed with the last reference unless the device it
 // was made on is gone.
@@ -59,3 +62,52 @@ private:
     std::vector<MeshSubset> subsets_;
 };
 using SharedMesh = std::shared_ptr<const DeviceMesh>;
+
+// Releases a vertex buffer, a render-target texture or a depth surface on its device.
+inline void DestroyDeviceObject(gfx::Device& device, gfx::VertexBufferId id) { device.DestroyVertexBuffer(id); }
+inline void DestroyDeviceObject(gfx::Device& device, gfx::TextureId id) { device.DestroyTexture(id); }
+inline void DestroyDeviceObject(gfx::Device& device, gfx::DepthId id) { device.DestroyDepthSurface(id); }
+
+// One device object owned alone: destroyed with its owner (or by Reset) unless the device it was
+// made on is gone, and named by Get only while that device is current.
+template <class Id>
+class UniqueDeviceObject {
+public:
+    UniqueDeviceObject() = default;
+    UniqueDeviceObject(gfx::Device& device, Id id)
+        : device_(id ? &device : nullptr), generation_(RenderDeviceGeneration()), id_(id) {}
+    ~UniqueDeviceObject() { Reset(); }
+    UniqueDeviceObject(UniqueDeviceObject&& other) noexcept { *this = std::move(other); }
+    UniqueDeviceObject& operator=(UniqueDeviceObject&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            device_ = other.device_;
+            generation_ = other.generation_;
+            id_ = other.id_;
+            other.device_ = nullptr;
+            other.id_ = {};
+        }
+        return *this;
+    }
+
+    Id Get() const { return Alive() ? id_ : Id{}; }
+    explicit operator bool() const { return bool(Get()); }
+    void Reset() {
+        if (Alive()) DestroyDeviceObject(*device_, id_);
+        device_ = nullptr;
+        id_ = {};
+    }
+
+private:
+    bool Alive() const { return device_ && RenderDevice() == device_ && RenderDeviceGeneration() == generation_; }
+
+    gfx::Device* device_ = nullptr;
+    uint32_t generation_ = 0;
+    Id id_{};
+};
+
+// An effect's vertex buffer made at start-up: true with the buffer, or with none when there is no
+// render device (the effect then keeps its vertices and never draws); false after the effect's own
+// message box (caption "Error") when the device refuses it.
+bool CreateEffectVertexBuffer(UniqueDeviceObject<gfx::VertexBufferId>& buffer, gfx::VertexFormat format,
+                              int vertexCount, std::string_view failureMessage);

@@ -6,6 +6,7 @@
 
 #include "core/app.h"
 #include "render/render_device.h"
+#include "render/render_frame.h"
 #include "render/sprite_queue.h"
 #include "render/texture_archive.h"
 
@@ -356,14 +357,8 @@ void CFontGroupSet::Flush() {
     s.destBlend = gfx::Blend::InvSrcAlpha;
     s.alphaRef = 1;
     s.alphaTest = true;
-    s.material = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, 0};
-    gfx::TextureStage& stage = device->Stage();
-    stage.colorOp = gfx::TextureOp::Modulate;
-    stage.colorArg1 = gfx::TextureArg::Texture;
-    stage.colorArg2 = gfx::TextureArg::Diffuse;
-    stage.alphaOp = gfx::TextureOp::Modulate;
-    stage.alphaArg1 = gfx::TextureArg::Texture;
-    stage.alphaArg2 = gfx::TextureArg::Diffuse;
+    s.material = kWhiteMaterial;
+    ModulateTextureByDiffuse(device->Stage());
     device->Sampler().addressU = device->Sampler().addressV = gfx::Address::Clamp;
     device->SetTransform(gfx::TransformKind::World, gfx::Matrix{});
 

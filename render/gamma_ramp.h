@@ -35,6 +35,8 @@ public:
     void Apply();
 
     int Level() const { return level_; }
+    // The device takes ramps (the screen burst's flash needs them).
+    bool Supported() const { return supported_; }
     const gfx::GammaRamp& Ramp() const { return ramp_; }
 
 private:

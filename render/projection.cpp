@@ -1,7 +1,7 @@
 #include "render/projection.h"
 
 #include "render/render_device.h"
-#include "render/render_frame.h"
+#include "render/post_effects.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ Vec3 ProjectToScreen(const Matrix& world) {
 }
 
 Vec3 ProjectToScreenPost(const Matrix& world) {
-    const CPostProcess* post = PostProcess();
+    const CPostEffects* post = PostEffects();
     if (!post) return {0, 0, kParkedDepth};
     return Vec3Project({0, 0, 0}, post->ViewViewport(), post->ViewProjection(), g_camera.secondaryView, world);
 }

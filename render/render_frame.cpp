@@ -5,18 +5,22 @@
 #include "core/frame_timer.h"
 #include "core/game_options.h"
 #include "render/font_group.h"
+#include "core/scene_state.h"
 #include "render/gamma_ramp.h"
+#include "render/post_effects.h"
 #include "render/projection.h"
 #include "render/render_device.h"
 #include "render/render_queue.h"
+#include "render/screen_burst.h"
+#include "render/smoke_effect.h"
+#include "render/spark_trails.h"
 #include "render/sprite_queue.h"
 
 namespace {
 
 CFogState g_fog{};
 CEffectBindings g_effect;
-CPostProcess* g_post = nullptr;
-CFrameEffects g_effects;
+uint8_t g_raceWantsInsetView = 0;
 
 constexpr gfx::Argb kFogColor = 0xFFFFFFFF;
 constexpr float kFogStart = 4000, kFogEnd = 10000;
@@ -37,44 +41,55 @@ void SetMatrixParam(gfx::Device& device, const std::optional<gfx::EffectBinding>
     if (binding && binding->kind == gfx::EffectBinding::Kind::Matrix) device.SetEffectMatrix(binding->matrix, ToDeviceMatrix(m));
 }
 
-void ClearSmokeBatches() {
-    if (g_effects.clearSmokeBatches) g_effects.clearSmokeBatches();
-}
-
-// The screen burst's flash: inverted ramps while it counts, the stored ramp once it ends.
+// The screen burst's flash: an inverted gamma lookup while its counter runs, the stored one once
+// it ends. The glare is asked for in every frame the inversion does not run.
 void PlayScreenFlash() {
-    CScreenFlash* flash = g_effects.flash;
-    if (!flash || !flash->active) return;
-    if (flash->counter > 0) {
-        if (CGammaRamp* ramp = GammaRamp(); ramp && ramp->SetInvertStep(flash->counter) && g_post) g_post->CancelGlare();
-    } else {
-        if (flash->restorePending) {
-            if (CGammaRamp* ramp = GammaRamp()) ramp->Apply();
-            flash->restorePending = false;
+    bool inverted = false;
+    CGammaRamp* ramp = GammaRamp();
+    if (CScreenBurst* burst = ScreenBurst()) {
+        if (burst->Active() && burst->Counter() > 0) {
+            inverted = ramp && ramp->SetInvertStep(burst->Counter());
+        } else if (burst->RestorePending()) {
+            if (ramp) ramp->Apply();
+            burst->ClearRestorePending();
         }
-        if (g_post) g_post->RequestGlare();
+    }
+    if (CPostEffects* post = PostEffects()) {
+        if (inverted)
+            post->CancelGlare();
+        else
+            post->RequestGlare();
     }
 }
 
 void DrawScenePasses() {
     const bool shaders = GameOptions().GetShaderFlag() != 0;
-    if (shaders && g_post) {
-        g_post->BeginBlurCapture();
+    CPostEffects* post = PostEffects();
+    if (shaders && post) {
+        post->BeginBlurCapture();
+        // The inset view is settled before the scene: a frame that shows it has no glare.
+        if (GameOptions().GetCycleValue() == 1)
+            post->BeginView();
+        else
+            post->EndView();
+        if (SceneState().current == kSceneRace && g_raceWantsInsetView)
+            post->RequestView();
+        else
+            post->CancelView();
+        if (post->IsViewOn() && post->IsViewRequested()) post->CancelGlare();
         DrawTechniquePasses(true);
-        ClearSmokeBatches();
-        g_post->SetViewOn(GameOptions().GetCycleValue() == 1);
-        g_post->SetViewRequest(g_effects.raceViewWanted && g_effects.raceViewWanted());
+        ClearSmokeEffects();
         ViewPassFlag() = 1;
-        g_post->RunViewPass();
+        post->RenderView();
         ViewPassFlag() = 0;
-        g_post->RunBlurPass();
+        post->RenderBlur();
         DrawOverlayBucketPlain();
     } else if (shaders) {
         DrawTechniquePasses(false);
-        ClearSmokeBatches();
+        ClearSmokeEffects();
     } else {
         DrawBucketsFixed();
-        ClearSmokeBatches();
+        ClearSmokeEffects();
     }
 }
 
@@ -82,13 +97,7 @@ void DrawScenePasses() {
 
 CFogState& FogState() { return g_fog; }
 const CEffectBindings& EffectBindings() { return g_effect; }
-CPostProcess* PostProcess() { return g_post; }
-void SetPostProcess(CPostProcess* post) {
-    g_post = post;
-    OptionListeners().effectLevel = post ? SetPostGlareMode : nullptr;
-    OptionListeners().postEffects = post ? ApplyPostEffectOptions : nullptr;
-}
-CFrameEffects& FrameEffects() { return g_effects; }
+uint8_t& RaceWantsInsetView() { return g_raceWantsInsetView; }
 
 void SetDefaultRenderStates() {
     gfx::Device* device = RenderDevice();
@@ -116,6 +125,12 @@ void SetDefaultRenderStates() {
     sampler.magFilter = sampler.minFilter = sampler.mipFilter = gfx::Filter::Point;
     sampler.mipLodBias = -2.0f;
     sampler.maxMipLevel = 0;
+}
+
+void ModulateTextureByDiffuse(gfx::TextureStage& stage) {
+    stage.colorOp = stage.alphaOp = gfx::TextureOp::Modulate;
+    stage.colorArg1 = stage.alphaArg1 = gfx::TextureArg::Texture;
+    stage.colorArg2 = stage.alphaArg2 = gfx::TextureArg::Diffuse;
 }
 
 void ResetFogStates() {
@@ -177,18 +192,22 @@ bool LoadEffect(std::string& error) {
 
 void ReleaseEffect() { g_effect = {}; }
 
-bool IsPostViewRequested() { return g_post && g_post->IsViewRequested(); }
-bool IsPostViewActive() { return g_post && g_post->IsViewActive(); }
+bool IsPostViewRequested() { return PostEffects() && PostEffects()->IsViewRequested(); }
+bool IsPostViewActive() { return PostEffects() && PostEffects()->IsViewOn(); }
 void SetPostGlareMode(int mode) {
-    if (g_post) g_post->SetGlareMode(mode, GameOptions().GetEffectLevel());
+    if (CPostEffects* post = PostEffects()) post->SetGlareMode(mode);
 }
 void ApplyPostEffectOptions() {
-    if (!g_post) return;
-    g_post->SetGlareOn(GameOptions().IsGlareOn());
-    if (GameOptions().IsBlurOn())
-        g_post->BeginBlur();
+    CPostEffects* post = PostEffects();
+    if (!post) return;
+    if (GameOptions().IsGlareOn())
+        post->BeginGlare();
     else
-        g_post->ClearBlurOn();
+        post->EndGlare();
+    if (GameOptions().IsBlurOn())
+        post->BeginBlur();
+    else
+        post->ClearBlurOn();
 }
 
 int RenderFrame() {
@@ -210,8 +229,8 @@ int RenderFrame() {
     }
     UpdateFog();
     DrawScenePasses();
-    if (g_effects.drawSparkTrails) g_effects.drawSparkTrails();
-    if (g_effects.drawScreenBurst) g_effects.drawScreenBurst();
+    if (CSparkTrails* sparks = SparkTrails()) sparks->Draw();
+    if (CScreenBurst* burst = ScreenBurst()) burst->Draw();
 
     MarkPhase(3);
     device->States().fogEnable = false;

@@ -1,6 +1,6 @@
 #pragma once
 // Frame rendering: the default device states, the fog state, the directional light, the effect
-// and the frame's single render call, with the interfaces of the effects it draws between.
+// and the frame's single render call, which draws the effects between the scene and the sprites.
 
 #include <cstdint>
 #include <optional>
@@ -20,6 +20,10 @@ constexpr gfx::Argb kUnstretchedFogColor = 0xFF000020;
 
 // Device states every frame starts from.
 void SetDefaultRenderStates();
+// Texture stage 0 with colour and alpha both texture x diffuse.
+void ModulateTextureByDiffuse(gfx::TextureStage& stage);
+// White in every component and no highlight: lit draws keep their vertex and texture colours.
+inline constexpr gfx::Material kWhiteMaterial{{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, 0};
 // Fog state off, white, 4000 to 10000, and the device's fog states from it.
 void ResetFogStates();
 // FOGENABLE and RANGEFOGENABLE from the fog state's enabled byte.
@@ -43,55 +47,17 @@ void ReleaseEffect();
 // The constant sent to COLOR3: the light direction, read by the effect.
 constexpr gfx::Vec4 kEffectLightDirection{0.577f, -0.577f, 0.577f, 2770.0f};
 
-// The post-processing object as the frame drives it; set by its owner while it exists.
-class CPostProcess {
-public:
-    virtual ~CPostProcess() = default;
-    virtual bool GlareRequested() const = 0;
-    virtual void RequestGlare() = 0;
-    virtual void CancelGlare() = 0;
-    virtual void RunGlarePass() = 0;
-    virtual void BeginBlurCapture() = 0;
-    virtual void SetViewOn(bool on) = 0;
-    virtual void SetViewRequest(bool requested) = 0;
-    virtual void RunViewPass() = 0;
-    virtual void RunBlurPass() = 0;
-    virtual bool IsViewRequested() const = 0;
-    virtual bool IsViewActive() const = 0;
-    virtual void SetGlareMode(int mode, int effectLevel) = 0;
-    virtual void SetGlareOn(bool on) = 0;
-    virtual void BeginBlur() = 0;
-    virtual void ClearBlurOn() = 0;
-    virtual Viewport ViewViewport() const = 0;
-    virtual Matrix ViewProjection() const = 0;
-};
-CPostProcess* PostProcess();
-void SetPostProcess(CPostProcess* post);
-
-// Forwarders to the post-processing object; without it they do nothing (false).
+// Forwarders to the post-processing object (render/post_effects.h); without it they do nothing
+// (false).
 bool IsPostViewRequested();
 bool IsPostViewActive();
 void SetPostGlareMode(int mode);
+// Glare and after-image on or off as the options say.
 void ApplyPostEffectOptions();
 
-// The screen burst's flash as the frame plays it.
-struct CScreenFlash {
-    bool active = false;
-    int counter = 0;
-    bool restorePending = false;
-};
-
-// Drawing of effects that their own systems own; each hook left null draws nothing.
-struct CFrameEffects {
-    void (*drawSmokeBatches)() = nullptr;           // the second, then the first billboard smoke
-    void (*clearSmokeBatches)() = nullptr;
-    void (*drawSmokeTrails)(bool glareMode) = nullptr;
-    void (*drawSparkTrails)() = nullptr;
-    void (*drawScreenBurst)() = nullptr;
-    bool (*raceViewWanted)() = nullptr;             // the race screen asks for the view pass
-    CScreenFlash* flash = nullptr;
-};
-CFrameEffects& FrameEffects();
+// Set by the race screen each frame: its view flag is on and its camera mode shows the inset view
+// (5 or less, or 8). The frame asks for the inset view only while the race screen is current.
+uint8_t& RaceWantsInsetView();
 
 // Draws and presents the frame in its fixed order, then empties every queue; returns 0.
 int RenderFrame();

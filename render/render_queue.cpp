@@ -11,7 +11,10 @@
 #include "render/model_library.h"
 #include "render/projection.h"
 #include "render/render_device.h"
+#include "render/post_effects.h"
 #include "render/render_frame.h"
+#include "render/smoke_effect.h"
+#include "render/smoke_trail.h"
 #include "render/texture_archive.h"
 
 namespace {
@@ -168,12 +171,7 @@ void DrawBucketPlain(gfx::Device& device, int type) {
     }
 }
 
-void DrawSmokeBatches() {
-    if (FrameEffects().drawSmokeBatches) FrameEffects().drawSmokeBatches();
-}
-void DrawSmokeTrails(bool glareMode) {
-    if (FrameEffects().drawSmokeTrails) FrameEffects().drawSmokeTrails(glareMode);
-}
+void DrawSmokeTrails(bool glareMode) { GetSmokeTrailManager().DrawAll(glareMode); }
 
 // The animation of a flagged surface: every period fixed steps the next of its looks.
 struct FlaggedLook {
@@ -364,10 +362,10 @@ void DrawTechniquePasses(bool without18) {
     const int last = without18 ? kBucketGlare : kBucketOverlay;
     for (int type = 0; type <= last; ++type) {
         const bool filled = g_queues.buckets[size_t(type)].count > 0;
-        CPostProcess* post = PostProcess();
-        if (type == kBucketGlare && post && GameOptions().IsGlareOn() && post->GlareRequested()) {
+        CPostEffects* post = PostEffects();
+        if (type == kBucketGlare && post && GameOptions().IsGlareOn() && post->IsGlareRequested()) {
             if (filled) BeginDrawType(type);
-            post->RunGlarePass();
+            post->RenderGlare();
             EndDrawType(type);
             continue;
         }
@@ -381,7 +379,7 @@ void DrawTechniquePasses(bool without18) {
             DrawBucketEntries(*device, type);
         }
         if (type == kBucketAdditive) {
-            DrawSmokeBatches();
+            DrawSmokeEffects();
             DrawSmokeTrails(false);
         }
         if (filled) EndDrawType(type);
@@ -398,7 +396,7 @@ void DrawBucketsFixed() {
             BeginDrawType(type);
             DrawBucketPlain(*device, type);
         }
-        if (type == kBucketAdditive) DrawSmokeBatches();
+        if (type == kBucketAdditive) DrawSmokeEffects();
         if (filled) EndDrawType(type);
     }
 }

@@ -7,11 +7,12 @@
 #include "core/app.h"
 #include "core/effect_options.h"
 #include "core/game_options.h"
-#include "render/pending_effects.h"
 #include "platform/text.h"
 #include "render/display_mode.h"
 #include "render/dx_error.h"
 #include "render/model_library.h"
+#include "render/post_effects.h"
+#include "render/smoke_trail.h"
 #include "render/texture_archive.h"
 #include "render/render_device.h"
 #include "render/render_frame.h"
@@ -114,17 +115,25 @@ int InitRenderer(platform::System& system, gfx::Adapter& adapter) {
             log.Line("effect: " + error);
             return Fail("effectの初期化に失敗しました。", kErrorCaption);
         }
-        // The post-processing object is not built yet: the game runs without glare and blur.
+        // A group of it that cannot be made only leaves its effect off.
+        CreatePostEffects();
+        // The saved effect level picks the glare's look from the first frame on.
+        SetPostGlareMode(options.GetEffectLevel());
+        ApplyPostEffectOptions();
     }
 
     const CEffectOptionEx& effects = GetEffectOptionEx();
     const int boostTail = effects.value[CEffectOptionEx::BoostTail];
     if (options.IsFeatureOn(CGameOptions::kSwitchBoostTail) && boostTail != 1)
-        CreateSmokeTrails(true, boostTail - 2);
+        GetSmokeTrailManager().Create(true, boostTail - 2);
     else
-        CreateSmokeTrails(false, -1);
+        GetSmokeTrailManager().Create(false, -1);
 
-    SetupLightsNoPost();
+    // Without the glare the scene is lit brighter.
+    if (PostEffects())
+        SetupLights();
+    else
+        SetupLightsNoPost();
     for (int i = 0; i < 2; ++i) {
         g_device->Clear(gfx::ClearTarget | gfx::ClearDepth, 0x00000000, 1.0f);
         g_device->Present();
@@ -134,7 +143,8 @@ int InitRenderer(platform::System& system, gfx::Adapter& adapter) {
 
 void ShutdownRenderer() {
     if (g_system) g_system->ShowCursor(true);
-    ReleaseSmokeTrails();
+    GetSmokeTrailManager().DestroyAll();
+    ReleasePostEffects();
     // Device objects go before the device, in order.
     UnloadAllModels();
     ReleaseAllTextureGroups();

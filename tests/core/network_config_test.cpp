@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/network_log.h"
+
 namespace {
 
 constexpr std::string_view kDefaultHost = "lobby.zbvn.example";
@@ -31,10 +33,12 @@ constexpr ConfigCase kCases[] = {
     {"lower-case key is ignored", "lobbyport=30000\nRACEPORT=30001\n", kDefaultHost, 28164, 28165},
     {"host surrounded by blanks", "LobbyHost =  race.example.net  \n", "race.example.net", 28164, 28165},
     {"second equals sign stays in the value", "LobbyHost=a=b\n", "a=b", 28164, 28165},
-    {"letters give 0", "RacePort=abc\n", kDefaultHost, 28164, 0},
+    {"letters keep the port", "RacePort=abc\n", kDefaultHost, 28164, 28165},
     {"digits then letters give the digits", "RacePort=123abc\n", kDefaultHost, 28164, 123},
-    {"number beyond int32 saturates", "LobbyPort=99999999999\nRacePort=-99999999999\n", kDefaultHost, 2147483647,
-     -2147483648},
+    {"ends of the port range", "LobbyPort=1\nRacePort=65535\n", kDefaultHost, 1, 65535},
+    {"0 and 65536 keep the ports", "LobbyPort=0\nRacePort=65536\n", kDefaultHost, 28164, 28165},
+    {"beyond int32 keeps the ports", "LobbyPort=99999999999\nRacePort=-99999999999\n", kDefaultHost, 28164, 28165},
+    {"a bad port keeps the earlier line's", "RacePort=30001\nRacePort=70000\n", kDefaultHost, 28164, 30001},
     {"bare word is skipped", "LobbyPort\nRacePort=30001\n", kDefaultHost, 28164, 30001},
     {"later line wins", "RacePort=1\nRacePort=2\n", kDefaultHost, 28164, 2},
     {"last line without a line feed", "LobbyPort=1\nRacePort=30001", kDefaultHost, 1, 30001},
@@ -46,6 +50,8 @@ constexpr ConfigCase kCases[] = {
 };
 
 TEST(NetworkConfig, LoadAppliesEachLineAsWritten) {
+    ScopedTempDir dir;  // for the log lines of the bad ports
+    ReopenNetworkLog();
     const std::filesystem::path path = testing::TempDir() + "network_config_test.conf";
     for (const ConfigCase& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -60,6 +66,18 @@ TEST(NetworkConfig, LoadAppliesEachLineAsWritten) {
         EXPECT_EQ(config.RacePort, c.racePort);
     }
     std::filesystem::remove(path);
+}
+
+TEST(NetworkConfig, PortThatIsNotAPortIsLogged) {
+    ScopedTempDir dir;
+    ReopenNetworkLog();
+    std::ofstream("network.conf") << "LobbyPort=30000\nLobbyPort=70000\nRacePort=abc\n";
+    CNetworkConfig config;
+    EXPECT_TRUE(config.Load("network.conf"));
+    EXPECT_EQ(config.LobbyPort, 30000);
+    EXPECT_EQ(NetworkLogText(),
+              "network.conf: LobbyPort 70000 is not a port (1-65535); keeping 30000.\n"
+              "network.conf: RacePort abc is not a port (1-65535); keeping 28165.\n");
 }
 
 TEST(NetworkConfig, MissingFileKeepsTheDefaults) {

@@ -558,6 +558,16 @@ TEST_F(GfxDeviceTest, CopySurface_CopiesSameSizeAndRefusesOthers) {
     EXPECT_FALSE(dev().RenderTargetSurface(MakeTexture(1, 1, {kRed}))) << "a plain texture has no target surface";
 }
 
+TEST_F(GfxDeviceTest, ReadSurface_SeesEveryFrameAsPresented) {
+    const Argb kColours[] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFF00FF00};
+    const Rgba kExpected[] = {{0, 0, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}, {0, 255, 0, 255}};
+    for (int frame = 0; frame < 4; ++frame) {
+        dev().Clear(ClearTarget, kColours[frame], 1.0f);
+        dev().Present();
+        EXPECT_EQ(Pixel(30, 30), kExpected[frame]) << "frame " << frame;
+    }
+}
+
 TEST_F(GfxDeviceTest, Buffers_DrawIndexedAndRefuseRangesOutsideThem) {
     const VertexBufferId vb = dev().CreateVertexBuffer(VertexFormat::PositionColorTex, 4);
     const IndexBufferId ib = dev().CreateIndexBuffer(6);

@@ -12,8 +12,10 @@
 #include "core/game_options.h"
 #include "render/font_group.h"
 #include "render/gamma_ramp.h"
+#include "render/post_effects.h"
 #include "render/projection.h"
 #include "render/render_frame.h"
+#include "render/screen_burst.h"
 #include "render/sprite_queue.h"
 #include "tests/render/render_test_scene.h"
 
@@ -304,25 +306,27 @@ TEST_F(RenderQueueTest, FrameDrawsSceneThenSpritesThenTextAndPresentsOnce) {
 
 TEST_F(RenderQueueTest, ScreenFlashSendsOneInvertedRampAFrameThenRestoresOnce) {
     ASSERT_TRUE(CreateGammaRamp());
-    CScreenFlash flash{true, 7, true};
-    FrameEffects().flash = &flash;
+    ASSERT_TRUE(CreateScreenBurst());
+    CScreenBurst& burst = *ScreenBurst();
+    burst.SetActive(true);
+    for (int step = 0; step < 7; ++step) burst.Spawn();
     device.gammaRamps.clear();
     RenderFrame();
     ASSERT_EQ(device.gammaRamps.size(), 1u) << "once a frame while the counter runs";
     EXPECT_EQ(device.gammaRamps[0].red[255], uint16_t((1 - 7 * 0.05) * 65535));
-    flash.counter = 0;
+    burst.RequestReset();
     device.gammaRamps.clear();
     RenderFrame();
     RenderFrame();
     ASSERT_EQ(device.gammaRamps.size(), 1u) << "the stored ramp comes back once";
     EXPECT_EQ(device.gammaRamps[0], GammaRamp()->Ramp());
-    EXPECT_FALSE(flash.restorePending);
-    FrameEffects().flash = nullptr;
+    EXPECT_FALSE(burst.RestorePending());
+    ReleaseScreenBurst();
     ReleaseGammaRamp();
 }
 
 TEST(ProjectToScreenPost, ParksTheLabelWithoutPostProcessing) {
-    ASSERT_EQ(PostProcess(), nullptr);
+    ASSERT_EQ(PostEffects(), nullptr);
     const Vec3 at = ProjectToScreenPost(MatrixIdentity());
     EXPECT_GT(at.z, 1.0f) << "beyond the far plane: callers do not draw it";
 }

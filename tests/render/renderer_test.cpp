@@ -11,6 +11,7 @@
 #include "core/app.h"
 #include "core/game_options.h"
 #include "platform/text.h"
+#include "render/post_effects.h"
 #include "render/render_device.h"
 #include "render/render_frame.h"
 #include "tests/support/fake_adapter.h"
@@ -81,7 +82,10 @@ TEST_F(RendererTest, StartsOnTheBestModeAndShowsTwoClearedFrames) {
     EXPECT_FALSE(s.fogEnable);
     EXPECT_EQ(system.device->Sampler().mipLodBias, -2.0f);
     EXPECT_TRUE(s.lightEnable);
-    EXPECT_FLOAT_EQ(s.light.diffuse.r, 2.0f) << "without post-processing the light is brighter";
+    ASSERT_NE(PostEffects(), nullptr);
+    EXPECT_EQ(PostEffects()->Flags() & (CPostEffects::kGlareReady | CPostEffects::kBlurReady | CPostEffects::kViewReady),
+              CPostEffects::kGlareReady | CPostEffects::kBlurReady | CPostEffects::kViewReady);
+    EXPECT_FLOAT_EQ(s.light.diffuse.r, 1.0f) << "with the glare the light is the plain one";
 
     const std::string log = Log();
     EXPECT_NE(log.find("<==== selecter hal ====>"), std::string::npos) << log;
@@ -89,6 +93,7 @@ TEST_F(RendererTest, StartsOnTheBestModeAndShowsTwoClearedFrames) {
 
     ShutdownRenderer();
     EXPECT_EQ(RenderDevice(), nullptr);
+    EXPECT_EQ(PostEffects(), nullptr);
     EXPECT_TRUE(system.cursorShown);
 }
 
@@ -132,6 +137,18 @@ TEST_F(RendererTest, NoPixelShaderTurnsTheEffectOffAndLowersTheQuality) {
     EXPECT_EQ(GameOptions().GetShaderFlag(), 0);
     EXPECT_EQ(GameOptions().GetQualityPreset(), 2);
     EXPECT_FALSE(system.device->effectLoaded);
+    EXPECT_EQ(PostEffects(), nullptr);
+    EXPECT_FLOAT_EQ(system.device->States().light.diffuse.r, 2.0f) << "without the glare the light is brighter";
+}
+
+TEST_F(RendererTest, TheSavedEffectLevelPicksTheGlareFromTheStart) {
+    GameOptions().SetEffectLevel(5);
+    ASSERT_EQ(InitRenderer(system, adapter), 0);
+    ASSERT_NE(PostEffects(), nullptr);
+    EXPECT_EQ(PostEffects()->GlareMode(), 5);
+    EXPECT_TRUE(PostEffects()->IsGlareOn()) << "the highest preset turns the glare on";
+    GameOptions().SetEffectLevel(2);
+    EXPECT_EQ(PostEffects()->GlareMode(), 2) << "and the options reach it while it exists";
 }
 
 TEST_F(RendererTest, EffectThatDoesNotBuildFailsTheStart) {

@@ -15,24 +15,6 @@ constexpr int kPollMillis = 50;
 constexpr timeval kConnectionTimeout = {5, 0};
 constexpr size_t kMaxRequestBytes = 1 << 20;
 
-// Binds a TCP socket to 127.0.0.1 on an ephemeral port; returns the descriptor and sets port.
-int BindLoopback(int& port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof(address);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        close(fd);
-        return -1;
-    }
-    port = ntohs(address.sin_port);
-    return fd;
-}
-
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -156,17 +138,4 @@ void TestHttpServer::Answer(int connection) {
     }
     answered_.notify_all();
     SendAll(connection, response);
-}
-
-LoopbackPort::LoopbackPort(Kind kind) {
-    fd_ = BindLoopback(port_);
-    if (kind == Silent && fd_ >= 0 && listen(fd_, 4) != 0) {
-        close(fd_);
-        fd_ = -1;
-        port_ = 0;
-    }
-}
-
-LoopbackPort::~LoopbackPort() {
-    if (fd_ >= 0) close(fd_);
 }

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/loopback_port.h"
+
 struct ReceivedRequest {
     std::string method;
     std::string target;
@@ -57,21 +59,4 @@ private:
     mutable std::condition_variable answered_;
     std::vector<ReceivedRequest> requests_;
     std::thread thread_;
-};
-
-// A port on 127.0.0.1 bound for as long as the object lives, so no other program can take it
-// meanwhile. Not listening, it refuses connections; listening (never accepting), it takes them (the
-// kernel completes them) and never answers.
-class LoopbackPort {
-public:
-    enum Kind { Refusing, Silent };
-    explicit LoopbackPort(Kind kind);
-    ~LoopbackPort();
-    LoopbackPort(const LoopbackPort&) = delete;
-    LoopbackPort& operator=(const LoopbackPort&) = delete;
-    int port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
 };

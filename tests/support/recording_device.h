@@ -71,6 +71,10 @@ public:
     std::vector<gfx::GammaRamp> gammaRamps;
     int presents = 0;
     bool failLoadEffect = false;
+    // Resources the device refuses to make, as a device out of memory would.
+    bool refuseVertexBuffers = false;
+    bool refuseRenderTargets = false;
+    bool refuseDepthSurfaces = false;
     bool effectLoaded = false;
     std::map<uint32_t, TextureInfo> textures;
     std::map<uint32_t, std::array<int, 2>> depthSurfaces;
@@ -100,7 +104,7 @@ public:
         return true;
     }
     gfx::TextureId CreateRenderTarget(int width, int height) override {
-        if (width <= 0 || height <= 0) return {};
+        if (width <= 0 || height <= 0 || refuseRenderTargets) return {};
         textures[next_] = {width, height, true, false, {}};
         return gfx::TextureId{next_++};
     }
@@ -125,7 +129,7 @@ public:
         return it != textures.end() && it->second.renderTarget ? gfx::SurfaceId{t.value} : gfx::SurfaceId{};
     }
     gfx::DepthId CreateDepthSurface(int width, int height) override {
-        if (width <= 0 || height <= 0) return {};
+        if (width <= 0 || height <= 0 || refuseDepthSurfaces) return {};
         depthSurfaces[next_] = {width, height};
         return gfx::DepthId{next_++};
     }
@@ -154,7 +158,7 @@ public:
     }
 
     gfx::VertexBufferId CreateVertexBuffer(gfx::VertexFormat format, int vertexCount) override {
-        if (vertexCount <= 0) return {};
+        if (vertexCount <= 0 || refuseVertexBuffers) return {};
         vertexBuffers[next_] = {format, std::vector<std::byte>(static_cast<size_t>(vertexCount * gfx::VertexStride(format)))};
         return gfx::VertexBufferId{next_++};
     }

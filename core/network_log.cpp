@@ -1,0 +1,60 @@
+#include "core/network_log.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace {
+
+struct LogFile {
+    std::mutex lock;
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> file{nullptr, &std::fclose};
+    bool opened = false;  // tried to open this run (a failure is not retried)
+};
+
+LogFile& Log() {
+    static LogFile log;
+    return log;
+}
+
+constexpr size_t kTextSize = 1024;
+
+}  // namespace
+
+void LogNetwork(const char* format, ...) {
+    char text[kTextSize];
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (length < 0) return;
+    size_t used = std::min(size_t(length), sizeof text - 1);
+    // A cut line still ends as a line, so the next one starts on its own.
+    if (used == 0 || text[used - 1] != '\n') {
+        if (used == sizeof text - 1) --used;
+        text[used++] = '\n';
+        text[used] = '\0';
+    }
+    const std::string line = "[" + std::to_string(static_cast<long long>(std::time(nullptr))) + "] " + std::string(text, used);
+
+    LogFile& log = Log();
+    std::lock_guard guard(log.lock);
+    if (!log.opened) {
+        log.opened = true;
+        log.file.reset(std::fopen("network.log", "wb"));
+    }
+    if (!log.file) return;
+    std::fwrite(line.data(), 1, line.size(), log.file.get());
+    std::fflush(log.file.get());
+}
+
+void ReopenNetworkLog() {
+    LogFile& log = Log();
+    std::lock_guard guard(log.lock);
+    log.file.reset();
+    log.opened = false;
+}

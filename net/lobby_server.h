@@ -1,0 +1,120 @@
+#pragma once
+// A lobby server of our own, for tests and for players on one machine or a LAN. It speaks the
+// game's lobby protocol (same cipher, framing and messages, the vectors in the server's roles):
+// the handshake, the player list, chat, creating and entering races, and leaving.
+//
+// CLobbyRoom is the logic, on numbered connections and without sockets; CLobbyServer runs it on a
+// listening socket in one thread.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "net/lobby_crypt.h"
+#include "net/lobby_message.h"
+#include "platform/tcp_socket.h"
+
+class CLobbyRoom {
+public:
+    struct Settings {
+        int32_t version = kLobbyVersion;  // the handshake's version must match
+        size_t capacity = 64;             // players in the lobby at once
+        size_t raceCapacity = 8;          // players in one race, its owner included
+    };
+
+    // Where the room's messages go. Close ends a connection after what was sent to it.
+    class Outbox {
+    public:
+        virtual void Send(int connection, std::span<const uint8_t> frame) = 0;
+        virtual void Close(int connection) = 0;
+
+    protected:
+        ~Outbox() = default;
+    };
+
+    using LogSink = std::function<void(const std::string&)>;
+
+    // cipher enciphers what the room sends (server-to-client vector).
+    CLobbyRoom(const lobby::CCrypt& cipher, Outbox& outbox, Settings settings, LogSink log = {});
+
+    // address: the connection's IPv4 address, given out as the host address of its races.
+    void Connected(int connection, const Ipv4Address& address);
+    void Received(int connection, CLobbyInMessage& message);
+    void Disconnected(int connection);
+
+private:
+    struct Client {
+        Ipv4Address address{};
+        int32_t playerId = -1;  // -1 until the handshake is accepted
+        LobbyName name{};
+        int32_t raceId = -1;    // the race the player owns or entered
+    };
+    struct Race {
+        CLobbyRaceMessage record;  // kind set per message
+        LobbyName password{};
+    };
+
+    void Setup(int connection, Client& client, CLobbyInMessage& message);
+    void Chat(const Client& client, CLobbyInMessage& message);
+    void Create(int connection, Client& client, CLobbyInMessage& message);
+    void Enter(int connection, Client& client, CLobbyInMessage& message);
+    void LeaveRace(Client& client);
+
+    // Seals one message for sending; false (and a log line) when it cannot be sealed.
+    bool Seal(const char* tag, const CLobbyRecord& record);
+    void SendTo(int connection, const char* tag, const CLobbyRecord& record);
+    void SendToAll(const char* tag, const CLobbyRecord& record);  // every player past the handshake
+    void Reply(int connection, const char* tag, bool accepted, const char* status);
+    void SendRace(const Race& race, uint8_t kind, int connection = -1);  // -1: to all
+    void Log(const std::string& text) const;
+
+    CLobbySendBuffer out_;
+    Outbox& outbox_;
+    Settings settings_;
+    LogSink log_;
+    std::map<int, Client> clients_;   // by connection
+    std::map<int32_t, Race> races_;   // by race id
+    int32_t nextPlayerId_ = 1;
+    int32_t nextRaceId_ = 1;
+};
+
+class CLobbyServer : private CLobbyRoom::Outbox {
+public:
+    explicit CLobbyServer(CLobbyRoom::Settings settings = {}, CLobbyRoom::LogSink log = {});
+    ~CLobbyServer();
+
+    // Listens on a numeric IPv4 address and port (0: a free port). False when it cannot
+    // (platform::SocketError() tells why).
+    bool Listen(std::string_view address, int port);
+    int Port() const { return listener_.Port(); }
+
+    // Serves connections until a stop is requested (looked at every 50 ms), then closes them all.
+    void Run(std::stop_token stop);
+
+private:
+    struct Connection {
+        platform::TcpSocket socket;
+        CLobbyRecvBuffer buffer;
+        CLobbyInMessage message;
+        bool closing = false;
+    };
+
+    void Send(int connection, std::span<const uint8_t> frame) override;
+    void Close(int connection) override;
+    void AcceptWaiting();
+    void ReceiveFrom(int id);
+    void Drop(int id);
+
+    lobby::CCrypt cipher_;  // decrypts with the client-to-server vector, encrypts the other way
+    CLobbyRoom room_;
+    CLobbyRoom::LogSink log_;
+    platform::TcpListener listener_;
+    std::map<int, std::unique_ptr<Connection>> connections_;
+    int nextConnection_ = 1;
+};

@@ -1,0 +1,36 @@
+#include "tests/support/loopback_port.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+int BindLoopback(int& port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof(address);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        close(fd);
+        return -1;
+    }
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+LoopbackPort::LoopbackPort(Kind kind) {
+    fd_ = BindLoopback(port_);
+    if (kind == Silent && fd_ >= 0 && listen(fd_, 4) != 0) {
+        close(fd_);
+        fd_ = -1;
+        port_ = 0;
+    }
+}
+
+LoopbackPort::~LoopbackPort() {
+    if (fd_ >= 0) close(fd_);
+}
