@@ -10,6 +10,7 @@
 #include "render/projection.h"
 #include "render/render_device.h"
 #include "render/render_frame.h"
+#include "render/spark_trails.h"
 
 namespace {
 
@@ -116,7 +117,8 @@ void ResetCamera() {
 
 void SetCameraMode(int mode) {
     if (!IsCameraMode(mode) || mode == g_camera.mode) return;
-    if (mode != kCameraFixed && g_camera.mode != kCameraFixed && g_hooks.resetSparkTrails) g_hooks.resetSparkTrails();
+    if (mode != kCameraFixed && g_camera.mode != kCameraFixed)
+        if (CSparkTrails* sparks = SparkTrails()) sparks->Reset();
     g_camera.mode = mode;
     if (mode == kCameraCockpit) g_camera.cockpitResetPending = 1;
 }

@@ -78,15 +78,13 @@ const CCar& FollowedCar();
 // The camera as the cars' detail test sees it (position, view direction, field of view).
 void GetRaceCameraView(RaceCameraView& out);
 
-// What the camera drives in systems that install themselves. Every hook left null does nothing:
-// without a director, modes 9 and 10 hold their pose.
+// The replay camera director that modes 9 and 10 run, installed by the director when it exists.
+// Every hook left null does nothing: without a director, modes 9 and 10 hold their pose.
 struct CCameraHooks {
-    // The replay camera director: reset, the cars it may follow, and one step that takes the
-    // camera's pose and gives back its own.
+    // Reset, the cars it may follow, and one step that takes the camera's pose and gives back its
+    // own.
     void (*resetDirector)() = nullptr;
     void (*addDirectorTarget)(const CCar& car) = nullptr;
     void (*runDirector)(Vec3& eye, Vec3& target, float& fieldOfView) = nullptr;
-    // Empties the spark trails at a cut between two moving views.
-    void (*resetSparkTrails)() = nullptr;
 };
 CCameraHooks& CameraHooks();

@@ -8,11 +8,10 @@
 #include "race/racer.h"
 #include "render/matrix_stack.h"
 #include "render/render_queue.h"
+#include "render/smoke_trail.h"
 #include "screens/race/name_labels.h"
 
 namespace {
-
-CCarDrawHooks g_hooks;
 
 // The flame parts are picked at random from a generator of their own, so that drawing never
 // changes the simulation's random sequence (replays and frame-rate independence rely on it).
@@ -218,7 +217,8 @@ void DrawBoosterFlames(const CCar& car) {
     if (style.nozzles <= 0) return;
     const CCarSpec& spec = car.Machine();
     const int t = car.boostCounter, u = car.boostStageTwoCounter;
-    const bool smoke = style.smokeTrails && g_hooks.smokeTrailsEnabled && g_hooks.smokeTrailsEnabled();
+    CSmokeTrailManager& trails = GetSmokeTrailManager();
+    const bool smoke = style.smokeTrails && trails.IsEnabled();
     const bool mayEmit = GameOptions().GetPlayerOnlyFlag() == 1 || car.controlKind == kControlLocal ||
                          (car.controlKind == kControlReplay && car.ownerIndex == 0);
     const bool feedsTrail = smoke && mayEmit;
@@ -283,10 +283,10 @@ void DrawBoosterFlames(const CCar& car) {
                 if (part[2] != 0) {
                     PushMatrix();
                     TranslateTop(0, 0, 5);
-                    if (slot >= 0 && g_hooks.updateSmokeTrail) g_hooks.updateSmokeTrail(slot, *GetTopMatrix(), car.boostFlameTimer);
+                    trails.UpdateSlot(slot, *GetTopMatrix(), {0, 0, 0}, car.boostFlameTimer);
                     PopMatrix();
-                } else if (slot >= 0 && g_hooks.stopSmokeTrail) {
-                    g_hooks.stopSmokeTrail(slot);
+                } else {
+                    trails.StopSlot(slot);
                 }
             } else if (part[size_t(layer)] != 0) {
                 QueueMesh(part[size_t(layer)]);
@@ -332,8 +332,6 @@ void StorePointMatrices(CCar& car) {
 }
 
 }  // namespace
-
-CCarDrawHooks& CarDrawHooks() { return g_hooks; }
 
 int TransitionFrame(int timer, int length) {
     const long long frame = (static_cast<long long>(length) - timer) * kTransitionFrames / std::max(length, 1);

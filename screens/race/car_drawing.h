@@ -30,13 +30,3 @@ int TransitionFrame(int timer, int length);
 // The body part of one body table for the car's machine mode and transformation (the plain part
 // of the mode when the extra models are not loaded or no transformation runs).
 uint32_t ChooseBodyPart(const CCar& car, const CBodyTables& tables);
-
-// The smoke trails the flames feed: installed by the smoke-trail system; every hook left null
-// does nothing and the trails count as switched off.
-struct CCarDrawHooks {
-    bool (*smokeTrailsEnabled)() = nullptr;
-    // Advances trail `slot` with an emitter at `emitter` and the car's trail value.
-    void (*updateSmokeTrail)(int slot, const Matrix& emitter, int frames) = nullptr;
-    void (*stopSmokeTrail)(int slot) = nullptr;
-};
-CCarDrawHooks& CarDrawHooks();

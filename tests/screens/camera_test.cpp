@@ -10,16 +10,17 @@
 #include <vector>
 
 #include "core/app.h"
+#include "core/game_options.h"
 #include "core/scene_state.h"
 #include "race/race_hooks.h"
 #include "race/racer.h"
 #include "render/projection.h"
 #include "render/render_device.h"
+#include "render/spark_trails.h"
 #include "tests/support/recording_device.h"
 
 namespace {
 
-int g_sparkResets = 0;
 int g_directorResets = 0;
 std::vector<const CCar*> g_directorTargets;
 
@@ -28,10 +29,9 @@ protected:
     void SetUp() override {
         SceneState().race.localRacer = 0;
         car().Init(0, 0, "CAM", {1000, 50, -2000}, kControlLocal, 0.7f);
-        g_sparkResets = g_directorResets = 0;
+        g_directorResets = 0;
         g_directorTargets.clear();
         CameraHooks() = {};
-        CameraHooks().resetSparkTrails = [] { ++g_sparkResets; };
         ResetCamera();
     }
     void TearDown() override {
@@ -75,22 +75,33 @@ TEST_F(CameraTest, ResetGivesTheStartViewAndHandsTheDirectorEveryCar) {
 }
 
 TEST_F(CameraTest, OnlyACutBetweenMovingViewsClearsTheSparkTrails) {
+    fake::RecordingDevice device;
+    ScopedRenderDevice scoped(&device);
+    const CGameOptions saved = GameOptions();
+    GameOptions().SetQualityPreset(CGameOptions::kPresetCount - 1);
+    ASSERT_TRUE(SparksSwitchedOn());
+    ASSERT_TRUE(CreateSparkTrails());
+    SparkTrails()->SetArmed(true);
     struct Case {
         int from, to;
-        int resets;
+        bool cleared;
     };
     const Case cases[] = {
-        {kCameraChase, kCameraCockpit, 1}, {kCameraSpeedChase, kCameraDirector, 1}, {kCameraChase, kCameraFixed, 0},
-        {kCameraFixed, kCameraCockpit, 0}, {kCameraChase, kCameraChase, 0},
+        {kCameraChase, kCameraCockpit, true}, {kCameraSpeedChase, kCameraDirector, true}, {kCameraChase, kCameraFixed, false},
+        {kCameraFixed, kCameraCockpit, false}, {kCameraChase, kCameraChase, false},
     };
     for (const Case& k : cases) {
         ResetCamera();
         SetCameraMode(k.from);
-        g_sparkResets = 0;
+        SparkTrails()->Emit({0, 0, 0}, {1, 1, 0});
+        ASSERT_NE(SparkTrails()->ReadIndex(), SparkTrails()->WriteIndex());
         SetCameraMode(k.to);
-        EXPECT_EQ(g_sparkResets, k.resets) << k.from << " -> " << k.to;
+        EXPECT_EQ(SparkTrails()->ReadIndex() == SparkTrails()->WriteIndex(), k.cleared) << k.from << " -> " << k.to;
         EXPECT_EQ(GetCameraMode(), k.to);
+        SparkTrails()->Reset();
     }
+    ReleaseSparkTrails();
+    GameOptions() = saved;
 }
 
 TEST_F(CameraTest, ModesOutsideTheTableAreIgnored) {

@@ -12,6 +12,7 @@
 #include "race/car.h"
 #include "render/font_group.h"
 #include "render/render_queue.h"
+#include "render/smoke_trail.h"
 #include "screens/race/camera.h"
 #include "screens/race/name_labels.h"
 #include "tests/render/render_test_scene.h"
@@ -28,12 +29,8 @@ protected:
         LoadModels({1, 5, 11, 48, 81, 82, 100, 101, 104, 105, 114, 115, 118, 119, 120, 121, 122});
         GameOptions().SetDefaults();
         GameOptions().SetExtraModelsLoaded(true);
-        CarDrawHooks() = {};
     }
-    ~CarDrawing() override {
-        CarDrawHooks() = {};
-        GameOptions().SetDefaults();
-    }
+    ~CarDrawing() override { GameOptions().SetDefaults(); }
     CCar& NewCar(int type) {
         car.Init(0, type, nullptr, {0, 0, 0}, kControlLocal, 0);
         return car;
@@ -252,42 +249,41 @@ TEST_F(CarDrawing, FlamesGrowAndChangeWithTheBoostTimers) {
     }
 }
 
-int g_updates = 0, g_stops = 0, g_lastFrames = 0;
-
 TEST_F(CarDrawing, ThePlayersFlamesFeedTheSmokeTrailsInsteadOfThePlume) {
-    CarDrawHooks().smokeTrailsEnabled = [] { return true; };
-    CarDrawHooks().updateSmokeTrail = [](int, const Matrix&, int frames) {
-        ++g_updates;
-        g_lastFrames = frames;
-    };
-    CarDrawHooks().stopSmokeTrail = [](int) { ++g_stops; };
+    CSmokeTrailManager& trails = GetSmokeTrailManager();
+    ASSERT_TRUE(trails.Create(true, 2));
+    const int first = trails.Start(0), second = trails.Start(0);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
     struct Case {
         int everyCar, control, t, trail;
-        int updates, stops, plumes;
+        bool fed;
+        int plumes;
     };
     const Case cases[] = {
-        {0, kControlLocal, 40, 21, 2, 0, 0},     // the plume becomes the trail
-        {0, kControlLocal, 0, 12, 2, 0, 0},      // the trail runs on after the boost
-        {0, kControlLocal, 0, 0, 0, 2, 0},       // and stops when the trail value is spent
-        {0, kControlComputer, 40, 21, 0, 0, 2},  // another's car shows the plume
-        {1, kControlComputer, 40, 21, 2, 0, 0},  // unless every car may leave a trail
+        {0, kControlLocal, 40, 21, true, 0},     // the plume becomes the trail
+        {0, kControlLocal, 0, 12, true, 0},      // the trail runs on after the boost
+        {0, kControlLocal, 0, 0, false, 0},      // and stops when the trail value is spent
+        {0, kControlComputer, 40, 21, false, 2}, // another's car shows the plume
+        {1, kControlComputer, 40, 21, true, 0},  // unless every car may leave a trail
     };
     for (const Case& c : cases) {
-        g_updates = g_stops = 0;
+        trails.ClearAll();
+        ASSERT_EQ(trails.Start(0), first);
+        ASSERT_EQ(trails.Start(0), second);
         GameOptions().SetPlayerOnlyFlag(c.everyCar);
         NewCar(0).controlKind = c.control;
-        car.smokeTrails = {3, 4, -1, -1};
+        car.smokeTrails = {first, second, -1, -1};
         car.boostCounter = c.t;
         car.boostFlameTimer = c.trail;
         DrawCar(car, -1, -1);
-        EXPECT_EQ(g_updates, c.updates) << "every car " << c.everyCar << " control " << c.control << " t " << c.t;
-        EXPECT_EQ(g_stops, c.stops) << "control " << c.control << " t " << c.t;
+        for (int slot : {first, second})
+            EXPECT_EQ(trails.Trail(slot)->Head() != trails.Trail(slot)->Tail(), c.fed)
+                << "every car " << c.everyCar << " control " << c.control << " t " << c.t << " trail " << c.trail;
         EXPECT_EQ(DrawBucketCount(kAdditiveBucket), c.plumes) << "control " << c.control << " t " << c.t;
-        if (c.updates) {
-            EXPECT_EQ(g_lastFrames, c.trail);
-        }
         Clear();
     }
+    trails.DestroyAll();
 }
 
 TEST_F(CarDrawing, ReflectionFollowsTheCarsPlaceAndAttitude) {
