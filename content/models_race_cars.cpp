@@ -699,13 +699,11 @@ int CarModelPartCount(int modelId) {
 }
 
 int CarModelDrawType(int modelId) {
-    constexpr int kBodyModels[] = {car0::kBody,       car0::kFrames,      car1::kBodyType1, car1::kFramesType1, car1::kBodyType6,
-                                   car1::kFramesType6, car2::kBody,        car2::kFrames,    car3::kBody,        car4::kBodyType4,
-                                   car4::kFramesType4, car4::kBodyType7,   car4::kFramesType7, car5::kBody,      car5::kFrames,
-                                   car8::kBody,        car8::kFrames,      car9::kBody,      car9::kFrames,      car10::kBody};
+    // Bodies are coloured by their materials and vertices, which the lit fixed-function draw
+    // types show; the per-pixel technique of draw type 2 takes its colour from textures alone.
     if (modelId == kStandModel) return 6;
     if (modelId == car10::kBrake) return 14;
-    return std::find(std::begin(kBodyModels), std::end(kBodyModels), modelId) != std::end(kBodyModels) ? 2 : 5;
+    return 5;
 }
 
 PartAsset CarModelPart(int modelId, int index) {

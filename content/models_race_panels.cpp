@@ -269,13 +269,17 @@ int PanelModelPartCount(int modelId) {
 }
 
 PartAsset PanelModelPart(int modelId, int index) {
-    // Model 0x0A also carries two digit tables for the number helpers.
-    if (modelId == panel::kType2 && index >= panel::kDigitsB && index < panel::kDigitsC + 10)
-        return DigitPart(modelId, index, (index - panel::kDigitsB) % 10);
     const CPanelTables& t = *PanelTables(modelId);
     const PanelStyle style = StyleOf(modelId);
     Builder b;
     b.flat = modelId == panel::kType9;
+    // Model 0x0A also carries two digit tables for the number helpers: 1.6 wide and 2.6 high from
+    // their lower left corner, B in the panel's accent colour, C in white.
+    if (modelId == panel::kType2 && index >= panel::kDigitsB && index < panel::kDigitsC + 10) {
+        const bool tableB = index < panel::kDigitsC;
+        b.Figure((index - panel::kDigitsB) % 10, 0, 0, 1.3f, tableB ? style.accent : Colour{0.95f, 0.95f, 1});
+        return MakeRacePart(modelId, PartName("DIGIT", modelId, index), b.mesh);
+    }
     const auto run = [&](const char* kind) { return MakeRacePart(modelId, PartName(kind, modelId, index), b.mesh); };
     if (InRun(t.bar, index)) {
         BarSegment(b, index - t.bar.first, t.bar.count);

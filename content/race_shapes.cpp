@@ -55,8 +55,10 @@ uint32_t ToArgb(Colour c) { return Argb(Channel(c.a), Channel(c.r), Channel(c.g)
 MaterialDesc GlossMaterial(Colour c, float shine) {
     MaterialDesc m;
     m.diffuse = {c.r, c.g, c.b, c.a};
-    m.power = shine;
-    m.specular = {0.7f, 0.7f, 0.7f};
+    // A small, tight highlight: the per-pixel technique raises to a quarter of the power, and a
+    // light from behind the camera would otherwise wash a whole body white.
+    m.power = shine * 2;
+    m.specular = {0.25f, 0.25f, 0.25f};
     return m;
 }
 

@@ -63,7 +63,9 @@ struct Scene {
         GameOptions().SetDefaults();
         SetDefaultRenderStates();
         SetupLightsNoPost();
+        // As the renderer starts: the effect's techniques draw what asks for them.
         if (!LoadEffect(error)) return;
+        GameOptions().SetShaderFlag(1);
         error.clear();
         for (int group : {0, 1, 2, 3, 107, 112})
             if (!LoadTextureArchive(group)) error = "group " + std::to_string(group);
