@@ -646,11 +646,16 @@ int CourseOfScenery(int modelId) {
     return -1;
 }
 
-// ---- Passing objects (model 0x53): three airships, the flying object and its two lights.
+// ---- Passing objects (model 0x53): three airships, the flying object and its two lights. They
+// draw with the per-pixel technique, which takes its colour from the model's texture (bands of
+// white, red and gold on silver): their materials only choose between the two textures.
 PartAsset PassingModelPart(int modelId, int index) {
     MeshBuilder m;
     if (index == 0x14 || index == 0x15) {
-        const Ink light = GlowOf(m, index == 0x15 ? Colour{1, 0.25f, 0.2f} : Colour{0.3f, 1, 0.4f});
+        // The two light states take their colours from the red and the green texture.
+        MaterialDesc material = GlowMaterial({1, 1, 1});
+        material.textureFile = ModelTextureFile(modelId, index == 0x15 ? "TRIM" : "GLOW");
+        const Ink light = AddInk(m, material);
         for (int k = 0; k < 6; ++k) {
             const float a = kTwoPi * float(k) / 6;
             Box(m, {std::cos(a) * 38, -4, std::sin(a) * 38}, {5, 3, 5}, light);
@@ -701,7 +706,7 @@ int SceneryModelDrawType(int modelId) {
     // The map and its markers lie over the scene in camera space; course 11, which has no scenery,
     // carries its own sky in its course model and is drawn unlit.
     if (CourseOfMapModel(modelId) >= 0 || modelId == kMarkerModel) return 18;
-    if (modelId == kPassingModel) return 13;
+    if (modelId == kPassingModel) return 2;  // the per-pixel technique: their colours are their texture's
     if (CourseOfVisualModel(modelId) == 11) return 0;
     return 5;
 }

@@ -10,6 +10,7 @@
 #include "content/models.h"
 #include "content/race_models.h"
 #include "race/course_data.h"
+#include "screens/race/course_scenery.h"
 
 namespace content {
 
@@ -62,6 +63,22 @@ Image Ripples() {
     return image;
 }
 
+// A lamp of one colour, brightest in the middle.
+Image Lamp(Rgba colour) {
+    Image image(16, 16, colour);
+    image.Disc(8, 8, 6, {255, 255, 255, 255}, 0.9f);
+    return image;
+}
+
+// The passing objects' livery: silver with a red and a gold band.
+Image Livery() {
+    Image image(32, 32);
+    image.Gradient(0, 0, 32, 32, {235, 235, 240, 255}, {180, 182, 190, 255});
+    image.FillRect(0, 10, 32, 5, {200, 40, 40, 255});
+    image.FillRect(0, 17, 32, 3, {230, 180, 40, 255});
+    return image;
+}
+
 bool IsCourseVisualOrMap(int modelId) {
     for (int c = 0; c < kCourseCount; ++c)
         if (kCourseVisualModels[size_t(c)] == modelId || kCourseMapModels[size_t(c)] == modelId) return true;
@@ -73,6 +90,7 @@ bool IsCourseVisualOrMap(int modelId) {
 std::optional<std::array<Image, 3>> RaceModelTextures(int modelId) {
     if (IsCourseVisualOrMap(modelId)) return std::array<Image, 3>{Asphalt(), Grain(32, 215, 5), SoftGlow()};
     if (!IsRaceModel(modelId)) return std::nullopt;
+    if (modelId == kPassingModel) return std::array<Image, 3>{Livery(), Lamp({255, 70, 50, 255}), Lamp({80, 255, 110, 255})};
     return std::array<Image, 3>{Grain(32, 244, uint32_t(modelId)), Ripples(), SoftGlow()};
 }
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kBodyBucket = 2, kAdditiveBucket = kBucketAdditive;
+constexpr int kBodyBucket = 5, kAdditiveBucket = kBucketAdditive;
 
 float RowLength(const Matrix& m, int row) { return std::hypot(m.m[row][0], m.m[row][1], m.m[row][2]); }
 
