@@ -22,7 +22,7 @@
 namespace {
 
 constexpr uint32_t kPlainPart = MakePartHandle(1, 0);     // draw type 6
-constexpr uint32_t kCarPart = MakePartHandle(12, 0);      // draw type 2
+constexpr uint32_t kCarPart = MakePartHandle(83, 0);      // draw type 2 (a passing airship)
 constexpr uint32_t kEffectPart = MakePartHandle(48, 0);   // draw type 14
 constexpr uint32_t kBoostTail = MakePartHandle(92, 10);   // draw type 4
 
@@ -35,7 +35,7 @@ std::set<int> FilledBuckets() {
 
 class RenderQueueTest : public RenderScene {
 protected:
-    void SetUp() override { LoadModels({1, 12, 48, 92}); }
+    void SetUp() override { LoadModels({1, 12, 48, 83, 92}); }
 };
 
 TEST_F(RenderQueueTest, DrawItemsAreRoutedByTheirFlags) {
