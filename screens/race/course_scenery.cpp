@@ -66,6 +66,7 @@ Matrix YawPitchRoll(float yaw, float pitch, float roll) {
 
 void DrawFlyingObject() {
     CFlyingObject& f = g_flying;
+    if (f.frame > kFlyingLastFrame) return;  // gone; the counter stays put rather than run on
     if (++f.frame > kFlyingLastFrame) return;
     f.position = f.position + f.velocity;
     const Vec3& v = f.velocity;
