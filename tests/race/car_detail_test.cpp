@@ -61,4 +61,29 @@ TEST(CarDetail, FollowsDistanceAndViewCone) {
     }
 }
 
+// A car kept only for the rear view is marked off view: its name tag then follows the rear view.
+TEST(CarOffView, MarkedOnlyWhileKeptForTheRearView) {
+    struct Case {
+        float z;
+        bool postView;
+        int offView;
+    };
+    const Case cases[] = {
+        {600, true, 1},    // behind the camera, the view pass wants it
+        {600, false, 0},   // behind the camera, not drawn at all
+        {-600, true, 0},   // in front
+        {20, true, 0},     // nearer than 30: always in full
+    };
+    car_test::FlatCourse course;
+    for (const Case& c : cases) {
+        CameraHooks hooks(c.postView);
+        CCar car;
+        car_test::PlaceCar(car, course, 0, {0, 0, c.z});
+        car.controlKind = kControlComputer;
+        car.offView = 1 - c.offView;
+        car.Step();
+        EXPECT_EQ(car.offView, c.offView) << "z " << c.z << " post view " << c.postView;
+    }
+}
+
 }  // namespace
