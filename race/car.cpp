@@ -125,10 +125,10 @@ double CCar::GetEngineTorque(float throttleValue, double rpmValue, int type) {
     const CCarSpec& row = GetCarSpec(std::clamp(type, 0, kMachineCount - 1));
     if (throttleValue == 0 && rpmValue > row.idleRpm) return -rpmValue * row.engineBrakeFactor;
     const int whole = std::isfinite(rpmValue) ? int(std::clamp(rpmValue, 0.0, 1e6)) : 0;
-    int index = whole / 2000;
-    // Past the last curve point the last segment is used, so index + 1 stays on the curve.
+    const int index = whole / 2000;
+    // From the last curve point (28,000 rpm) on, the curve holds that point.
     const int last = int(row.torqueCurve.size()) - 1;
-    if (index >= last) index = last - 1;
+    if (index >= last) return row.torqueCurve[last] * throttleValue;
     const double f = (whole % 2000) * 0.0005;
     double torque = row.torqueCurve[index];
     if (f > 0) torque += f * (row.torqueCurve[index + 1] - row.torqueCurve[index]);
