@@ -99,7 +99,10 @@ public:
     void EmitSpeedEffects(bool allCorners);
 
     const CCarSpec& Machine() const { return *machine_; }
-    bool IsComputerDriven() const { return controlKind == kControlComputer || autopilot != 0; }
+    // The computer chose this step's controls: a computer car, the autopilot, or a replay car
+    // whose recorded frame the computer drove. It then shifts automatically, splits its forces as
+    // the computer's cars do and makes no sound.
+    bool IsComputerDriven() const { return controlKind == kControlComputer || autopilot != 0 || replayedComputer != 0; }
     bool BoostRunning() const { return boostCounter > 0; }
     // Sound cues and looped levels belong to the local player's car only.
     bool MakesSound() const { return isLocal && !IsComputerDriven(); }
@@ -112,6 +115,7 @@ public:
     int32_t transmission = 1;  // 0 manual (buttons shift), 1 automatic
     int32_t controlKind = kControlComputer;
     int32_t autopilot = 0;
+    int32_t replayedComputer = 0;  // replay cars: the frame being played was the computer's
     bool isLocal = false;      // the car of the local player's slot
 
     // Controls, written by the owner before Step.
@@ -172,7 +176,8 @@ public:
     double boostTorque = 0;
     int32_t boostCharges = 0, boostsUsed = 0;
 
-    // Drawing detail: 0 full, 1 simplified, 2 far.
+    // Drawing detail: 0 full, 1 simplified, 2 far. It follows the camera and changes only what is
+    // drawn and which effects are emitted, never the physics.
     int32_t detailLevel = 0;
     std::array<uint8_t, 4> visible{1, 1, 1, 1};
     std::array<int32_t, 4> smokeTrails{-1, -1, -1, -1};

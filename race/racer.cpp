@@ -209,7 +209,8 @@ void CRacer::ApplyRemoteState(const CRemoteCarRecord& record) {
 }
 
 void CRacer::ApplyReplayInput(const CReplayFrame& frame) {
-    for (int i = 0; i < 4; ++i) car_.buttons[size_t(i)] = frame.buttons[i];
+    for (int i = 0; i < 4; ++i) car_.buttons[size_t(i)] = frame.buttons[i] & 1;
+    car_.replayedComputer = (frame.buttons[0] & kReplayComputerFlag) ? 1 : 0;
     car_.steeringInput = frame.steering;
     car_.throttle = frame.throttle;
     car_.brake = frame.brake;
@@ -223,7 +224,8 @@ void CRacer::ApplyReplayPosition(const CReplayFrame& frame) {
 
 CReplayFrame CRacer::RecordFrame() const {
     CReplayFrame frame{};
-    for (int i = 0; i < 4; ++i) frame.buttons[i] = car_.buttons[size_t(i)];
+    for (int i = 0; i < 4; ++i) frame.buttons[i] = car_.buttons[size_t(i)] ? 1 : 0;
+    if (car_.IsComputerDriven()) frame.buttons[0] |= kReplayComputerFlag;
     frame.steering = car_.steeringInput;
     frame.throttle = car_.throttle;
     frame.brake = car_.brake;

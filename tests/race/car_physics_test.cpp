@@ -119,18 +119,21 @@ TEST(CarPhysics, WallPushesOutAlongItsResponseAndCutsSpeed) {
     ASSERT_TRUE(hit);
 }
 
-TEST(CarPhysics, FarDetailKeepsHeightAtZero) {
+// The detail level follows the camera; a car at any level moves exactly as at full detail.
+TEST(CarPhysics, DetailLevelDoesNotChangeTheMotion) {
     FlatCourse raised(50);
-    struct Case {
-        int detail;
-        float expectedY;
-    };
-    for (const Case c : {Case{0, 50}, Case{1, 50}, Case{2, 0}}) {
+    CCar full;
+    PlaceCar(full, raised, 2, {0, 7, 0});
+    Drive(full, 90, 1, 0.1f);
+    for (int detail : {1, 2}) {
         CCar car;
         PlaceCar(car, raised, 2, {0, 7, 0});
-        car.detailLevel = c.detail;
-        Drive(car, 30, 1);
-        EXPECT_FLOAT_EQ(car.position.y, c.expectedY) << "detail " << c.detail;
+        car.detailLevel = detail;
+        Drive(car, 90, 1, 0.1f);
+        EXPECT_EQ(car.position.x, full.position.x) << "detail " << detail;
+        EXPECT_EQ(car.position.y, 50) << "detail " << detail;
+        EXPECT_EQ(car.position.z, full.position.z) << "detail " << detail;
+        EXPECT_EQ(car.speed, full.speed) << "detail " << detail;
     }
 }
 
