@@ -64,6 +64,9 @@ struct CCourseProgress {
     uint8_t checkpointPassed = 0;  // set for the step in which a checkpoint was passed in order
     int32_t laps = 0;
     uint8_t validLap = 0;          // set for the step in which the finish line was passed
+    // Set for the step in which the finish line was crossed forwards out of order (a checkpoint
+    // of the lap was missed) after the car's first pass from the grid: the lap does not count.
+    uint8_t invalidLap = 0;
     uint8_t started = 0;           // gate 0 has been reached
     uint8_t finished = 0;          // more laps than the laps to run
     int32_t finishOrder = 0;

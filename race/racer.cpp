@@ -81,6 +81,7 @@ void AdvanceCourseProgress(CCar& car, std::span<const CGateRange> backwardsExcep
     CCourseProgress& pr = car.progress;
     pr.checkpointPassed = 0;
     pr.validLap = 0;
+    pr.invalidLap = 0;
     if (!pr.gates || pr.gateCount <= 0) return;
 
     CPointXZ crossing;
@@ -111,6 +112,8 @@ void AdvanceCourseProgress(CCar& car, std::span<const CGateRange> backwardsExcep
                     if (pr.laps > pr.lapsToRun) pr.finished = 1;
                 }
                 pr.nextCheckpoint = (pr.nextCheckpoint + 1) % pr.checkpointCount;
+            } else if (IsMarker(pr.checkpoints[found].marker, kMarkerStartLine) && pr.laps > 0) {
+                pr.invalidLap = 1;
             }
             if (pr.currentGate == 0) pr.started = 1;
         }

@@ -75,6 +75,7 @@ TEST(RacerProgress, LapsNeedCheckpointsInOrder) {
     f.Cross(0);
     EXPECT_EQ(pr.laps, 1) << "the first pass of the line from the grid";
     EXPECT_EQ(pr.validLap, 1);
+    EXPECT_EQ(pr.invalidLap, 0);
     EXPECT_EQ(pr.started, 1);
     EXPECT_EQ(f.car.boostCharges, 2);
 
@@ -85,6 +86,7 @@ TEST(RacerProgress, LapsNeedCheckpointsInOrder) {
     }
     EXPECT_EQ(pr.laps, 1);
     EXPECT_EQ(pr.validLap, 0);
+    EXPECT_EQ(pr.invalidLap, 1) << "the line crossed with a checkpoint missed";
 
     for (int lap = 2; lap <= 4; ++lap) {
         for (int gate : {1, 2, 3, 4, 5, 6, 7, 0}) {
@@ -94,6 +96,7 @@ TEST(RacerProgress, LapsNeedCheckpointsInOrder) {
         }
         EXPECT_EQ(pr.laps, lap);
         EXPECT_EQ(pr.validLap, 1);
+        EXPECT_EQ(pr.invalidLap, 0);
         EXPECT_EQ(pr.finished, lap > 3 ? 1 : 0) << "lap " << lap;
     }
     EXPECT_EQ(f.car.boostCharges, f.car.Machine().boostCharges) << "a valid lap gives a charge back, up to the start count";
