@@ -10,7 +10,7 @@
 #include "core/input.h"
 #include "sound/music.h"
 #include "frame/pending.h"
-#include "screens/race/pending_parts.h"
+#include "screens/race/camera.h"
 #include "render/pending_effects.h"
 #include "frame/save_file.h"
 #include "frame/scene_machine.h"

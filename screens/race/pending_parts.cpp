@@ -3,13 +3,10 @@
 #include <algorithm>
 
 #include "core/input.h"
-#include "race/race_hooks.h"
 #include "render/draw2d.h"
 #include "sound/sound_effects.h"
 
 namespace {
-int g_cameraMode = kCameraFixed;
-const Matrix g_identity = MatrixIdentity();
 CVerticalMenu g_cursor;
 
 bool Pressed(int key, bool (*axis)(const platform::JoyState&)) {
@@ -17,14 +14,6 @@ bool Pressed(int key, bool (*axis)(const platform::JoyState&)) {
     return (KeyDown(key) || axis(in.joy)) && !((in.prevKeys[key] & 0x80) || axis(in.prevJoy));
 }
 }  // namespace
-
-void ResetCamera() { g_cameraMode = kCameraFixed; }
-void SetCameraMode(int mode) { g_cameraMode = mode; }
-int GetCameraMode() { return g_cameraMode; }
-const Matrix* GetViewMatrix() { return &g_identity; }
-void UpdateCamera() {}
-void ApplyCameraTransforms() {}
-void GetRaceCameraView(RaceCameraView& out) { out = RaceCameraView{}; }
 
 void DrawRacerCar(const CRacer&) {}
 void DrawCockpitPanel(const CCar&) {}

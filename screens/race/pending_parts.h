@@ -1,36 +1,14 @@
 #pragma once
-// Stand-ins for parts other branches are building: the camera, the race's drawing (cars, cockpit
-// panel, scenery, course map, name tags) and the global menu cursor with the menu input words.
+// Stand-ins for parts other branches are building: the race's drawing (cars, cockpit panel,
+// scenery, course map, name tags) and the global menu cursor with the menu input words.
 // Each keeps the name and signature its own header will have and does the least that lets the
 // race run; this file goes when those parts land.
 
 #include <cstdint>
 #include <span>
 
-#include "core/math.h"
-
 class CCar;
 class CRacer;
-struct RaceCameraView;
-
-// Camera.
-enum CameraMode : int32_t {
-    kCameraChase = 3,
-    kCameraSpeedChase = 4,
-    kCameraCockpit = 5,
-    kCameraMachineSelect = 6,
-    kCameraCourseSelect = 7,
-    kCameraFixed = 8,
-    kCameraDirector = 9,
-    kCameraDirectorDemo = 10,
-};
-void ResetCamera();
-void SetCameraMode(int mode);
-int GetCameraMode();
-const Matrix* GetViewMatrix();
-void UpdateCamera();
-void ApplyCameraTransforms();
-void GetRaceCameraView(RaceCameraView& out);
 
 // Race drawing.
 void DrawRacerCar(const CRacer& racer);

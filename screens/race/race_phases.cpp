@@ -14,6 +14,7 @@
 #include "render/draw2d.h"
 #include "render/pending_effects.h"
 #include "render/render_frame.h"
+#include "screens/race/camera.h"
 #include "screens/race/pending_parts.h"
 #include "screens/race/race_hud.h"
 #include "screens/race/race_network.h"

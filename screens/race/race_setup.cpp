@@ -13,6 +13,7 @@
 #include "render/font_group.h"
 #include "render/pending_effects.h"
 #include "render/render_frame.h"
+#include "screens/race/camera.h"
 #include "screens/race/pending_parts.h"
 #include "screens/race/race_car_hooks.h"
 #include "screens/race/race_hud.h"

@@ -16,6 +16,7 @@
 #include "race/best_time_table.h"
 #include "race/race_hooks.h"
 #include "race/replay_bank.h"
+#include "screens/race/camera.h"
 #include "screens/race/pending_parts.h"
 #include "screens/race/race_network.h"
 #include "screens/race/race_scene.h"
