@@ -17,6 +17,7 @@
 #include "render/texture_archive.h"
 #include "screens/race/hud_sprites.h"
 #include "screens/race/camera.h"
+#include "screens/menu_widgets.h"
 #include "screens/race/pending_parts.h"
 #include "screens/race/race_network.h"
 #include "screens/race/race_scene.h"

@@ -15,6 +15,7 @@
 #include "render/pending_effects.h"
 #include "render/render_frame.h"
 #include "screens/race/camera.h"
+#include "screens/menu_widgets.h"
 #include "screens/race/pending_parts.h"
 #include "screens/race/race_hud.h"
 #include "screens/race/race_network.h"
@@ -52,7 +53,6 @@ constexpr int kFinishWaitSteps = 120 * 60;
 constexpr uint32_t kAlphaStep2 = 0x02000000;
 constexpr uint32_t kBannerAlphaMax = 0x80000000;
 constexpr uint32_t kMenuAlphaMax = 0xB0000000;
-constexpr uint32_t kClearWhite = 0x00FFFFFF;
 constexpr uint32_t kPauseItemFloor = 0x60FFFFFF;
 
 constexpr int kEndingMusicFadeStep = 2572, kEndingUnlockStep = 2580, kEndingLastStep = 2700;
