@@ -443,4 +443,26 @@ TEST_F(RaceScreenTest, LostSessionWhileWaitingDropsTheRace) {
     EXPECT_EQ(SceneState().next, 1);
 }
 
+// A player who never finishes holds the others at the goal for two minutes at most.
+TEST_F(RaceScreenTest, NetworkGoalWaitsForThePlayersForTwoMinutesAtMost) {
+    class SlowPeer final : public CRaceNetwork {
+    public:
+        bool HasSession() const override { return true; }
+        bool IsSessionActive() const override { return true; }
+        bool AllSlotsDone() const override { return done; }
+        bool done = false;
+    } network;
+    SetRaceNetwork(&network);
+    for (const bool done : {true, false}) {
+        network.done = done;
+        Enter(kSceneRace, kCourse, kMachine, kGameNetworkHost, kRaceSingle);
+        RaceState().phase = kRaceGoal;
+        const int wait = done ? 0 : 120 * 60;
+        Steps(wait + 180);
+        EXPECT_EQ(RaceState().phase, kRaceGoal) << "done " << done;
+        Step();
+        EXPECT_EQ(RaceState().phase, kRaceResultBanner) << "done " << done;
+    }
+}
+
 }  // namespace
