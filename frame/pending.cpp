@@ -2,10 +2,6 @@
 
 // Stand-ins for systems not built yet: see pending.h.
 
-void ResetCamera() {}
-void ApplyCameraTransforms() {}
-void UpdateCamera() {}
-
 void ResetNetPlayerTable() {}
 void ClosePeerSession() {}
 bool CreateChatInput() { return true; }
