@@ -139,8 +139,9 @@ void DrawRemainingTime() {
     const float x = narrow ? W() / 2 - 38.4f : W() / 2 - 48;
     const float step = narrow ? 38 : 48;
     const float sx = narrow ? 0.8f : 1, sy = narrow ? 0.6f : 1;
-    Pixel(hud::kLargeDigit0 + seconds / 10, x, 16, sx, sy);
-    Pixel(hud::kLargeDigit0 + seconds % 10, x + step, 16, sx, sy);
+    const uint32_t colour = RaceState().hudColour;
+    Pixel(hud::kLargeDigit0 + seconds / 10, x, 16, sx, sy, colour);
+    Pixel(hud::kLargeDigit0 + seconds % 10, x + step, 16, sx, sy, colour);
 }
 
 // The first entry of a half of the course's row whose machine is the player's; entry 0 when none.
