@@ -149,19 +149,23 @@ void StepEffects() {
     }
 }
 
-// A network race whose session ended becomes the network-drop phase; so does one that waited
-// too long for its players.
-void CheckNetworkDrop() {
+// The time-over or network-drop phase: the loops pause and the time-over music plays.
+void EndRaceEarly(int phase) {
     CRaceState& r = R();
-    if (!NetworkGame()) return;
-    const bool watched = r.phase == kRaceWaiting || r.phase == kRaceCountdown || r.phase == kRaceRacing ||
-                         r.phase == kRaceGoal;
-    if (!watched || Net().IsSessionActive()) return;
-    r.phase = kRaceNetworkDrop;
+    r.phase = phase;
     r.phaseTimer = 0;
     Services().PauseLoopedSounds();
     Services().StopMusic();
     Services().PlayMusic(kMusicTimeOver, 0, kFromSilence);
+}
+
+// A network race whose session ended becomes the network-drop phase.
+void CheckNetworkDrop() {
+    const CRaceState& r = R();
+    if (!NetworkGame()) return;
+    const bool watched = r.phase == kRaceWaiting || r.phase == kRaceCountdown || r.phase == kRaceRacing ||
+                         r.phase == kRaceGoal;
+    if (watched && !Net().IsSessionActive()) EndRaceEarly(kRaceNetworkDrop);
 }
 
 // ---- racers --------------------------------------------------------------------------------
@@ -421,13 +425,7 @@ void CountdownCuesAndGoal() {
     default: break;
     }
     if (r.lapsDone == r.lapsTotal && (r.phase == kRaceCountdown || r.phase == kRaceRacing)) ReachGoal();
-    if (r.remainingTime <= 0 && r.phase != kRaceTimeOver) {
-        r.phase = kRaceTimeOver;
-        r.phaseTimer = 0;
-        Services().PauseLoopedSounds();
-        Services().StopMusic();
-        Services().PlayMusic(kMusicTimeOver, 0, kFromSilence);
-    }
+    if (r.remainingTime <= 0 && r.phase != kRaceTimeOver) EndRaceEarly(kRaceTimeOver);
 }
 
 void PauseRequest() {
@@ -499,12 +497,8 @@ void PhaseWaiting() {
         r.waitSteps = 0;
         return;
     }
-    if (++r.waitSteps > kReadyWaitSteps) {
-        r.phase = kRaceNetworkDrop;
-        r.phaseTimer = 0;
-        Services().StopMusic();
-        Services().PlayMusic(kMusicTimeOver, 0, kFromSilence);
-    }
+    // Players that never get ready hold the race no longer than this.
+    if (++r.waitSteps > kReadyWaitSteps) EndRaceEarly(kRaceNetworkDrop);
 }
 
 void PhaseCountdown() {

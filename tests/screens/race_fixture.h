@@ -58,6 +58,13 @@ public:
     bool Played(int cue) const { return std::find(cues.begin(), cues.end(), cue) != cues.end(); }
 };
 
+// A peer session that is there and running; tests override what their players do.
+class ActiveSession : public CRaceNetwork {
+public:
+    bool HasSession() const override { return true; }
+    bool IsSessionActive() const override { return true; }
+};
+
 class RaceScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -221,11 +221,7 @@ TEST_F(RaceScreenTest, PauseMenuOffersItsItemsAndCarriesOutTheChoice) {
 }
 
 TEST_F(RaceScreenTest, NoPauseInNetworkRacesOrTheEnding) {
-    class ActiveSession final : public CRaceNetwork {
-    public:
-        bool HasSession() const override { return true; }
-        bool IsSessionActive() const override { return true; }
-    } network;
+    race_test::ActiveSession network;
     SetRaceNetwork(&network);
     Enter(kSceneRace, kCourse, kMachine, kGameNetworkHost, kRaceSingle);
     Steps(2);
@@ -401,10 +397,8 @@ TEST(RacePositions, ScoreOrdersCarsAndTheNearerToTheNextGateWinsATie) {
 // What the network sends is checked before it is used: a machine of 15, a course point of 1023,
 // a race option past the laps table.
 TEST_F(RaceScreenTest, NetworkValuesOutOfRangeAreClamped) {
-    class BadPeers final : public CRaceNetwork {
+    class BadPeers final : public race_test::ActiveSession {
     public:
-        bool HasSession() const override { return true; }
-        bool IsSessionActive() const override { return true; }
         int RaceOption() const override { return 7; }
         CRaceNetSlot Slot(int slot) const override {
             CRaceNetSlot s;
@@ -445,10 +439,8 @@ TEST_F(RaceScreenTest, LostSessionWhileWaitingDropsTheRace) {
 
 // A player who never finishes holds the others at the goal for two minutes at most.
 TEST_F(RaceScreenTest, NetworkGoalWaitsForThePlayersForTwoMinutesAtMost) {
-    class SlowPeer final : public CRaceNetwork {
+    class SlowPeer final : public race_test::ActiveSession {
     public:
-        bool HasSession() const override { return true; }
-        bool IsSessionActive() const override { return true; }
         bool AllSlotsDone() const override { return done; }
         bool done = false;
     } network;
