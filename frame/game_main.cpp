@@ -15,6 +15,8 @@
 #include "frame/save_file.h"
 #include "frame/scene_machine.h"
 #include "frame/test_hooks.h"
+#include "net/net_player_table.h"
+#include "net/peer_network.h"
 #include "screens/race/race_services.h"
 #include "race/replay_bank.h"
 #include "render/font_group.h"
@@ -26,6 +28,7 @@
 #include "render/render_frame.h"
 #include "render/renderer.h"
 #include "render/sprite_queue.h"
+#include "screens/chat_input.h"
 
 namespace {
 
@@ -129,7 +132,7 @@ bool StartGame() {
         return false;
     ReleaseLoadingTextures();
     services->system.ShowMainWindow();
-    return CreateChatInput();
+    return GetChatInput().Create(services->system.GetTextEntry());
 }
 
 bool RunFrame() {
@@ -197,7 +200,7 @@ int GameMain(platform::Services& services) {
             CheckTestRaceEnd();
         }
     }
-    DestroyChatInput();
+    GetChatInput().Destroy();
     ShutdownGame();
     SetPlatformServices(nullptr);
     return 0;

@@ -3,8 +3,3 @@
 // the start-up road, the main loop and the shutdown already run in their final order. When a
 // system is built, its declarations move to its own header and its stand-ins leave pending.cpp.
 
-// Network play and chat input.
-void ResetNetPlayerTable();
-void ClosePeerSession();
-bool CreateChatInput();
-void DestroyChatInput();

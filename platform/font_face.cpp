@@ -41,7 +41,9 @@ public:
 
     bool Render(char32_t codePoint, GlyphBitmap& out) override {
         const FT_UInt index = FT_Get_Char_Index(face_, FT_ULong(codePoint));
-        if (index == 0 || FT_Load_Glyph(face_, index, FT_LOAD_RENDER) != 0) return false;
+        // Light hinting: full hinting collapses thin strokes such as '_' (the composition's
+        // underline) to no pixels at all at these sizes.
+        if (index == 0 || FT_Load_Glyph(face_, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) return false;
         const FT_GlyphSlot slot = face_->glyph;
         const FT_Bitmap& bitmap = slot->bitmap;
         if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && bitmap.rows > 0) return false;

@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "platform/gfx_gl_shaders.h"
+#include "platform/letterbox.h"
 
 namespace gfx {
 namespace {
@@ -619,11 +620,8 @@ public:
         glViewport(0, 0, width, height);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        // The largest rectangle of the back buffer's aspect that fits, centred.
-        const double scale = std::min(static_cast<double>(width) / backWidth_, static_cast<double>(height) / backHeight_);
-        const int w = static_cast<int>(std::lround(backWidth_ * scale));
-        const int h = static_cast<int>(std::lround(backHeight_ * scale));
-        glViewport((width - w) / 2, (height - h) / 2, w, h);
+        const platform::Letterbox box = platform::FitLetterbox(width, height, backWidth_, backHeight_);
+        glViewport(box.x, box.y, box.width, box.height);
         glUseProgram(present_);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, gammaTexture_);

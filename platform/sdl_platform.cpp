@@ -8,6 +8,7 @@
 
 #include "platform/gfx_gl_device.h"
 #include "platform/sdl_input.h"
+#include "platform/sdl_text_entry.h"
 
 namespace platform {
 namespace {
@@ -37,6 +38,7 @@ public:
             std::fprintf(stderr, "window: %s\n", SDL_GetError());
             return false;
         }
+        text_.SetWindow(window_);
         return true;
     }
 
@@ -45,9 +47,14 @@ public:
     }
 
     void DestroyMainWindow() override {
+        text_.SetWindow(nullptr);
         if (window_) SDL_DestroyWindow(window_);
         window_ = nullptr;
     }
+
+    TextEntry* GetTextEntry() override { return &text_; }
+    // Before SDL quits.
+    void StopTextEntry() { text_.Stop(); }
 
     void ShowCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
@@ -58,6 +65,7 @@ public:
     bool PumpOneEvent() override {
         SDL_Event event;
         if (!SDL_PollEvent(&event)) return false;
+        text_.HandleEvent(event);
         switch (event.type) {
         case SDL_QUIT:
             quit_ = true;
@@ -92,6 +100,7 @@ private:
 
     SDL_Window* window_ = nullptr;
     bool quit_ = false;
+    SdlTextEntry text_;
 };
 
 class SdlPlatformImpl final : public SdlPlatform {
@@ -99,6 +108,7 @@ public:
     SdlPlatformImpl() : input_(CreateSdlInput()) {}
     ~SdlPlatformImpl() override {
         input_.reset();
+        system_.StopTextEntry();
         system_.DestroyMainWindow();
         SDL_Quit();
     }
@@ -114,6 +124,8 @@ private:
 std::unique_ptr<SdlPlatform> CreateSdlPlatform(std::string_view windowClass) {
     // SDL takes the X11 class name of its windows from the environment when its video starts.
     setenv("SDL_VIDEO_X11_WMCLASS", std::string(windowClass).c_str(), 1);
+    // A composition longer than the editing event's fixed buffer comes whole, in one extended event.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
         return nullptr;

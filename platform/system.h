@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/gfx_device.h"
+#include "platform/text_entry.h"
 
 namespace platform {
 
@@ -41,6 +42,9 @@ public:
 
     // Shows or hides the mouse pointer over the game window.
     virtual void ShowCursor(bool show) { (void)show; }
+
+    // Typed text for the game's entry lines, fed by PumpOneEvent; null on platforms without it.
+    virtual TextEntry* GetTextEntry() { return nullptr; }
 
     // The graphics device drawing into the main window, which must exist and must outlive it.
     // Null with the reason in error when it cannot be made (no OpenGL 3.3, a shader that does

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/gfx_device.h"
@@ -50,6 +51,10 @@ public:
     int ItemCount() const { return itemCount_; }
     int BytesUsed() const { return bytesUsed_; }
     const Item& ItemAt(int index) const { return items_.at(size_t(index)); }
+    std::string_view ItemText(int index) const {
+        const Item& item = ItemAt(index);
+        return {text_.data() + item.text, size_t(item.length)};
+    }
 
 private:
     // Glyphs by code page 932 character (lead << 8 | trail), so text is decoded only once.

@@ -1,7 +1,5 @@
 #include "screens/placeholder_screen.h"
 
-#include <memory>
-#include <optional>
 #include <string>
 
 #include "core/scene_state.h"
@@ -13,39 +11,23 @@
 #include "render/sprite_queue.h"
 #include "render/text_list.h"
 #include "render/texture_archive.h"
+#include "screens/chat_input.h"
 
 namespace {
 
 constexpr uint32_t kWhiteSquare = MakeTextureHandle(0, 36);  // 32x32
 constexpr uint32_t kDigitEight = MakePartHandle(0, 8);
 constexpr gfx::Argb kGreen = 0xFF20C020, kBlue = 0xFF2040E0, kYellow = 0xFFFFFF00;
-constexpr int kTextHeight = 16;
 
-// The sample's Japanese line, kept as code page 932 bytes as the text list takes them.
-struct SampleText {
-    CTextList list;
-    std::string line;
-    bool ready = false;
-};
-std::unique_ptr<SampleText> g_text;
-
-void DrawSampleText(CSpriteBatch& batch) {
-    if (g_text && g_text->ready) g_text->list.DrawAll(batch);
-}
-
+// The sample's Japanese line in the chat font, as code page 932 bytes as the font takes them.
 void QueueSampleText() {
-    if (!g_text) {
-        g_text = std::make_unique<SampleText>();
-        const std::optional<std::string> line = platform::Utf8ToCp932("日本語のテキスト");
-        g_text->ready = line && g_text->list.Create(kTextHeight, 64, 4) == 0;
-        if (line) g_text->line = *line;
-        SetSpriteBatchText(&DrawSampleText);
-    }
-    if (!g_text->ready) return;
+    static const std::string line = platform::Utf8ToCp932("日本語のテキスト").value_or("");
+    CTextList* font = GetChatFont();
+    if (!font || line.empty()) return;
     const Vec2 pen = CentredLayoutPoint(40, 440);
-    g_text->list.SetPen(int(pen.x), int(pen.y));
-    g_text->list.SetColour(kYellow);
-    g_text->list.Add(g_text->line.c_str());
+    font->SetPen(int(pen.x), int(pen.y));
+    font->SetColour(kYellow);
+    font->Add(line.c_str());
 }
 
 }  // namespace

@@ -107,4 +107,13 @@ TEST_F(GameMainTest, WindowThatCannotBeCreatedEndsBeforeInputStarts) {
     EXPECT_TRUE(std::filesystem::exists("save.dat"));
 }
 
+TEST_F(GameMainTest, AChatInputThatCannotBeMadeEndsTheStartBeforeTheFirstFrame) {
+    system.noTextEntry = true;
+    input.keys[key::Escape] = 0x80;
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(input.calls.readKeyboard, 0) << "no frame may run";
+    EXPECT_TRUE(system.messages.empty()) << "the chat input shows no message of its own";
+    EXPECT_TRUE(std::filesystem::exists("save.dat"));
+}
+
 }  // namespace

@@ -105,6 +105,18 @@ TEST_F(TextListTest, ALeadByteWithoutItsTrailIsOneCharacterAndNothingIsReadPastT
     EXPECT_LE(device.draws[0].vertices.size() / sizeof(gfx::VertexScreen), 12u) << "at most two glyphs";
 }
 
+TEST_F(TextListTest, UnderscoresDrawAtEveryChatFontSize) {
+    // The input method's converted clause is underlined with '_', a stroke thin enough for hinting
+    // to take away.
+    for (int height : {12, 14, 16, 18, 20}) {
+        ASSERT_EQ(list.Create(height, 64, 4), 0);
+        list.Add("__");
+        DrawList();
+        ASSERT_EQ(device.draws.size(), 1u) << height;
+        EXPECT_EQ(device.draws[0].vertices.size() / sizeof(gfx::VertexScreen), 12u) << "two quads at " << height;
+    }
+}
+
 TEST_F(TextListTest, WithoutADeviceCreationFailsAndAddingDoesNothing) {
     ScopedRenderDevice none(nullptr);
     EXPECT_EQ(list.Create(16, 64, 4), CTextList::kFail);

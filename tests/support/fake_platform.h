@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/system.h"
+#include "tests/support/fake_text_entry.h"
 #include "tests/support/recording_device.h"
 
 namespace fake {
@@ -40,6 +41,8 @@ public:
     RecordingDevice* device = nullptr;  // the last device made; owned by its caller
     int pendingEvents = 0;  // events PumpOneEvent takes before it reports none
     std::vector<Message> messages;
+    TextEntry textEntry;
+    bool noTextEntry = false;  // a platform without text entry
 
     bool CreateMainWindow(const platform::WindowDesc&) override {
         if (failWindow) return false;
@@ -55,6 +58,7 @@ public:
     }
     bool QuitPosted() const override { return quit; }
     void ShowCursor(bool show) override { cursorShown = show; }
+    platform::TextEntry* GetTextEntry() override { return noTextEntry ? nullptr : &textEntry; }
     std::unique_ptr<gfx::Device> CreateDevice(const gfx::DeviceDesc& desc, std::string& error) override {
         if (failDevice) {
             error = "no device for this test";
