@@ -17,6 +17,8 @@
 #include "frame/test_hooks.h"
 #include "net/net_player_table.h"
 #include "net/peer_network.h"
+#include "screens/race/race_network.h"
+#include "screens/race/race_network_peer.h"
 #include "screens/race/race_services.h"
 #include "race/replay_bank.h"
 #include "render/font_group.h"
@@ -87,6 +89,7 @@ bool StartGame() {
 
     InitGameSystems(services->clock);
     SetRaceServices(&g_raceServices);
+    SetRaceNetwork(&PeerRaceNetwork());
     ResetSceneState();
     ResetCamera();
 
@@ -183,6 +186,7 @@ void ShutdownGame() {
     if (platform::Services* services = PlatformServices()) services->system.DestroyMainWindow();
     SaveGameOnExit();
     SetRaceServices(nullptr);
+    SetRaceNetwork(nullptr);
     ClosePeerSession();
     ReleaseFrameTimer();
     ShutdownSound();

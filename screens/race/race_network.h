@@ -1,8 +1,8 @@
 #pragma once
 // What a network race reads and writes of the network player table and the peer session, as one
 // narrow interface. The plain implementation is "no session": no slot is active and nothing is
-// sent, which is what every race but a network race sees. The network layer's adapter installs
-// the real one; it takes the table's lock around each call.
+// sent (tests use it). The game installs the one over the network player table and the current
+// peer session (race_network_peer.h), which takes the table's lock around each read.
 //
 // Values that came over the network are checked here before the race uses them as indices: a
 // machine outside 0-14, a race option outside the laps table, a course point index that names no
