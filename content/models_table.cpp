@@ -7,13 +7,14 @@
 
 #include "content/courses.h"
 #include "content/models.h"
+#include "content/race_models.h"
 
 namespace content {
 
 namespace {
 
-enum class Kind { Digits, Stands, MachineStands, Courses, Panel, CarBody, NearDetail, LowDetail, Attachments, Effects, Glow,
-                  Passing, Scenery, Marker, CourseVisual, CourseMap };
+enum class Kind { Digits, Stands, MachineStands, Courses, Panel, CarBody, NearDetail, LowDetail, Attachments, Effects,
+                  Glow, Passing, Scenery, Marker, CourseVisual, CourseMap, Race };
 
 // id, kind, part count, draw type
 struct ModelRow {
@@ -46,6 +47,7 @@ constexpr int kCarParts = 24;
 constexpr int kSceneryDrawTypes[] = {6, 3, 4, 13, 15, 0, 11, 5};
 
 ModelRow RowFor(int id) {
+    if (IsRaceModel(id)) return {id, Kind::Race, RaceModelPartCount(id), RaceModelDrawType(id)};
     for (const ModelRow& row : kRows)
         if (row.id == id) return row;
     if (id >= kFirstCar && id <= kLastCar) return {id, Kind::CarBody, kCarParts, 2};
@@ -72,6 +74,7 @@ PartAsset MakeModelPart(const ModelRow& row, int index) {
     case Kind::Marker: return MarkerPart(row.id, index);
     case Kind::CourseVisual: return CourseVisualPart(CourseOfVisualModel(row.id));
     case Kind::CourseMap: return CourseMapPart(CourseOfMapModel(row.id));
+    case Kind::Race: return RaceModelPart(row.id, index);
     }
     return {};
 }

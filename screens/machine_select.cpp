@@ -10,7 +10,7 @@
 #include "render/texture_archive.h"
 #include "screens/menu_art.h"
 #include "screens/menu_widgets.h"
-#include "screens/pending_views.h"
+#include "screens/race/car_drawing.h"
 #include "screens/race/camera.h"
 #include "screens/select_screens_common.h"
 #include "screens/selection_models.h"

@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for parts another branch is building: the race's drawing (cars, cockpit panel,
-// scenery, course map, name tags).
+// Stand-ins for parts another branch is building: the cockpit panel, the course scenery and
+// the course map.
 // Each keeps the name and signature its own header will have and does the least that lets the
 // race run; this file goes when those parts land.
 
@@ -11,11 +11,9 @@ class CCar;
 class CRacer;
 
 // Race drawing.
-void DrawRacerCar(const CRacer& racer);
 void DrawCockpitPanel(const CCar& car);
 void ResetGearLamps();
 void FadeGearLamps(const CCar& car);
 void DrawCourseScenery(int course, int countdownDigit);
 void ResetCourseMovingObject();
 void DrawCourseMap(int course, std::span<const int32_t, 8> slotKinds);
-void ToggleNameTags();

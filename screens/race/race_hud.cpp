@@ -16,7 +16,9 @@
 #include "render/sprite_queue.h"
 #include "render/texture_archive.h"
 #include "screens/race/hud_sprites.h"
+#include "screens/race/name_labels.h"
 #include "screens/race/camera.h"
+#include "screens/race/car_drawing.h"
 #include "screens/menu_widgets.h"
 #include "screens/race/pending_parts.h"
 #include "screens/race/race_network.h"
@@ -520,7 +522,7 @@ void ClearRaceFontGroups() {
 }
 
 void EnableRaceFontGroups(int phase) {
-    for (int group : {kGroupTimes, kGroupLapCounter, kGroupCourseName, kGroupMenu}) {
+    for (int group : {kGroupTimes, kGroupLapCounter, kGroupCourseName, kGroupMenu, kNameLabelGroup}) {
         if (!SelectGroup(group)) continue;
         Fonts().SetEnabled(group == kGroupTimes && phase == kRaceWaiting ? 0 : 1);
     }
@@ -536,6 +538,17 @@ void InitSaveMenu() {
     CMenuItem rows[kSaveRows];
     for (int i = 0; i < kSaveRows; ++i) rows[i] = {96, 104.0f + 30 * float(i), -1, -1};
     InitMenuCursor(kSaveRows, rows);
+}
+
+void CreateRacerNameLabels() {
+    const CRaceState& r = RaceState();
+    const int group = StandardFontGroup(kNameLabelGroup);
+    for (int slot = 0; slot < kRaceSlots; ++slot) {
+        CRacer& racer = Racers()[size_t(slot)];
+        racer.labelHandles[0] = racer.labelHandles[1] = -1;
+        if (r.slotKinds[size_t(slot)] == kControlEmpty) continue;
+        CreateNameLabels(racer, Fonts(), group, SecondFontGroups(), 0, racer.GetCar().name);
+    }
 }
 
 void CreateNetworkNameList() {
@@ -566,7 +579,7 @@ void DrawRaceScene() {
     const int mode = setup.gameMode;
     const bool network = IsNetworkGame();
     const int local = LocalSlot();
-    const std::array<CRacer, kRacerCount>& racers = Racers();
+    std::array<CRacer, kRacerCount>& racers = Racers();
 
     // 1. A network race shows only its waiting picture until every player is ready.
     if (network && !RaceNetwork().AllSlotsReady()) {
@@ -580,10 +593,10 @@ void DrawRaceScene() {
     for (int slot = 0; slot < kRaceSlots; ++slot) {
         const int kind = r.slotKinds[size_t(slot)];
         if (slot == local || kind == kControlEmpty) continue;
-        if ((mode == kGameEightCars) || (network && kind == kControlRemote)) DrawRacerCar(racers[size_t(slot)]);
+        if ((mode == kGameEightCars) || (network && kind == kControlRemote)) DrawRacer(racers[size_t(slot)]);
     }
-    if (r.raceView != kCameraCockpit) DrawRacerCar(racers[size_t(local)]);
-    if (setup.raceType == kRaceGhost && id == kSceneRace) DrawRacerCar(racers[1]);
+    if (r.raceView != kCameraCockpit) DrawRacer(racers[size_t(local)]);
+    if (setup.raceType == kRaceGhost && id == kSceneRace) DrawRacer(racers[1]);
 
     // 4-6. Cockpit, scenery, map.
     const bool ownView = id == kSceneRace || (id == kSceneReplayFile && r.raceView != kCameraDirector);

@@ -7,10 +7,12 @@
 
 #include <cstdint>
 
-// The font groups the HUD prints into (standard groups of the main set): 3 small times and the
+// The font groups the race prints into (standard groups of the main set): 3 small times and the
 // lap list, 6 the lap counter, 1 the course name, 4 the network players' names, 5 menu rows and
-// the network results' names.
-inline constexpr int kRaceFontGroups[] = {3, 6, 1, 4, 5};
+// the network results' names, 7 the name labels over the cars (their mirrored twins go into
+// group 0 of the second set).
+inline constexpr int kRaceFontGroups[] = {3, 6, 1, 4, 5, 7};
+inline constexpr int kNameLabelGroup = 7;
 
 // Empties and disables the race's font groups, or one of them.
 void ClearRaceFontGroups();
@@ -26,6 +28,8 @@ void InitSaveMenu();
 
 // The network players' names, printed once at the race's entry (scene 18, network races).
 void CreateNetworkNameList();
+// The name label over each racer's car, printed once at the race's entry.
+void CreateRacerNameLabels();
 
 // Times in the HUD's forms, at (x, y) of the 640x480 layout.
 void DrawSmallTime(int32_t frames, int32_t correction, float x, float y, uint32_t colour);

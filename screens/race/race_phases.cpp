@@ -16,6 +16,7 @@
 #include "render/render_frame.h"
 #include "screens/race/camera.h"
 #include "screens/menu_widgets.h"
+#include "screens/race/name_labels.h"
 #include "screens/race/pending_parts.h"
 #include "screens/race/race_hud.h"
 #include "screens/race/race_network.h"

@@ -235,6 +235,7 @@ void InitRaceScene() {
         if (slot != local && (plan.kind == kControlComputer || plan.kind == kControlRemote || mode == kGameEightCars))
             racers[size_t(local)].GetCar().AddOtherCar(&racer.GetCar());
     }
+    CreateRacerNameLabels();
     CRacer& localRacer = racers[size_t(local)];
     if (id != kSceneEnding) localRacer.ResetSounds();
     if (id == kSceneRace && g_testSwitches.autopilot) localRacer.SetAutopilot(true);

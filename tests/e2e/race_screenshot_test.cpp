@@ -1,5 +1,6 @@
 // The race HUD in the real binary, headless at 1024x768, read back from presented images: the
-// countdown's "3" at the race start, the clock and the lap list mid-race, and the result table.
+// countdown's "3" at the race start, the clock and the lap list mid-race, and the result table,
+// over the cars and their name labels.
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,8 @@ constexpr int kCountdownPresent = 45, kRacePresent = 336, kResultPresent = 1100;
 // Where the 640x480 layout lands on 1024x768.
 constexpr int kLayoutX = 192, kLayoutY = 86;
 
-bool Golden(Rgb c) { return c.r > 200 && c.g > 150 && c.b < 100; }
+// The HUD's gold (255, 210, 60), told from the name labels' yellow by its green.
+bool Golden(Rgb c) { return c.r > 200 && c.g > c.r * 7 / 10 && c.g < c.r * 9 / 10 && c.b < 100; }
 bool White(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 
 // Space taps once the result table has been captured: through the table and the save menu.
