@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -173,13 +174,14 @@ BENCHMARK(BM_RaceScreenStep)->Arg(0)->Arg(4)->Arg(8)->Unit(benchmark::kMicroseco
 void BM_RaceScreenWholeRace(benchmark::State& state) {
     const int course = int(state.range(0));
     long steps = 0, allocations = 0;
-    double seconds = 0;
+    double seconds = 0, cpuSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         GameSrand(11);
         EnterRace(course);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpuStart = std::clock();
         CountingWindow window;
         long raceSteps = 0;
         while (RaceState().phase != kRaceGoal && RaceState().phase != kRaceTimeOver && raceSteps < 40000) {
@@ -188,10 +190,14 @@ void BM_RaceScreenWholeRace(benchmark::State& state) {
         }
         allocations += window.Count();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpuSeconds += double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         steps += raceSteps;
     }
     state.counters["steps"] = benchmark::Counter(double(steps), benchmark::Counter::kAvgIterations);
+    // Game time over wall time, and over the process's processor time (the same on an idle machine;
+    // the second is the figure to read on a loaded one).
     state.counters["x_real_time"] = benchmark::Counter(double(steps) / 60.0 / std::max(seconds, 1e-9));
+    state.counters["x_real_time_cpu"] = benchmark::Counter(double(steps) / 60.0 / std::max(cpuSeconds, 1e-9));
     state.counters["heap_allocations"] = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
     SetRaceServices(nullptr);
 }
