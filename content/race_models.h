@@ -36,6 +36,9 @@ int SceneryModelPartCount(int modelId);
 int SceneryModelDrawType(int modelId);
 PartAsset SceneryModelPart(int modelId, int index);
 
+// The sky and land of a course without a scenery list, added to its course model.
+void AddOwnSky(MeshBuilder& mesh, int course);
+
 // A part that draws nothing visible, for indices no table names.
 PartAsset SparePart(int modelId, int index);
 

@@ -3,6 +3,7 @@
 // course models' asphalt and kerb grain.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -41,11 +42,23 @@ Image SoftGlow() {
 
 // Asphalt: dark speckles on light grey, so the road's vertex colour shows through with texture.
 Image Asphalt() {
-    Image image = Grain(64, 200, 7);
-    for (int i = 0; i < 220; ++i) {
+    Image image = Grain(64, 226, 7);
+    for (int i = 0; i < 160; ++i) {
         const uint32_t h = Noise(uint32_t(i), 91, 3);
-        image.Set(int(h % 64), int(h / 64 % 64), {150, 150, 150, 255});
+        image.Set(int(h % 64), int(h / 64 % 64), {196, 196, 196, 255});
     }
+    return image;
+}
+
+// Water: soft bright bands that the scrolling offset moves across the surface.
+Image Ripples() {
+    Image image(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float wave = 0.5f + 0.25f * std::sin(float(x) * 0.2f + std::sin(float(y) * 0.15f) * 2) + 0.25f * std::sin(float(y) * 0.3f);
+            const int v = 205 + int(50 * wave);
+            image.Set(x, y, {uint8_t(v), uint8_t(v), uint8_t(std::min(255, v + 10)), 255});
+        }
     return image;
 }
 
@@ -60,7 +73,7 @@ bool IsCourseVisualOrMap(int modelId) {
 std::optional<std::array<Image, 3>> RaceModelTextures(int modelId) {
     if (IsCourseVisualOrMap(modelId)) return std::array<Image, 3>{Asphalt(), Grain(32, 215, 5), SoftGlow()};
     if (!IsRaceModel(modelId)) return std::nullopt;
-    return std::array<Image, 3>{Grain(32, 232, uint32_t(modelId)), Grain(32, 215, 11), SoftGlow()};
+    return std::array<Image, 3>{Grain(32, 244, uint32_t(modelId)), Ripples(), SoftGlow()};
 }
 
 PartAsset MakeRacePart(int modelId, const std::string& name, MeshBuilder& mesh) {

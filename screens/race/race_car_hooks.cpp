@@ -3,7 +3,6 @@
 #include "race/race_hooks.h"
 #include "render/pending_effects.h"
 #include "screens/race/camera.h"
-#include "screens/race/pending_parts.h"
 #include "sound/sound_effects.h"
 
 namespace {

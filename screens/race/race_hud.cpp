@@ -20,7 +20,8 @@
 #include "screens/race/camera.h"
 #include "screens/race/car_drawing.h"
 #include "screens/menu_widgets.h"
-#include "screens/race/pending_parts.h"
+#include "screens/race/cockpit_panel.h"
+#include "screens/race/course_scenery.h"
 #include "screens/race/race_network.h"
 #include "screens/race/race_scene.h"
 #include "screens/race/race_state.h"
@@ -601,8 +602,8 @@ void DrawRaceScene() {
     // 4-6. Cockpit, scenery, map.
     const bool ownView = id == kSceneRace || (id == kSceneReplayFile && r.raceView != kCameraDirector);
     if (ownView) DrawCockpitPanel(racers[size_t(local)].GetCar());
-    DrawCourseScenery(setup.course, r.countdownDigit);
-    if (ownView && GameOptions().IsCourseMapShown()) DrawCourseMap(setup.course, r.slotKinds);
+    DrawCourseScenery();
+    if (ownView && GameOptions().IsCourseMapShown()) DrawCourseMap(r.slotKinds);
 
     // 7, 8. Time, best times, place, names, laps.
     if (id == kSceneRace) {

@@ -17,7 +17,6 @@
 #include "screens/race/camera.h"
 #include "screens/menu_widgets.h"
 #include "screens/race/name_labels.h"
-#include "screens/race/pending_parts.h"
 #include "screens/race/race_hud.h"
 #include "screens/race/race_network.h"
 #include "screens/race/race_positions.h"
@@ -253,7 +252,6 @@ bool StepRacers() {
     CRacer& local = LocalRacer();
     local.Update();
     local.GetCar().UpdateEngineSound();
-    FadeGearLamps(local.GetCar());
     // After the goal the computer drives the player's car on; a replayed car keeps its track,
     // which records who drove it.
     if (r.phase == kRaceGoal && local.GetCar().controlKind == kControlLocal) local.SetAutopilot(true);

@@ -14,7 +14,8 @@
 #include "render/pending_effects.h"
 #include "render/render_frame.h"
 #include "screens/race/camera.h"
-#include "screens/race/pending_parts.h"
+#include "screens/race/cockpit_panel.h"
+#include "screens/race/course_scenery.h"
 #include "screens/race/race_car_hooks.h"
 #include "screens/race/race_hud.h"
 #include "screens/race/race_network.h"
@@ -246,8 +247,7 @@ void InitRaceScene() {
             racers[size_t(slot)].GetCar().progress.finishOrder = r.places[size_t(slot)];
     }
 
-    // 15. Cockpit lamps and the camera.
-    ResetGearLamps();
+    // 15. The camera.
     ResetCamera();
 
     // 16. Pause menu and the race view.

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "race/course_data.h"
+#include "screens/race/course_scenery.h"
+#include "screens/race/panel_model_set.h"
 
 namespace {
 
@@ -37,8 +39,7 @@ constexpr std::array<RaceLoadingPicture, 13> kLoadingPictures = {{
     {30, 31}, {32, 33}, {34, 35}, {36, 37},
 }};
 
-// Model ids: the cockpit panel of each machine, the map markers, the effects.
-constexpr std::array<int, 15> kMachinePanels = {4, 7, 10, 13, 16, 19, 31, 4, 7, 10, 13, 16, 19, 31, 4};
+// Model ids: the map markers and the effects.
 constexpr int kMapMarkers = 123;
 constexpr int kEffects = 48;
 
@@ -95,10 +96,10 @@ const RaceLoadingPicture& LoadingPictureOf(int course) {
 }
 
 std::span<const int> RaceModelsOf(int machine, int course) {
-    static std::array<int, 4> models;
-    const int map = kCourseMapModels[size_t(ValidCourse(course))];
-    models = {kMachinePanels[size_t(ValidMachine(machine))], kCourseVisualModels[size_t(ValidCourse(course))],
-              map >= 0 ? map : kMapMarkers, kMapMarkers};
+    static std::array<int, 5> models;
+    const std::array<int, 3> courseModels = CourseModels(course);
+    const int panel = CockpitPanelModel(ValidMachine(machine));
+    models = {panel >= 0 ? panel : kMapMarkers, courseModels[0], courseModels[1], courseModels[2], kMapMarkers};
     return models;
 }
 
@@ -108,8 +109,10 @@ std::span<const int> PreloadedModelsOf(int) {
 }
 
 std::span<const int> ModelsUnloadedAfterRace(int machine, int course) {
-    static std::array<int, 2> models;
-    models = {kMachinePanels[size_t(ValidMachine(machine))], kCourseVisualModels[size_t(ValidCourse(course))]};
+    static std::array<int, 3> models;
+    const std::array<int, 3> courseModels = CourseModels(course);
+    const int panel = CockpitPanelModel(ValidMachine(machine));
+    models = {panel >= 0 ? panel : kMapMarkers, courseModels[0], courseModels[1]};
     return models;
 }
 

@@ -43,9 +43,10 @@ const RaceLoadingPicture& LoadingPictureOf(int course);
 inline constexpr int kFirstRoundBanner = 18;
 inline constexpr int kRoundBannerCount = 12;
 
-// Models a race loads (the machine's cockpit panel, the course, its map and the map markers),
-// those whose textures it only preloads (the effects), and those its exit unloads unless the
-// race restarts (the panel and the course). The car bodies stay loaded from start-up on.
+// Models a race loads (the machine's cockpit panel, the course, its scenery and map, the map
+// markers), those whose textures it only preloads (the effects), and those its exit unloads
+// unless the race restarts (the panel, the course and its scenery). The car bodies stay loaded
+// from start-up on.
 std::span<const int> RaceModelsOf(int machine, int course);
 std::span<const int> PreloadedModelsOf(int course);
 std::span<const int> ModelsUnloadedAfterRace(int machine, int course);

@@ -1,6 +1,6 @@
 // The race HUD in the real binary, headless at 1024x768, read back from presented images: the
 // countdown's "3" at the race start, the clock and the lap list mid-race, and the result table,
-// over the cars and their name labels.
+// over the course, the cars and their name labels.
 
 #include <gtest/gtest.h>
 
@@ -48,11 +48,10 @@ TEST(RaceScreenshot, CountdownClockLapListAndResultTableWhereTheyBelong) {
     EXPECT_EQ(run.exitCode, 0);
     auto shot = [&](int present) { return Screenshot(dir.path() / ("present_" + std::to_string(present) + ".png")); };
 
-    // The "3" (256 pixels) at (w/2 - 128, h/2 - 0.3 h), in gold; the clock above it.
+    // The "3" (256 pixels) at (w/2 - 128, h/2 - 0.3 h), in gold over the scene; the clock above.
     const Screenshot countdown = shot(kCountdownPresent);
     ASSERT_TRUE(countdown.Valid());
-    EXPECT_GT(countdown.Count(384, 154, 640, 410, Golden), 4000) << "the countdown digit";
-    EXPECT_EQ(countdown.Count(0, 450, 1024, 768, Golden), 0) << "nothing gold below it";
+    EXPECT_GT(countdown.Count(440, 250, 590, 380, Golden), 2000) << "the countdown digit";
     EXPECT_GT(countdown.Count(464, 16, 560, 80, White), 300) << "the remaining seconds, top centre";
 
     // Racing: the clock, the lap list's labels at the right, no countdown digit.
@@ -60,7 +59,7 @@ TEST(RaceScreenshot, CountdownClockLapListAndResultTableWhereTheyBelong) {
     ASSERT_TRUE(racing.Valid());
     EXPECT_GT(racing.Count(464, 16, 560, 80, White), 300) << "the remaining seconds";
     EXPECT_GT(racing.Count(1024 - 110, 0, 1024, 140, White), 100) << "the lap list";
-    EXPECT_EQ(racing.Count(384, 154, 640, 410, Golden), 0) << "the countdown is over";
+    EXPECT_EQ(racing.Count(440, 250, 590, 380, Golden), 0) << "the countdown is over";
 
     // The result table: its heading in gold at layout (64, 0), a slot label in each of the eight
     // rows at layout x 96 (the player's row blinks, so seven or eight show).

@@ -18,7 +18,6 @@
 #include "race/replay_bank.h"
 #include "screens/race/camera.h"
 #include "screens/menu_widgets.h"
-#include "screens/race/pending_parts.h"
 #include "screens/race/race_network.h"
 #include "screens/race/race_scene.h"
 #include "screens/race/race_services.h"
