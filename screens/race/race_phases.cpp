@@ -340,9 +340,14 @@ void CheckLap() {
     CRaceState& r = R();
     const CCourseProgress& pr = LocalCar().progress;
     const size_t lap = size_t(std::clamp(r.lapsDone, 0, kRaceLapEntries - 1));
-    // The pass from the grid over the line starts the first lap; every later valid pass ends one.
+    // The grid lies behind the line: the pass from the grid starts the first lap, and every later
+    // valid pass ends one. Every pass but the last grants the lap bonus, the grid's included, so
+    // the run-up and the first lap have the time limit and one bonus, the clock the courses' time
+    // limits are made for.
+    const bool gridPass = pr.validLap && pr.laps == 1;
     const bool valid = pr.validLap && pr.laps >= 2 && r.lapsDone < r.lapsTotal;
     const bool invalid = pr.invalidLap && r.lapsDone < r.lapsTotal;
+    if (gridPass && !NetworkGame()) r.remainingTime += r.validLapBonus;
     if (valid) {
         r.lapCorrections[lap] = int32_t(pr.lapCorrectionMs);
         if (Scene().current == kSceneRace) {

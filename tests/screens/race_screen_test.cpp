@@ -90,29 +90,38 @@ TEST_F(RaceScreenTest, CountdownShowsItsDigitsAndTheRaceStartsOneStepPastZero) {
 
 TEST_F(RaceScreenTest, LapsAddTheirBonusesAndOnlyValidLapsCount) {
     struct Case {
+        int linePasses;  // before this one; 0: the pass from the grid
         bool inOrder;
-        int lapsDone, bannerKind, cue;
-        bool validBonus;
+        int lapsDone, cue;  // cue 0: none
+        bool banner, validBonus;
     };
-    for (const Case c : {Case{true, 1, 1, 82, true}, Case{false, 0, 0, 84, false}}) {
+    const Case cases[] = {
+        {1, true, 1, 82, true, true},     // a lap
+        {1, false, 0, 84, true, false},   // a checkpoint missed: no lap, the smaller bonus
+        {0, true, 0, 0, false, true},     // the grid's pass: no lap yet, but the lap bonus
+    };
+    for (const Case& c : cases) {
         Enter(kSceneRace, kCourse, kMachine, kGameOneCar, kRaceChampionship);
         CRaceState& r = RaceState();
         ASSERT_GE(r.line.checkpointCount, 2) << "the course has a checkpoint besides the line";
         StartRacing();
         r.remainingTime = 1000;
         r.lapFrames[0] = 2000;
-        PlaceBeforeLine(1, c.inOrder);
+        services.cues.clear();
+        PlaceBeforeLine(c.linePasses, c.inOrder);
         Step();
         const CCourseData& data = GetCourseData(kCourse);
-        EXPECT_EQ(r.lapsDone, c.lapsDone) << "in order " << c.inOrder;
-        EXPECT_EQ(r.remainingTime, 999 + (c.validBonus ? data.lapBonus : data.checkpointBonus)) << "in order " << c.inOrder;
-        EXPECT_EQ(r.lapBannerKind, c.bannerKind);
-        EXPECT_EQ(r.lapBannerTimer, 89) << "90, less the step's own";
-        EXPECT_TRUE(services.Played(c.cue));
-        if (c.inOrder) {
+        EXPECT_EQ(r.lapsDone, c.lapsDone) << "passes " << c.linePasses << " in order " << c.inOrder;
+        EXPECT_EQ(r.remainingTime, 999 + (c.validBonus ? data.lapBonus : data.checkpointBonus))
+            << "passes " << c.linePasses << " in order " << c.inOrder;
+        EXPECT_EQ(r.lapBannerTimer, c.banner ? 89 : 0) << "90, less the step's own";
+        EXPECT_EQ(services.cues, c.cue ? std::vector<int>{c.cue} : std::vector<int>{});
+        if (c.cue == 82) {
+            EXPECT_EQ(r.lapBannerKind, 1);
             EXPECT_EQ(r.lapRecord[0], 1) << "the first lap under three minutes is the course's best";
             EXPECT_EQ(AllTimeTable()[kCourse][CBestTimeTable::kLapFrames], 2001);
-        } else {
+        } else if (c.cue == 84) {
+            EXPECT_EQ(r.lapBannerKind, 0);
             EXPECT_EQ(r.invalidLapFrames[0], 2001);
             Step();
             EXPECT_EQ(r.lapFrames[0], 2002) << "an invalid lap's time runs on";
