@@ -33,14 +33,10 @@ constexpr int kMaxBrakeGatesPerTurn = 8;
 // units a step.
 constexpr double kAverageUnitsPerStep = 5;
 
-// Gate ranges where the computer progress skips its moving-backwards test: course, first, last.
-struct ExceptionRow {
-    int course, first, last;
-};
-constexpr ExceptionRow kBackwardsExceptions[] = {
-    {6, 13, 16},   {8, 82, 86},   {8, 99, 101},  {8, 112, 115}, {8, 126, 130},
-    {8, 142, 147}, {8, 162, 166}, {8, 297, 301}, {10, 16, 18},
-};
+// How far a gate reaches from its course point across the course (the race builds it so); walls
+// must lie inside it. A margin on top finds gates that reach near another part of the course.
+constexpr float kGateReach = 300;
+constexpr float kReachMargin = 100;
 
 // Ground polygons are grown by this much around their centre, so that neighbours overlap a
 // little and rounding in the inside test never leaves a crack along a shared edge.
@@ -270,6 +266,19 @@ BuiltCourse BuildCourse(int index, const CourseDescription& desc) {
         samples.push_back(s);
     }
     if (desc.pieces.back().endHeight != 0) throw std::runtime_error(std::string(desc.name) + ": must end at height 0");
+    // The course lies centred on the world origin, where the course map turns about and the
+    // passing objects of the sky are placed.
+    double minX = 1e30, maxX = -1e30, minZ = 1e30, maxZ = -1e30;
+    for (const Sample& s : samples) {
+        minX = std::min(minX, s.state.x);
+        maxX = std::max(maxX, s.state.x);
+        minZ = std::min(minZ, s.state.z);
+        maxZ = std::max(maxZ, s.state.z);
+    }
+    for (Sample& s : samples) {
+        s.state.x -= std::round((minX + maxX) / 2);
+        s.state.z -= std::round((minZ + maxZ) / 2);
+    }
     std::vector<double> smoothBanks(size_t(n), 0);
     for (int i = 0; i < n; ++i) {
         double sum = 0;
@@ -279,24 +288,30 @@ BuiltCourse BuildCourse(int index, const CourseDescription& desc) {
 
     // Course points: the start line at 0, the checkpoint about halfway round, clear of the gates
     // where the backwards test is skipped.
-    int checkpoint = n / 2;
-    for (const auto& [first, last] : BackwardsTestExceptions(index))
-        if (checkpoint >= first - 1 && checkpoint <= last + 1) checkpoint = last + 2;
-    out.checkpoint = checkpoint;
     for (int i = 0; i < n; ++i) {
         const Sample& s = samples[size_t(i)];
-        float marker = desc.pieces[size_t(s.piece)].marker;
-        if (i == 0) marker = 0.1f;
-        if (i == checkpoint) marker = 0.5f;
+        const float marker = i == 0 ? 0.1f : desc.pieces[size_t(s.piece)].marker;
         out.points.push_back({float(s.state.x), float(heights[size_t(i)]), float(s.state.z), marker});
     }
+    out.backwardsExceptions = BackwardsTestExceptions(out.points);
+    int checkpoint = n / 2;
+    for (const auto& [first, last] : out.backwardsExceptions)
+        if (checkpoint >= first - 1 && checkpoint <= last + 1) checkpoint = last + 2;
+    if (checkpoint >= n - 1) throw std::runtime_error(std::string(desc.name) + ": no place for the checkpoint");
+    out.checkpoint = checkpoint;
+    out.points[size_t(checkpoint)].marker = 0.5f;
 
     // Cross sections: the road's height at a lateral offset u (positive to the left) is
-    // y - u * tan(bank); beyond the road edge the ground stays level.
-    const float hw = desc.halfWidth, wallOffset = desc.halfWidth + desc.runOff;
-    const float outer = wallOffset + kFallbackMargin;
+    // y - u * tan(bank); beyond the road edge the ground stays level. The half width follows the
+    // pieces' width scales, blended like the banks.
     std::vector<V3> leftOuter, rightOuter;
     for (int i = 0; i < n; ++i) {
+        double scale = 0;
+        for (int k = -kBankSmoothing; k <= kBankSmoothing; ++k)
+            scale += desc.pieces[size_t(samples[size_t((i + k + n) % n)].piece)].widthScale;
+        const float hw = desc.halfWidth * float(scale / (2 * kBankSmoothing + 1));
+        const float wallOffset = hw + desc.runOff, outer = wallOffset + kFallbackMargin;
+        if (wallOffset >= kGateReach) throw std::runtime_error(std::string(desc.name) + ": the walls lie beyond the gates' reach");
         const Sample& s = samples[size_t(i)];
         const double nx = -std::sin(s.state.heading), nz = std::cos(s.state.heading);
         const double y = heights[size_t(i)], slope = std::tan(smoothBanks[size_t(i)]);
@@ -359,10 +374,41 @@ BuiltCourse BuildCourse(int index, const CourseDescription& desc) {
     return out;
 }
 
-std::vector<std::pair<int, int>> BackwardsTestExceptions(int course) {
+std::vector<std::pair<int, int>> BackwardsTestExceptions(const std::vector<CoursePointOut>& points) {
+    const int n = int(points.size());
+    // A gate reaches this far from its point (the start line's farther); it is compared with every
+    // stretch of the centre line at least this many points away.
+    constexpr float kStartReach = 500;
+    constexpr int kNeighbours = 4;
+    std::vector<bool> reaches(size_t(n), false);
+    for (int i = 0; i < n; ++i) {
+        const CoursePointOut& p = points[size_t(i)];
+        const CoursePointOut& q = points[size_t((i + 1) % n)];
+        const double dx = q.x - p.x, dz = q.z - p.z, len = std::hypot(dx, dz);
+        const double reach = (i == 0 ? kStartReach : kGateReach) + kReachMargin;
+        const double ax = p.x - dz / len * reach, az = p.z + dx / len * reach;
+        const double bx = p.x + dz / len * reach, bz = p.z - dx / len * reach;
+        for (int j = 0; j < n && !reaches[size_t(i)]; ++j) {
+            const int apart = std::min(std::abs(i - j), n - std::abs(i - j));
+            if (apart <= kNeighbours) continue;
+            const CoursePointOut& u = points[size_t(j)];
+            const CoursePointOut& v = points[size_t((j + 1) % n)];
+            // The gate segment a-b against the centre-line segment u-v.
+            const double d1 = (bx - ax) * (u.z - az) - (bz - az) * (u.x - ax);
+            const double d2 = (bx - ax) * (v.z - az) - (bz - az) * (v.x - ax);
+            const double d3 = (v.x - u.x) * (az - u.z) - (v.z - u.z) * (ax - u.x);
+            const double d4 = (v.x - u.x) * (bz - u.z) - (v.z - u.z) * (bx - u.x);
+            reaches[size_t(i)] = d1 * d2 <= 0 && d3 * d4 <= 0;
+        }
+    }
     std::vector<std::pair<int, int>> ranges;
-    for (const ExceptionRow& e : kBackwardsExceptions)
-        if (e.course == course) ranges.push_back({e.first, e.last});
+    for (int i = 0; i < n; ++i) {
+        if (!reaches[size_t(i)]) continue;
+        if (!ranges.empty() && ranges.back().second == i - 1)
+            ranges.back().second = i;
+        else
+            ranges.push_back({i, i});
+    }
     return ranges;
 }
 

@@ -22,11 +22,12 @@ struct CoursePiece {
     float endHeight = 0;
     float bankDegrees = 0;  // road cross slope, raised on the outside of a turn
     float marker = 0;       // course point marker / surface value of the piece's points
+    float widthScale = 1;   // the road's half width over the course's own, blended between pieces
 };
 
 struct CourseDescription {
     const char* name;
-    float halfWidth;      // road, from the centre line to its edge
+    float halfWidth;      // road, from the centre line to its edge (times each piece's width scale)
     float runOff;         // fallback ground between the road edge and the wall
     float wallHeight;
     // Pieces in driving order, starting at the origin heading +x. The first piece is the start
@@ -80,10 +81,14 @@ struct BuiltCourse {
     float lateralOffset;
     std::vector<int> lookAhead;  // per machine type
     float length;                // of the centre line
+    // Gate ranges (first, last) where the course progress skips its moving-backwards test.
+    std::vector<std::pair<int, int>> backwardsExceptions;
 };
 
-// Gate ranges (first, last) where the computer progress skips its moving-backwards test.
-std::vector<std::pair<int, int>> BackwardsTestExceptions(int course);
+// The gates of course points whose line across the course reaches another part of the course:
+// a car there may cross a gate of that other part, and its progress would look like a move
+// backwards. As ranges of consecutive gates (first, last); none where every gate stays clear.
+std::vector<std::pair<int, int>> BackwardsTestExceptions(const std::vector<CoursePointOut>& points);
 
 BuiltCourse BuildCourse(int index, const CourseDescription& description);
 const std::vector<BuiltCourse>& BuiltCourses();

@@ -11,13 +11,20 @@ namespace {
 
 constexpr float kDegree = 3.14159265f / 180;
 // Turns are drawn at this multiple of their written radius: the machines' steering turns a path
-// of about 1300 units at 280 km/h, so no fast turn should be tighter than about 1400.
+// of about 1300 units at 280 km/h, so no fast turn should be tighter than about 1400; the hairpins
+// (a radius of about 630) are taken after the computer drivers' brake gates.
 constexpr float kRadiusScale = 1.5f;
 
 CoursePiece Straight(float length, float endHeight = 0, float marker = 0) { return {length, 0, endHeight, 0, marker}; }
 
 CoursePiece Turn(float degrees, float radius, float endHeight = 0, float bank = 0, float marker = 0) {
     return {radius * kRadiusScale * std::fabs(degrees) * kDegree, degrees, endHeight, bank, marker};
+}
+
+// A piece whose road is narrower or wider than the course's own half width.
+CoursePiece Wide(CoursePiece piece, float widthScale) {
+    piece.widthScale = widthScale;
+    return piece;
 }
 
 constexpr float kBanked = 2.8f;
@@ -27,67 +34,90 @@ constexpr float kSmooth = 2.6f;
 
 std::vector<CourseDescription> Designs() {
     std::vector<CourseDescription> d;
-    // 0: a banked oval, flat out most of the way.
-    d.push_back({"OVAL", 200, 50, 30,
-                 {Straight(6000), Turn(180, 1800, 0, 10, kBanked), Straight(6000), Turn(180, 1800, 0, 10, kBanked)},
-                 -1, -1, 4200, 2, -1, 15, 0, 0x5A5A60, 0x8C7A55, 0xC83232, 0x2E6E30});
-    // 1: a D-shaped speedway with a kink on the back straight.
-    d.push_back({"SPEEDWAY", 190, 50, 30,
-                 {Straight(6500), Turn(150, 1800, 0, 8, kBanked), Straight(2600), Turn(60, 2600), Straight(2600),
-                  Turn(150, 1800, 0, 8, kBanked)},
-                 2, 4, 4300, 2, 4, 15, 0, 0x505058, 0x9A8A60, 0x2850C8, 0x356A2A});
-    // 2: a technical circuit with chicanes and an S-bend.
-    d.push_back({"TECHNICAL", 170, 60, 30,
-                 {Straight(5000), Turn(90, 1000), Straight(1500), Turn(-45, 900), Turn(45, 900), Straight(1500),
-                  Turn(90, 1000), Straight(3000), Turn(60, 1000), Turn(-60, 1000), Straight(1000), Turn(90, 1200),
-                  Straight(1500), Turn(90, 900)},
-                 7, 12, 4000, 7, -1, 20, 0, 0x55555C, 0x8A8A8A, 0xE0E0E0, 0x3A7A3A});
-    // 3: hills: a climb through a sweeping turn, a crest and a long descent.
-    d.push_back({"HILLS", 180, 60, 30,
-                 {Straight(4300), Turn(90, 1500, 150), Straight(1500, 190), Turn(90, 1200, 300), Turn(-60, 1200, 280),
-                  Turn(60, 1200, 240), Straight(2000, 120), Turn(90, 1300, 40), Straight(2400, 0), Turn(90, 1300, 0)},
-                 2, 6, 4000, 2, 6, 15, 0, 0x4E4E52, 0x7A6A48, 0x9A9AA0, 0x2A5A28});
-    // 4: long straights joined by tight turns.
-    d.push_back({"STRAIGHTS", 180, 60, 30,
-                 {Straight(7000), Turn(135, 1000), Straight(4000), Turn(90, 1200), Straight(3000), Turn(135, 1000)},
-                 2, 4, 4500, 2, 4, 15, 0, 0x58585E, 0x9C8C64, 0xD8B030, 0x3C7034});
-    // 5: a loop with a long tunnel on the far side.
-    d.push_back({"TUNNEL", 180, 50, 35,
-                 {Straight(5500), Turn(90, 1400), Straight(1500), Turn(90, 1400), Straight(300),
-                  Straight(2500, 0, kTunnel), Straight(1000), Turn(90, 1400), Straight(1000), Turn(90, 1400)},
-                 2, 6, 4000, 5, -1, 15, 0, 0x48484E, 0x6A6458, 0x8080A0, 0x2A4A30});
-    // 6: a twisting mountain road.
-    d.push_back({"MOUNTAIN", 170, 60, 30,
-                 {Straight(4500), Turn(90, 1000, 100), Straight(600, 200), Turn(-45, 900, 260), Turn(45, 900, 300),
-                  Straight(500, 300), Turn(90, 1000, 250), Straight(1500, 180), Turn(-45, 1000, 150), Turn(45, 1000, 120),
-                  Straight(800, 80), Turn(90, 1100, 40), Straight(1000, 0), Turn(90, 1000, 0)},
-                 7, 12, 3900, 7, -1, 15, 0, 0x505054, 0x7C6E50, 0xA05030, 0x2C5C2C});
-    // 7: a city block with a grate bridge and an underpass.
+    // 0: the speed bowl: a banked tri-oval, wide and flat out.
+    d.push_back({"BOWL", 190, 50, 30,
+                 {Wide(Straight(5000), 1.15f), Wide(Turn(120, 1100, 0, 14, kBanked), 1.15f), Wide(Straight(5000), 1.15f),
+                 Wide(Turn(120, 1100, 0, 14, kBanked), 1.15f), Wide(Straight(5000), 1.15f), Wide(Turn(120, 1100, 0, 14, kBanked), 1.15f)},
+                 -1, -1, 4000, 2, 4, 15, 0, 0x55555C, 0x6E7E6A, 0xC83232, 0x3A7A30});
+    // 1: the coastal speedway: banked ends, a bus-stop chicane on the back straight.
+    d.push_back({"COAST", 190, 50, 30,
+                 {Straight(4600), Turn(180, 1100, 0, 10, kBanked), Straight(1475),
+                 Turn(-30, 550), Turn(60, 550), Turn(-30, 550),
+                 Straight(1475), Turn(180, 1100, 0, 10, kBanked)},
+                 -1, -1, 4000, 6, -1, 15, 0, 0x5A5A62, 0xC8B480, 0x2850C8, 0xD8C890});
+    // 2: the forest circuit: a chicane, a narrow woodland hairpin and S-bends.
+    d.push_back({"FOREST", 180, 60, 30,
+                 {Straight(4600), Turn(90, 562), Straight(525),
+                 Turn(-25, 450), Turn(50, 450), Turn(-25, 450),
+                 Straight(450), Turn(90, 562), Wide(Straight(525, 40), 0.75f),
+                 Wide(Turn(-90, 600, 60), 0.75f), Wide(Straight(450, 60), 0.75f), Wide(Turn(180, 600, 60), 0.75f),
+                 Wide(Straight(450, 60), 0.75f), Wide(Turn(-90, 600, 60), 0.75f), Wide(Straight(525, 40), 0.75f),
+                 Turn(-35, 525, 20), Turn(70, 525), Turn(-35, 525),
+                 Straight(375), Turn(90, 562), Straight(675),
+                 Turn(90, 562)},
+                 0, 12, 4000, 20, -1, 20, 0, 0x505056, 0x4E8A3A, 0xE6E6E6, 0x2E6E2A});
+    // 3: the night canyon: a long climb, a chicane through the narrow canyon at the top, a long drop.
+    d.push_back({"CANYON", 180, 55, 35,
+                 {Straight(4400), Turn(90, 1000, 60), Straight(1200, 180),
+                 Turn(90, 1000, 220), Wide(Straight(400, 220), 0.7f), Wide(Turn(-22, 800, 220), 0.7f),
+                 Wide(Turn(44, 800, 220), 0.7f), Wide(Turn(-22, 800, 220), 0.7f), Wide(Straight(400, 200), 0.7f),
+                 Turn(90, 1000, 160), Straight(1200, 40), Turn(90, 1000)},
+                 2, 4, 4000, 2, 12, 15, 0, 0x3C3C44, 0x7A4A30, 0xA0A0A8, 0x5A3420});
+    // 4: the airfield: a wide runway and a taxiway with a chicane, joined by hairpins.
+    d.push_back({"AIRFIELD", 180, 60, 30,
+                 {Wide(Straight(6500), 1.15f), Turn(180, 520), Straight(2425),
+                 Turn(-30, 550), Turn(60, 550), Turn(-30, 550),
+                 Straight(2425), Turn(180, 520)},
+                 -1, -1, 4000, 2, 6, 15, 0, 0x606068, 0x9A9A9A, 0xD8B030, 0x6A8A50});
+    // 5: the snowy pass: a climb, the long tunnel through the top, a chicane on the way down.
+    d.push_back({"PASS", 180, 50, 35,
+                 {Straight(4400), Turn(90, 1000, 60), Straight(770, 160),
+                 Turn(90, 1000, 220), Wide(Straight(140, 240), 0.75f), Wide(Straight(1400, 240, kTunnel), 0.75f),
+                 Wide(Straight(140, 240), 0.75f), Turn(90, 1000, 160), Straight(280, 120),
+                 Turn(-15, 1000, 100), Turn(30, 1000, 100), Turn(-15, 1000, 100),
+                 Straight(490, 40), Turn(90, 1000)},
+                 2, 4, 4000, 5, -1, 15, 0, 0x46464E, 0xD8DCE6, 0x8080A0, 0xD0D4E0});
+    // 6: the cliff road: S-bends climbing along the sea, round the headland and down.
+    d.push_back({"CLIFFS", 180, 55, 30,
+                 {Straight(4400), Turn(90, 527, 40), Straight(372, 60),
+                 Wide(Turn(30, 496, 90), 0.8f), Wide(Turn(-60, 496, 120), 0.8f), Wide(Turn(60, 496, 140), 0.8f),
+                 Wide(Turn(-30, 496, 150), 0.8f), Straight(434, 150), Turn(90, 527, 140),
+                 Straight(930, 80), Turn(90, 527), Straight(310),
+                 Turn(90, 527), Straight(310)},
+                 9, 11, 4000, 13, -1, 15, 0, 0x55555A, 0x8E7E5A, 0xA05030, 0x8A7A50});
+    // 7: the city: a narrow street, square corners, a grate bridge, an underpass and a chicane.
     d.push_back({"CITY", 170, 50, 40,
-                 {Straight(4500), Turn(90, 900), Straight(1000, 0, kGrate), Turn(90, 900), Straight(1500),
-                  Straight(2500, 0, kTunnel), Straight(1000), Turn(90, 900), Straight(1400), Turn(90, 900)},
-                 2, 6, 4000, 4, 8, 15, 0, 0x3C3C44, 0x707078, 0xC0C0D0, 0x303038});
-    // 8: the long circuit: a long main straight and a notch on the far side.
-    d.push_back({"GRAND", 180, 60, 30,
-                 {Straight(5500), Turn(90, 1100), Straight(2000), Turn(90, 1000), Straight(300), Turn(30, 1000),
-                  Straight(600), Turn(-30, 1000), Straight(300), Turn(-30, 1000), Straight(600), Turn(30, 1000),
-                  Straight(1000), Turn(90, 1000), Straight(1000), Turn(90, 1000)},
-                 2, 12, 4200, 2, 14, 15, 0, 0x55555A, 0x8E7E5A, 0x30A050, 0x367234});
-    // 9: a kidney-shaped course over a hill.
-    d.push_back({"KIDNEY", 180, 60, 30,
-                 {Straight(4500), Turn(120, 1000, 80), Turn(-20, 1000, 120), Straight(1000, 100), Turn(100, 900, 60),
-                  Straight(2000, 0), Turn(160, 900, 0)},
-                 3, 5, 4000, 5, -1, 15, 0, 0x525258, 0x907A50, 0xB040B0, 0x3A6A30});
-    // 10: fast sweeping curves.
-    d.push_back({"SWEEP", 190, 60, 30,
-                 {Straight(5000), Turn(100, 1300), Turn(-30, 1500), Straight(1000), Turn(110, 1200), Straight(2000),
-                  Turn(90, 1200), Straight(500), Turn(90, 1300)},
-                 5, 7, 4500, 5, 3, 15, 0, 0x5C5C62, 0x9A8C66, 0x40B0D0, 0x40763A});
+                 {Wide(Straight(4400), 0.8f), Turn(90, 1000), Wide(Straight(450, 0, kGrate), 0.8f),
+                 Turn(90, 1000), Wide(Straight(200), 0.8f), Wide(Straight(850, 0, kTunnel), 0.8f),
+                 Wide(Straight(200), 0.8f), Turn(90, 1000), Wide(Straight(150), 0.8f),
+                 Turn(-20, 1000), Turn(20, 1000), Wide(Straight(150), 0.8f),
+                 Turn(90, 1000)},
+                 2, 4, 4000, 5, 2, 15, 0, 0x3A3A42, 0x707078, 0xC0C0D0, 0x404048});
+    // 8: the grand park: a long main straight, a hairpin, the chicane and a double-apex last turn.
+    d.push_back({"PARK", 180, 60, 30,
+                 {Wide(Straight(4600), 1.1f), Turn(180, 1000), Straight(1524),
+                 Turn(15, 1000), Turn(-30, 1000), Turn(15, 1000),
+                 Straight(1523), Turn(180, 1000)},
+                 -1, -1, 4000, 2, 6, 15, 0, 0x55555A, 0x4E9A40, 0x30A050, 0x367234});
+    // 9: the vineyard hills: over the crest and down through the dip.
+    d.push_back({"VINEYARD", 180, 60, 30,
+                 {Straight(4400), Turn(120, 1050, 80), Turn(-20, 1100, 120),
+                 Straight(560, 120), Turn(100, 1000, 60), Straight(1200),
+                 Turn(160, 1000)},
+                 0, 5, 4000, 2, -1, 15, 0, 0x5A5450, 0x9A8A50, 0x902040, 0x8A8A40});
+    // 10: the desert at night: long straights and fast banked sweepers, wide.
+    d.push_back({"DESERT", 190, 55, 30,
+                 {Wide(Straight(5800), 1.15f), Wide(Turn(100, 1100, 0, 6, kBanked), 1.15f), Wide(Straight(780), 1.15f),
+                 Wide(Turn(-30, 1300), 1.15f), Wide(Straight(650), 1.15f), Wide(Turn(110, 1100, 0, 8, kBanked), 1.15f),
+                 Wide(Straight(1040), 1.15f), Turn(90, 1000), Straight(455),
+                 Turn(90, 1000)},
+                 6, 8, 4000, 2, 6, 15, 0, 0x404048, 0x8A6A40, 0x40B0D0, 0x6A5030});
     // 11: the test track: a smooth rounded rectangle.
     d.push_back({"TEST", 200, 50, 25,
-                 {Straight(5000, 0, kSmooth), Turn(90, 1200), Straight(2000), Turn(90, 1200), Straight(5000),
-                  Turn(90, 1200), Straight(2000), Turn(90, 1200)},
-                 2, 4, 4200, 4, -1, 15, 1, 0x606068, 0xA09A80, 0xF0F0F0, 0x48804A});
+                 {Straight(5000, 0, kSmooth), Turn(90, 1000), Straight(1600),
+                 Turn(90, 1000), Straight(5000), Turn(90, 1000),
+                 Straight(1600), Turn(90, 1000)},
+                 -1, -1, 4200, 4, -1, 15, 1, 0x606068, 0xA09A80, 0xF0F0F0, 0x48804A});
     return d;
 }
 

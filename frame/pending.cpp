@@ -2,6 +2,3 @@
 
 // Stand-ins for systems not built yet: see pending.h.
 
-void ResetCamera() {}
-void ApplyCameraTransforms() {}
-void UpdateCamera() {}
