@@ -29,12 +29,14 @@ public:
     virtual void SetEngineLevel(int /*machineType*/, int /*level*/) {}
     virtual void ResetEngine(int /*machineType*/) {}
 
-    // Effects. A smoke trail handle is -1 when the trail did not start.
+    // Effects. A smoke trail handle is -1 when the trail did not start. Flames and tyre smoke
+    // follow the car: parent is one of its nozzle or wheel matrices, which live as long as the car
+    // and are kept current by its drawing; direction is the car's heading as a unit vector.
     virtual int StartSmokeTrail(int /*kind*/) { return -1; }
-    virtual void EmitTyreSmoke(const Vec3& /*position*/) {}
+    virtual void EmitTyreSmoke(const Matrix* /*parent*/, const Vec3& /*direction*/) {}
     virtual void SpawnSpark(const Vec3& /*position*/, float /*direction*/, float /*size*/) {}
     virtual void SpawnSparkSegments(const Vec3& /*position*/, int /*count*/) {}
-    virtual void SpawnFlameBurst(const Vec3& /*position*/, float /*size*/) {}
+    virtual void SpawnFlameBurst(const Matrix* /*parent*/, float /*spread*/) {}
 
     // The race camera; false while there is none (detail levels then stay as they are).
     virtual bool GetCameraView(RaceCameraView& /*out*/) const { return false; }

@@ -19,8 +19,12 @@ int FindCrossedGate(const CCar& car, CPointXZ& crossing) {
     const CCourseProgress& pr = car.progress;
     const CPointXZ p{car.previousPosition.x, car.previousPosition.z};
     const CPointXZ q{car.position.x, car.position.z};
+    const float minX = std::min(p.x, q.x), maxX = std::max(p.x, q.x);
     for (int i = pr.gateCount - 1; i >= 0; --i) {
         const CCourseGate& g = pr.gates[i];
+        // Most gates lie wholly to one side of a step's movement; the segment test would reject
+        // them on its first check, so they are passed over here without the call.
+        if ((g.endA.x < minX && g.endB.x < minX) || (g.endA.x > maxX && g.endB.x > maxX)) continue;
         if (IntersectSegments2D(p, q, {g.endA.x, g.endA.z}, {g.endB.x, g.endB.z}, crossing)) return i;
     }
     return -1;
@@ -81,6 +85,7 @@ void AdvanceCourseProgress(CCar& car, std::span<const CGateRange> backwardsExcep
     CCourseProgress& pr = car.progress;
     pr.checkpointPassed = 0;
     pr.validLap = 0;
+    pr.invalidLap = 0;
     if (!pr.gates || pr.gateCount <= 0) return;
 
     CPointXZ crossing;
@@ -111,6 +116,8 @@ void AdvanceCourseProgress(CCar& car, std::span<const CGateRange> backwardsExcep
                     if (pr.laps > pr.lapsToRun) pr.finished = 1;
                 }
                 pr.nextCheckpoint = (pr.nextCheckpoint + 1) % pr.checkpointCount;
+            } else if (IsMarker(pr.checkpoints[found].marker, kMarkerStartLine) && pr.laps > 0) {
+                pr.invalidLap = 1;
             }
             if (pr.currentGate == 0) pr.started = 1;
         }
@@ -209,7 +216,8 @@ void CRacer::ApplyRemoteState(const CRemoteCarRecord& record) {
 }
 
 void CRacer::ApplyReplayInput(const CReplayFrame& frame) {
-    for (int i = 0; i < 4; ++i) car_.buttons[size_t(i)] = frame.buttons[i];
+    for (int i = 0; i < 4; ++i) car_.buttons[size_t(i)] = frame.buttons[i] & 1;
+    car_.replayedComputer = (frame.buttons[0] & kReplayComputerFlag) ? 1 : 0;
     car_.steeringInput = frame.steering;
     car_.throttle = frame.throttle;
     car_.brake = frame.brake;
@@ -223,7 +231,8 @@ void CRacer::ApplyReplayPosition(const CReplayFrame& frame) {
 
 CReplayFrame CRacer::RecordFrame() const {
     CReplayFrame frame{};
-    for (int i = 0; i < 4; ++i) frame.buttons[i] = car_.buttons[size_t(i)];
+    for (int i = 0; i < 4; ++i) frame.buttons[i] = car_.buttons[size_t(i)] ? 1 : 0;
+    if (car_.IsComputerDriven()) frame.buttons[0] |= kReplayComputerFlag;
     frame.steering = car_.steeringInput;
     frame.throttle = car_.throttle;
     frame.brake = car_.brake;

@@ -8,6 +8,10 @@ class CRacer;
 // Prints a name of 1-16 characters into groups groupA and groupB of font and stores the two string
 // handles in racer.labelHandles; other names leave the handles at -1.
 void CreateNameLabels(CRacer& racer, CFontGroupSet& font, int groupA, int groupB, const char* name);
+// The same with the second label in another set (the race: the main view's label in the main set,
+// the rear view's in the second set).
+void CreateNameLabels(CRacer& racer, CFontGroupSet& fontA, int groupA, CFontGroupSet& fontB, int groupB,
+                      const char* name);
 
 class CCar;
 

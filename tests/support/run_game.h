@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/game_data.h"
 
@@ -22,8 +23,15 @@ struct GameRun {
     std::string errors;     // what it wrote to standard error
 };
 
+// A variable of the game's environment beside the ones every run sets.
+struct GameEnv {
+    const char* name;
+    std::string value;
+};
+
 inline GameRun RunGame(const std::filesystem::path& workDir, const std::string& script,
-                       std::chrono::seconds deadline = std::chrono::seconds(60)) {
+                       std::chrono::seconds deadline = std::chrono::seconds(60),
+                       const std::vector<GameEnv>& environment = {}) {
     LinkGameData(workDir);
     const auto scriptPath = workDir / "input.script";
     std::ofstream(scriptPath) << script;
@@ -37,6 +45,7 @@ inline GameRun RunGame(const std::filesystem::path& workDir, const std::string& 
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("ZBVN_INPUT_SCRIPT", scriptPath.c_str(), 1);
+        for (const GameEnv& variable : environment) setenv(variable.name, variable.value.c_str(), 1);
         execl(ZBVN_GAME_BINARY, ZBVN_GAME_BINARY, static_cast<char*>(nullptr));
         _exit(127);
     }
