@@ -596,7 +596,10 @@ void DrawRaceScene() {
         if (slot == local || kind == kControlEmpty) continue;
         if ((mode == kGameEightCars) || (network && kind == kControlRemote)) DrawRacer(racers[size_t(slot)]);
     }
-    if (r.raceView != kCameraCockpit) DrawRacer(racers[size_t(local)]);
+    if (r.raceView != kCameraCockpit)
+        DrawRacer(racers[size_t(local)]);
+    else  // its name tags would stay where the last chase view left them
+        ParkNameLabels(racers[size_t(local)].labelHandles[0], racers[size_t(local)].labelHandles[1]);
     if (setup.raceType == kRaceGhost && id == kSceneRace) DrawRacer(racers[1]);
 
     // 4-6. Cockpit, scenery, map.

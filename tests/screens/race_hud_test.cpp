@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "core/app.h"
@@ -12,7 +13,9 @@
 #include "render/render_queue.h"
 #include "render/sprite_queue.h"
 #include "render/texture_archive.h"
+#include "screens/race/camera.h"
 #include "screens/race/hud_sprites.h"
+#include "screens/race/name_labels.h"
 #include "screens/race/race_hud.h"
 #include "tests/screens/race_fixture.h"
 #include "tests/support/recording_device.h"
@@ -183,6 +186,25 @@ TEST_F(RaceHudTest, ResultTableRowsFollowThePlacesAndThePlayersRowBlinks) {
     const auto blinked = Draw();
     EXPECT_EQ(Count(blinked, hud::kSlotLabel0, hud::kSlotLabel0 + 7), 7);
     EXPECT_EQ(Count(blinked, hud::kSlotLabel0, hud::kSlotLabel0), 0) << "the player's row is off every other 30 steps";
+}
+
+TEST_F(RaceHudTest, PlayersNameTagIsParkedWhileSeenFromItsCockpit) {
+    GameOptions().SetViewMode(kCameraSpeedChase);
+    Enter(kSceneRace, 4, 2, kGameEightCars, kRaceSingle);
+    Steps(242);
+    const int handle = Racers()[size_t(LocalSlot())].labelHandles[0];
+    ASSERT_GE(handle, 0);
+    const auto pen = [&] {
+        const FontStringRecord& s = Group(kNameLabelGroup).strings[size_t(handle & 0xFFFF)];
+        return std::pair{s.penX, s.penY};
+    };
+    UpdateCamera();  // the frame's own camera steps, which the race steps leave to the main loop
+    ApplyCameraTransforms();
+    Draw();
+    EXPECT_NE(pen(), std::pair(kParkedLabelX, kParkedLabelY)) << "above the car in the chase view";
+    RaceState().raceView = kCameraCockpit;
+    Draw();
+    EXPECT_EQ(pen(), std::pair(kParkedLabelX, kParkedLabelY));
 }
 
 }  // namespace
