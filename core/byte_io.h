@@ -29,6 +29,12 @@ public:
     size_t remaining() const { return bytes_.size() - pos_; }
 
     uint8_t U8() { return Has(1) ? bytes_[pos_++] : 0; }
+    uint16_t U16() {
+        if (!Has(2)) return 0;
+        const uint16_t v = uint16_t(bytes_[pos_] | bytes_[pos_ + 1] << 8);
+        pos_ += 2;
+        return v;
+    }
     uint32_t U32() {
         if (!Has(4)) return 0;
         const uint32_t v = LoadLe32(bytes_.data() + pos_);

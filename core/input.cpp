@@ -74,6 +74,7 @@ int OpenController(bool atStartUp) {
         break;
     case platform::ControllerSearch::Found:
         g_input.controllerOpen = true;
+        g_input.failedPolls = 0;
         break;
     }
     g_control = {};
@@ -97,6 +98,7 @@ int InitInput(platform::Input& device) {
     g_input.keyboardOpen = false;
     g_input.controllerOpen = false;
     g_input.keyboardLostReported = false;
+    g_input.failedPolls = 0;
 
     if (!device.Init()) {
         ShowInputError("DirectInput の初期化に失敗しました。");
@@ -137,13 +139,16 @@ int PollJoystick() {
         if (!g_input.device->ControllerArrived()) return 0;
         if (int result = OpenController(false); result < 0 || !g_input.controllerOpen) return result;
     }
-    // Read into a copy so that a failed read keeps the last state in force.
+    // Read into a copy so that a failed read cannot leave a half-written state behind.
     platform::JoyState fresh = g_input.joy;
     if (g_input.device->PollController(fresh)) {
         g_input.joy = fresh;
+        g_input.failedPolls = 0;
         return 0;
     }
-    g_input.device->AcquireController();
+    ++g_input.failedPolls;
+    const bool reacquired = g_input.device->AcquireController();
+    if (!reacquired || g_input.failedPolls > 1) g_input.joy = platform::NeutralJoyState();
     return kFailed;
 }
 

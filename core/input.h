@@ -27,6 +27,7 @@ struct CInputState {
     bool keyboardOpen;
     bool controllerOpen;
     bool keyboardLostReported;          // the lost-keyboard message is shown once
+    int failedPolls;                    // controller polls failed in a row
 };
 
 struct CControlState {
@@ -49,7 +50,10 @@ bool KeyNewlyPressed(int key);
 // Creates everything on the given platform input; 0 or a negative code after its message box.
 int InitInput(platform::Input& device);
 void ReadInputDevices();          // once per frame
-int PollJoystick();               // 0 or a negative code
+// 0, or a negative code when the controller could not be read: the last state then stays for
+// that one poll if the controller was got back, and otherwise (or from a second failed poll on)
+// the controller reads as at rest, so an unplugged one holds no stick or button down.
+int PollJoystick();
 void MapControls();               // once per step: builds ControlState, handles F1-F4
 void SavePreviousInput();         // once per step, last
 void SetDefaultButtonMap();

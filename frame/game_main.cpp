@@ -13,6 +13,8 @@
 #include "render/pending_effects.h"
 #include "frame/save_file.h"
 #include "frame/scene_machine.h"
+#include "net/net_player_table.h"
+#include "net/peer_network.h"
 #include "race/replay_bank.h"
 #include "render/font_group.h"
 #include "render/gamma_ramp.h"

@@ -6,7 +6,5 @@ void ResetCamera() {}
 void ApplyCameraTransforms() {}
 void UpdateCamera() {}
 
-void ResetNetPlayerTable() {}
-void ClosePeerSession() {}
 bool CreateChatInput() { return true; }
 void DestroyChatInput() {}

@@ -8,8 +8,6 @@ void ResetCamera();
 void ApplyCameraTransforms();
 void UpdateCamera();
 
-// Network play and chat input.
-void ResetNetPlayerTable();
-void ClosePeerSession();
+// Chat input.
 bool CreateChatInput();
 void DestroyChatInput();

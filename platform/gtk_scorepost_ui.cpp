@@ -1,6 +1,7 @@
 #include "platform/gtk_scorepost_ui.h"
 
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -77,6 +78,8 @@ public:
     DialogResult Run(const std::function<void()>& onSend) override {
         onSend_ = &onSend;
         result_ = DialogResult::Cancel;
+        ended_ = false;
+        stop_.store(false);
         loop_ = g_main_loop_new(nullptr, FALSE);
         gtk_widget_show_all(window_);
         gtk_widget_grab_focus(name_);
@@ -90,10 +93,50 @@ public:
 
     void End(DialogResult result) override {
         result_ = result;
+        ended_ = true;
+        stop_.store(true);
         if (loop_) g_main_loop_quit(loop_);
     }
 
+    bool RunOnWorker(const std::function<void(const std::atomic<bool>& stop)>& work) override {
+        WorkerJob job{&work, &stop_, g_main_loop_new(nullptr, FALSE), nullptr};
+        gtk_widget_set_sensitive(send_, FALSE);
+        GTask* task = g_task_new(nullptr, nullptr, OnWorkerDone, &job);
+        g_task_set_task_data(task, &job, nullptr);
+        g_task_run_in_thread(task, RunWorkerJob);
+        g_object_unref(task);
+        // The dialog's events are handled here until the worker has returned.
+        g_main_loop_run(job.loop);
+        g_main_loop_unref(job.loop);
+        gtk_widget_set_sensitive(send_, TRUE);
+        if (job.failure) std::rethrow_exception(job.failure);
+        return !ended_;
+    }
+
 private:
+    struct WorkerJob {
+        const std::function<void(const std::atomic<bool>&)>* work;
+        const std::atomic<bool>* stop;
+        GMainLoop* loop;
+        std::exception_ptr failure;
+    };
+
+    // On a worker thread of GLib's pool.
+    static void RunWorkerJob(GTask* task, gpointer, gpointer data, GCancellable*) {
+        auto* job = static_cast<WorkerJob*>(data);
+        try {
+            (*job->work)(*job->stop);
+        } catch (...) {
+            job->failure = std::current_exception();
+        }
+        g_task_return_boolean(task, TRUE);
+    }
+
+    // On the main thread, once the worker has returned.
+    static void OnWorkerDone(GObject*, GAsyncResult*, gpointer data) {
+        g_main_loop_quit(static_cast<WorkerJob*>(data)->loop);
+    }
+
     GtkTextBuffer* CommentBuffer() const { return gtk_text_view_get_buffer(GTK_TEXT_VIEW(comment_)); }
 
     void Build() {
@@ -163,11 +206,11 @@ private:
         GtkWidget* buttons = gtk_button_box_new(GTK_ORIENTATION_HORIZONTAL);
         gtk_button_box_set_layout(GTK_BUTTON_BOX(buttons), GTK_BUTTONBOX_END);
         gtk_box_set_spacing(GTK_BOX(buttons), 6);
-        GtkWidget* send = gtk_button_new_with_label("送信");
+        send_ = gtk_button_new_with_label("送信");
         GtkWidget* close = gtk_button_new_with_label("終了");
-        g_signal_connect(send, "clicked", G_CALLBACK(OnSendClicked), this);
+        g_signal_connect(send_, "clicked", G_CALLBACK(OnSendClicked), this);
         g_signal_connect(close, "clicked", G_CALLBACK(OnCloseClicked), this);
-        gtk_container_add(GTK_CONTAINER(buttons), send);
+        gtk_container_add(GTK_CONTAINER(buttons), send_);
         gtk_container_add(GTK_CONTAINER(buttons), close);
         gtk_grid_attach(GTK_GRID(grid), buttons, 0, top, 2, 1);
     }
@@ -233,10 +276,13 @@ private:
     GtkWidget* guid_ = nullptr;
     GtkWidget* name_ = nullptr;
     GtkWidget* comment_ = nullptr;
+    GtkWidget* send_ = nullptr;
     ScorepostFieldLimits limits_;
     GMainLoop* loop_ = nullptr;
     const std::function<void()>* onSend_ = nullptr;
     DialogResult result_ = DialogResult::Cancel;
+    bool ended_ = false;               // End was called during this Run
+    std::atomic<bool> stop_{false};    // read by a worker: set when the dialog ends
 };
 
 // Two labelled entries for a user name and password; false when cancelled.

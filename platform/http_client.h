@@ -3,6 +3,7 @@
 // player can fix (a certificate the client does not trust, a password the server asks for).
 // No library types cross this header.
 
+#include <atomic>
 #include <string>
 
 namespace platform {
@@ -17,12 +18,16 @@ struct HttpPostRequest {
     std::string contentType;
     std::string body;
     bool verifyCertificate = true;  // HTTPS: refuse a certificate the system does not trust
+    // When given, another thread may set it to abandon the post; Post then returns Stopped soon
+    // (within about a second).
+    const std::atomic<bool>* stop = nullptr;
 };
 
 enum class HttpSendFailure {
     None,         // a reply came: status and body are set
     Certificate,  // HTTPS certificate refused; a resend with verifyCertificate off may pass
     Connection,   // anything else on the way: no reply
+    Stopped,      // abandoned through the request's stop flag
 };
 
 struct HttpPostReply {

@@ -32,6 +32,12 @@ size_t AppendToBody(char* data, size_t size, size_t count, void* target) {
     return length;
 }
 
+// Called by curl often while a transfer runs, about once a second while nothing moves; a
+// non-zero return ends the transfer.
+int CheckStop(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(stop)->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
 std::string BuildUrl(const HttpPostRequest& request) {
     const bool ipv6 = request.host.find(':') != std::string::npos;
     std::string url = request.scheme + "://";
@@ -99,7 +105,14 @@ HttpPostReply CurlHttpClient::Post(const HttpPostRequest& request) {
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
     }
 
+    if (request.stop) {
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, CheckStop);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.stop));
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
+
     const CURLcode code = curl_easy_perform(h);
+    if (code == CURLE_ABORTED_BY_CALLBACK) return Failure(HttpSendFailure::Stopped, code, "");
     if (body.tooLong) {
         const std::string text = "the reply is longer than " + std::to_string(body.maxBytes) + " bytes";
         return Failure(HttpSendFailure::Connection, code, text.c_str());

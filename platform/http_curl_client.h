@@ -8,8 +8,8 @@
 
 namespace platform {
 
-// Bounds of one post, so that a server that stops answering or never stops sending cannot hold
-// the tool (which waits on its only thread) forever.
+// Bounds of one post, so that a server that stops answering or never stops sending cannot keep
+// a post going forever.
 struct CurlPostLimits {
     long connectSeconds = 30;        // to establish the connection
     long stallSeconds = 60;          // with no byte moving either way

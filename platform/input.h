@@ -19,6 +19,15 @@ struct JoyState {
 };
 static_assert(sizeof(JoyState) == 272);
 
+constexpr uint32_t kPovCentred = 0xFFFFFFFF;
+
+// A controller at rest: axes and sliders 0, POVs centred, no button down.
+constexpr JoyState NeutralJoyState() {
+    JoyState state{};
+    for (uint32_t& pov : state.pov) pov = kPovCentred;
+    return state;
+}
+
 enum class ControllerSearch { Error, None, Found };
 
 class Input {

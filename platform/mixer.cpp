@@ -28,11 +28,20 @@ float GainFromMb(float mB) {
 
 Mixer::Mixer(int outputRate) : outputRate_(outputRate > 0 ? outputRate : 44100) {}
 
-bool Mixer::Push(const Command& command) {
+bool Mixer::HasRoom() const {
+    // Only the game thread adds commands, so room found here stays until its Push.
+    return head_.load(std::memory_order_relaxed) - tail_.load(std::memory_order_acquire) < kRingSize;
+}
+
+void Mixer::Push(const Command& command) {
     const uint32_t head = head_.load(std::memory_order_relaxed);
-    if (head - tail_.load(std::memory_order_acquire) >= kRingSize) return false;
     ring_[head & (kRingSize - 1)] = command;
     head_.store(head + 1, std::memory_order_release);
+}
+
+bool Mixer::Send(const Command& command) {
+    if (!HasRoom()) return false;
+    Push(command);
     return true;
 }
 
@@ -48,47 +57,48 @@ void Mixer::EndVoice(size_t voice, uint32_t ticket) {
 }
 
 bool Mixer::SetSource(int voice, const PcmSource& source, Bus bus) {
-    if (!ValidVoice(voice) || !ValidSource(source)) return false;
+    if (!ValidVoice(voice) || !ValidSource(source) || !HasRoom()) return false;
     SetState(voice, false, ++nextTicket_);
-    return Push({Op::SetSource, uint8_t(bus), voice, 0, 0, source});
+    Push({Op::SetSource, uint8_t(bus), voice, 0, 0, source});
+    return true;
 }
 
 bool Mixer::Play(int voice, bool loop) {
-    if (!ValidVoice(voice)) return false;
-    const uint32_t before = state_[size_t(voice)].load(std::memory_order_acquire);
+    if (!ValidVoice(voice) || !HasRoom()) return false;
     const uint32_t ticket = ++nextTicket_;
     SetState(voice, true, ticket);
-    if (Push({Op::Play, uint8_t(loop), voice, int32_t(ticket), 0, {}})) return true;
-    state_[size_t(voice)].store(before, std::memory_order_release);
-    return false;
+    Push({Op::Play, uint8_t(loop), voice, int32_t(ticket), 0, {}});
+    return true;
 }
 
 bool Mixer::Stop(int voice) {
-    if (!ValidVoice(voice)) return false;
+    if (!ValidVoice(voice) || !HasRoom()) return false;
     SetState(voice, false, ++nextTicket_);
-    return Push({Op::Stop, 0, voice, 0, 0, {}});
+    Push({Op::Stop, 0, voice, 0, 0, {}});
+    return true;
 }
 
-bool Mixer::Rewind(int voice) { return ValidVoice(voice) && Push({Op::Rewind, 0, voice, 0, 0, {}}); }
+bool Mixer::Rewind(int voice) { return ValidVoice(voice) && Send({Op::Rewind, 0, voice, 0, 0, {}}); }
 
-bool Mixer::SetVoiceVolume(int voice, int mB) { return ValidVoice(voice) && Push({Op::Volume, 0, voice, mB, 0, {}}); }
+bool Mixer::SetVoiceVolume(int voice, int mB) { return ValidVoice(voice) && Send({Op::Volume, 0, voice, mB, 0, {}}); }
 
 bool Mixer::SetVoiceFrequency(int voice, uint32_t hz) {
-    return ValidVoice(voice) && Push({Op::Frequency, 0, voice, int32_t(std::min<uint32_t>(hz, 1'000'000)), 0, {}});
+    return ValidVoice(voice) && Send({Op::Frequency, 0, voice, int32_t(std::min<uint32_t>(hz, 1'000'000)), 0, {}});
 }
 
 bool Mixer::StopRange(int firstVoice, int count) {
     const int first = std::max(firstVoice, 0);
     const int end = std::min(firstVoice + std::max(count, 0), kMixerVoices);
-    if (first >= end) return false;
+    if (first >= end || !HasRoom()) return false;
     const uint32_t ticket = ++nextTicket_;
     for (int v = first; v < end; ++v) SetState(v, false, ticket);
-    return Push({Op::StopRange, 0, first, end, 0, {}});
+    Push({Op::StopRange, 0, first, end, 0, {}});
+    return true;
 }
 
-bool Mixer::SetBusVolume(Bus bus, int mB, int rampMs) { return Push({Op::BusVolume, uint8_t(bus), 0, mB, rampMs, {}}); }
+bool Mixer::SetBusVolume(Bus bus, int mB, int rampMs) { return Send({Op::BusVolume, uint8_t(bus), 0, mB, rampMs, {}}); }
 
-bool Mixer::SetMasterVolume(int mB) { return Push({Op::Master, 0, 0, mB, 0, {}}); }
+bool Mixer::SetMasterVolume(int mB) { return Send({Op::Master, 0, 0, mB, 0, {}}); }
 
 bool Mixer::IsPlaying(int voice) const {
     return ValidVoice(voice) && (state_[size_t(voice)].load(std::memory_order_acquire) & 1u) != 0;

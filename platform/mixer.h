@@ -8,7 +8,7 @@
 // Threads: the game thread configures voices through the command calls, which only push onto a
 // fixed single-producer ring and never block; the audio thread drains the ring inside Render.
 // Nothing is allocated after construction. A command that finds the ring full is dropped and
-// reported by false.
+// reported by false, and changes nothing (IsPlaying included).
 
 #include <array>
 #include <atomic>
@@ -56,6 +56,11 @@ public:
     // Whether the voice plays: set when Play is pushed, cleared by Stop or by the audio thread when
     // a voice played once reaches its end.
     bool IsPlaying(int voice) const;
+    // A mark after every command sent so far. Once Applied(mark), the audio thread has applied
+    // them all and never again reads sample data that they stopped or replaced, so it may be freed
+    // (as long as no later command plays it).
+    uint32_t CommandMark() const { return head_.load(std::memory_order_relaxed); }
+    bool Applied(uint32_t mark) const { return int32_t(tail_.load(std::memory_order_acquire) - mark) >= 0; }
 
     // Audio thread: applies the waiting commands, then mixes frames of interleaved stereo.
     void Render(int16_t* out, int frames);
@@ -86,7 +91,11 @@ private:
     static constexpr uint32_t kRingSize = 4096;  // a power of two
     static constexpr int kChunk = 64;
 
-    bool Push(const Command& command);
+    // With one producer, a command that changes what IsPlaying reports checks HasRoom first, then
+    // sets the state, then pushes: a refused command leaves the state as it was.
+    bool HasRoom() const;
+    void Push(const Command& command);  // after HasRoom
+    bool Send(const Command& command);  // HasRoom, then Push
     void Apply(const Command& command);
     void MixVoice(Voice& voice, float gainL, float gainR, float* mix, int frames);
 

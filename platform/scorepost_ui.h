@@ -2,6 +2,7 @@
 // What the ranking tool needs of a window system: message boxes and its one dialog. Texts are
 // UTF-8. The dialog's edits are limited in code page 932 bytes, the unit the ranking page counts.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +42,11 @@ public:
     virtual DialogResult Run(const std::function<void()>& onSend) = 0;
     // Ends Run with the given result (called from within onSend).
     virtual void End(DialogResult result) = 0;
+    // Called from within onSend: runs work on a worker thread and returns once it has returned.
+    // Meanwhile the dialog stays live (it redraws, its edits and end buttons work) with the send
+    // button greyed. When the dialog is ended meanwhile, the flag given to work is set, and work
+    // should return soon. Returns false when the dialog was ended, true when it is still open.
+    virtual bool RunOnWorker(const std::function<void(const std::atomic<bool>& stop)>& work) = 0;
 };
 
 class ScorepostUi {

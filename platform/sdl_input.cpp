@@ -73,8 +73,6 @@ static_assert(ScaleAxis(32767) == 1000 && ScaleAxis(-32768) == -1000 && ScaleAxi
 static_assert(ScaleAxis(0) == 0 && ScaleAxis(1) == 0 && ScaleAxis(-1) == 0);
 static_assert(ScaleAxis(16384) == 500 && ScaleAxis(-16384) == -500);
 
-constexpr uint32_t kPovCentred = 0xFFFFFFFF;
-
 // hat bits (SDL_HAT_*), POV in hundredths of a degree clockwise from north
 struct HatDirection { uint8_t hat; uint32_t pov; };
 constexpr HatDirection kHatDirections[] = {
@@ -116,17 +114,11 @@ constexpr PadButton kPadButtons[] = {
     {SDL_CONTROLLER_BUTTON_TOUCHPAD, 18},
 };
 
-JoyState EmptyJoyState() {
-    JoyState state{};
-    std::fill(std::begin(state.pov), std::end(state.pov), kPovCentred);
-    return state;
-}
-
 void ReadGameController(SDL_GameController* pad, JoyState& state) {
     auto axis = [pad](SDL_GameControllerAxis a) { return int32_t(SDL_GameControllerGetAxis(pad, a)); };
     auto held = [pad](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(pad, b) != 0; };
 
-    state = EmptyJoyState();
+    state = NeutralJoyState();
     state.x = ScaleAxis(axis(SDL_CONTROLLER_AXIS_LEFTX));
     state.y = ScaleAxis(axis(SDL_CONTROLLER_AXIS_LEFTY));
     state.rx = ScaleAxis(axis(SDL_CONTROLLER_AXIS_RIGHTX));
@@ -150,7 +142,7 @@ void ReadGameController(SDL_GameController* pad, JoyState& state) {
 }
 
 void ReadRawJoystick(SDL_Joystick* joystick, JoyState& state) {
-    state = EmptyJoyState();
+    state = NeutralJoyState();
     int32_t* axes[] = {&state.x, &state.y, &state.z, &state.rx, &state.ry, &state.rz,
                        &state.sliders[0], &state.sliders[1]};
     int axisCount = std::clamp(SDL_JoystickNumAxes(joystick), 0, int(std::size(axes)));

@@ -126,8 +126,11 @@ int Insert(CBestTimeTable& table, const Half& half, int course, int machine, int
         }
     }
     if (p < 0) return -1;
-    const RecordTime stored = FramesToTime(row[size_t(half.frames + p)], row[size_t(half.correction + p)]);
-    if (ShownSlower(FramesToTime(frames, correction), stored)) return -1;
+    const RecordTime shown = FramesToTime(frames, correction);
+    const auto shownAt = [&](int h) {
+        return FramesToTime(row[size_t(half.frames + h)], row[size_t(half.correction + h)]);
+    };
+    if (ShownSlower(shown, shownAt(p))) return -1;
 
     row[size_t(half.frames + p)] = frames;
     row[size_t(half.correction + p)] = correction;
@@ -135,9 +138,10 @@ int Insert(CBestTimeTable& table, const Half& half, int course, int machine, int
     for (int k = 0; k < 2; ++k)
         if (half.extra[k] >= 0) row[size_t(half.extra[k] + p)] = extra[k];
 
-    // Up past every entry with more frames, whole entries by adjacent swaps; the first entry that is
-    // not slower stops it, so ties never reorder and no entry is lost or doubled.
-    while (p > 0 && uint32_t(row[size_t(half.frames + p - 1)]) > uint32_t(frames)) {
+    // Up past every entry that is slower as shown (the measure that accepted the time), whole
+    // entries by adjacent swaps; the first entry that is not slower stops it, so ties never reorder
+    // and no entry is lost or doubled.
+    while (p > 0 && ShownSlower(shownAt(p - 1), shown)) {
         SwapEntries(row, half, p - 1, p);
         --p;
     }

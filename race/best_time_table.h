@@ -103,7 +103,8 @@ RecordTime FramesToTime(int32_t frames, int32_t correction);
 void FramesToTime(int32_t frames, int32_t correction, int& minutes, int& seconds, int& milliseconds);
 
 // Offers a race time (or a best lap) of machine on course to the table: the machine's own entry
-// takes the time when it is not slower as shown, then moves up past every entry with more frames.
+// takes the time when it is not slower as shown, then moves up past every entry that is slower as
+// shown (frames less the correction); an entry shown equal stays above it.
 // Returns the machine's position 0-14, or -1 when the time is slower than its entry, the course or
 // machine is out of range, or the row does not hold the machine.
 int InsertRaceTime(CBestTimeTable& table, int course, int machine, int32_t frames, int32_t correction,

@@ -21,6 +21,31 @@ std::string ReplyTextForDisplay(std::string_view bytes) {
     return ascii;
 }
 
+// The dialog ended while a post was on its way: nothing more is shown.
+struct PostAbandoned {};
+
+// Sends each post on a worker thread while the dialog stays live, so that the prompts for a
+// certificate or a password still come on the dialog's thread, between posts.
+class HttpOnWorker final : public platform::HttpClient {
+public:
+    HttpOnWorker(platform::ScorepostDialogView& view, platform::HttpClient& http) : view_(view), http_(http) {}
+
+    platform::HttpPostReply Post(const platform::HttpPostRequest& request) override {
+        platform::HttpPostReply reply;
+        const bool open = view_.RunOnWorker([&](const std::atomic<bool>& stop) {
+            platform::HttpPostRequest stoppable = request;
+            stoppable.stop = &stop;
+            reply = http_.Post(stoppable);
+        });
+        if (!open) throw PostAbandoned{};
+        return reply;
+    }
+
+private:
+    platform::ScorepostDialogView& view_;
+    platform::HttpClient& http_;
+};
+
 }  // namespace
 
 CScorepostDialog::CScorepostDialog(std::string url, std::string user, std::string password,
@@ -66,11 +91,13 @@ void CScorepostDialog::OnSend() {
     }
 
     const std::string body = BuildRankingFormBody(guid, *pageName, ranking_, *pageComment);
+    HttpOnWorker http(view_, http_);
     try {
-        const SubmitResult result = PostRankingRecord(http_, prompt_, url_, user_, password_, body);
+        const SubmitResult result = PostRankingRecord(http, prompt_, url_, user_, password_, body);
         view_.ShowMessage(ReplyTextForDisplay(result.message), result.succeeded ? "成功" : "失敗");
         if (result.succeeded) view_.End(platform::DialogResult::Ok);
     } catch (const request::CExeption& e) {
         view_.ShowMessage(e.what(), kErrorCaption);
+    } catch (const PostAbandoned&) {
     }
 }

@@ -22,7 +22,8 @@ public:
     platform::DialogResult DoModal();
 
     // The send button: takes the edits, refuses an empty or unrepresentable name or comment,
-    // posts, shows the outcome, and ends the dialog with Ok after a success.
+    // posts (on a worker, the dialog staying live), shows the outcome, and ends the dialog with
+    // Ok after a success. A dialog ended while the post is on its way abandons it silently.
     void OnSend();
 
     std::string guid;  // UTF-8 texts of the three edits

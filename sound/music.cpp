@@ -1,8 +1,10 @@
 #include "sound/music.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -12,6 +14,12 @@
 
 namespace {
 
+// Samples of a stopped player's song, kept until the audio thread has applied the stop.
+struct StoppedSamples {
+    std::vector<uint8_t> bytes;
+    uint32_t mark;  // the mixer's command mark after the stop
+};
+
 struct MusicState {
     int current = kMusicNone;
     int currentUserSlot = 0;
@@ -19,6 +27,9 @@ struct MusicState {
     int volumeLevelSetting = kDefaultMusicVolumeLevel;
     int course = 0;
     MusicPathLevel path;
+    // Per slot, the player's file that plays there (decoded only while it plays); empty for none.
+    std::array<std::string, kUserSegmentCount> userFiles;
+    std::vector<StoppedSamples> stopped;
 };
 MusicState g_music;
 
@@ -82,46 +93,74 @@ int LoadMusicSegments() {
     return kSoundOk;
 }
 
-// The first file of each slot that decodes; missing or unreadable files are no failure.
-void LoadUserMusic() {
-    CSoundSystem& s = SoundSystem();
+// The first file of each slot whose start decodes; missing or unreadable files are no failure.
+// The songs are decoded when they are about to play, not here: twenty long ones would take
+// seconds and more than a gigabyte.
+void FindUserMusic() {
     for (int n = 1; n <= kUserSegmentCount; ++n) {
-        CSoundSegment& segment = s.userSegments[size_t(n - 1)];
+        std::string& chosen = g_music.userFiles[size_t(n - 1)];
+        chosen.clear();
         for (const std::string& path : platform::FindUserMusicFiles(".", n)) {
-            auto audio = platform::DecodeAudioFile(path);
-            if (!audio) continue;
-            segment.owned.resize(audio->samples.size() * 2);
-            for (size_t i = 0; i < audio->samples.size(); ++i) {
-                segment.owned[2 * i] = uint8_t(uint16_t(audio->samples[i]));
-                segment.owned[2 * i + 1] = uint8_t(uint16_t(audio->samples[i]) >> 8);
-            }
-            segment.pcm = {segment.owned.data(), uint32_t(audio->samples.size() / audio->channels), audio->channels, 16,
-                           audio->rate};
-            segment.repeat = true;
-            segment.lengthTicks = int64_t(uint64_t(segment.pcm.frames) * kMusicTicksPerSecond / audio->rate);
+            if (!platform::CanDecodeAudioFile(path)) continue;
+            chosen = path;
             break;
         }
     }
 }
 
-// Gives every loaded segment its voices: effects may overlap themselves, music may not.
+// Decodes the slot's song into its segment and gives its voice the samples; false when the file
+// no longer decodes or the mixer refuses the samples.
+bool DecodeUserSegment(int slot) {
+    CSoundSegment& segment = SoundSystem().userSegments[size_t(slot)];
+    platform::Mixer* mixer = MixerOrNull();
+    if (!mixer || segment.firstVoice < 0) return false;
+    if (segment.pcm.data) return true;
+    std::optional<platform::DecodedAudio> audio = platform::DecodeAudioFile(g_music.userFiles[size_t(slot)]);
+    if (!audio) return false;
+    const platform::PcmSource pcm = {audio->bytes.data(), audio->frames, audio->channels, 16, audio->rate};
+    if (!mixer->SetSource(segment.firstVoice, pcm, platform::Bus::Music)) return false;
+    segment.owned = std::move(audio->bytes);  // the buffer moves; pcm.data stays valid
+    segment.pcm = pcm;
+    segment.repeat = true;
+    segment.lengthTicks = int64_t(uint64_t(pcm.frames) * kMusicTicksPerSecond / pcm.rate);
+    return true;
+}
+
+// Stops the slot's voice and lets its samples go once the audio thread has stopped it. A stop the
+// mixer refuses (its command ring full) keeps the samples, which may still be playing.
+void ReleaseUserSegment(int slot) {
+    CSoundSegment& segment = SoundSystem().userSegments[size_t(slot)];
+    platform::Mixer* mixer = MixerOrNull();
+    if (!mixer || !segment.pcm.data) return;
+    if (!mixer->Stop(segment.firstVoice)) return;
+    g_music.stopped.push_back({std::move(segment.owned), mixer->CommandMark()});
+    segment.owned = {};
+    segment.pcm = {};
+    FreeStoppedUserMusic();
+}
+
+// Gives every loaded segment, and every slot with a player's file, its voices: effects may
+// overlap themselves, music may not.
 int AttachSegments() {
     CSoundSystem& s = SoundSystem();
     s.segmentVoiceFirst = -1;
     int voices = 0;
-    const auto attach = [&](CSoundSegment& segment, int count, platform::Bus bus) {
-        if (!segment.pcm.data) return true;
+    const auto attach = [&](CSoundSegment& segment, bool present, int count, platform::Bus bus) {
+        if (!present) return true;
         if (!AttachSegment(segment, count, bus)) return false;
         if (s.segmentVoiceFirst < 0) s.segmentVoiceFirst = segment.firstVoice;
         voices = segment.firstVoice + count - s.segmentVoiceFirst;
         return true;
     };
-    for (int i = 0; i < kSegmentCount; ++i)
-        if (!attach(s.segments[size_t(i)], i < kEffectCount ? kEffectSegmentVoices : 1,
+    for (int i = 0; i < kSegmentCount; ++i) {
+        CSoundSegment& segment = s.segments[size_t(i)];
+        if (!attach(segment, segment.pcm.data != nullptr, i < kEffectCount ? kEffectSegmentVoices : 1,
                     i < kEffectCount ? platform::Bus::Effects : platform::Bus::Music))
             return kSoundFail;
-    for (CSoundSegment& segment : s.userSegments)
-        if (!attach(segment, 1, platform::Bus::Music)) return kSoundFail;
+    }
+    for (int i = 0; i < kUserSegmentCount; ++i)
+        if (!attach(s.userSegments[size_t(i)], !g_music.userFiles[size_t(i)].empty(), 1, platform::Bus::Music))
+            return kSoundFail;
     s.segmentVoiceCount = voices;
     return kSoundOk;
 }
@@ -129,7 +168,7 @@ int AttachSegments() {
 int LoadSoundData() {
     if (LoadEffectSegments() < 0) return kSoundFail;
     if (LoadMusicSegments() < 0) return kSoundFail;
-    LoadUserMusic();
+    FindUserMusic();
     if (AttachSegments() < 0) return kSoundFail;
     if (LoadLoopedClips() < 0) return kSoundFail;
     return kSoundOk;
@@ -139,6 +178,7 @@ void ReleaseSegments() {
     CSoundSystem& s = SoundSystem();
     for (CSoundSegment& segment : s.segments) segment = {};
     for (CSoundSegment& segment : s.userSegments) segment = {};
+    g_music.stopped.clear();
     s.effectArchive.clear();
     s.segmentVoiceFirst = s.segmentVoiceCount = 0;
 }
@@ -268,7 +308,8 @@ void PlayMusic(int index, int fadeMs, int startMb) {
         } else if (choice >= 2 && UserMusicLoaded(choice - 2)) {
             chosen = choice - 2;
         }
-        if (chosen >= 0) {
+        FreeStoppedUserMusic();
+        if (chosen >= 0 && DecodeUserSegment(chosen)) {
             PlaySegment(s.userSegments[size_t(chosen)]);
             g_music.current = kUserMusic;
             g_music.currentUserSlot = chosen;
@@ -285,7 +326,8 @@ void PlayMusic(int index, int fadeMs, int startMb) {
 }
 
 void StopMusic() {
-    if (CSoundSegment* segment = CurrentSegment()) StopSegment(*segment);
+    if (g_music.current == kUserMusic) ReleaseUserSegment(g_music.currentUserSlot);
+    else if (CSoundSegment* segment = CurrentSegment()) StopSegment(*segment);
     g_music.current = kMusicNone;
 }
 
@@ -300,6 +342,7 @@ void FadeOutMusic(int ms) {
 
 void StopAllMusic() {
     const CSoundSystem& s = SoundSystem();
+    if (g_music.current == kUserMusic) ReleaseUserSegment(g_music.currentUserSlot);
     if (platform::Mixer* mixer = MixerOrNull()) mixer->StopRange(s.segmentVoiceFirst, s.segmentVoiceCount);
     g_music.current = kMusicNone;
 }
@@ -328,7 +371,24 @@ int CurrentMusic() { return g_music.current; }
 int CurrentUserSlot() { return g_music.currentUserSlot; }
 
 bool UserMusicLoaded(int slotIndex) {
-    return slotIndex >= 0 && slotIndex < kUserSegmentCount && SoundSystem().userSegments[size_t(slotIndex)].Loaded();
+    return slotIndex >= 0 && slotIndex < kUserSegmentCount && !g_music.userFiles[size_t(slotIndex)].empty() &&
+           SoundSystem().userSegments[size_t(slotIndex)].firstVoice >= 0;
+}
+
+size_t UserMusicBytesHeld() {
+    size_t bytes = 0;
+    for (const CSoundSegment& segment : SoundSystem().userSegments) bytes += segment.owned.size();
+    for (const StoppedSamples& stopped : g_music.stopped) bytes += stopped.bytes.size();
+    return bytes;
+}
+
+void FreeStoppedUserMusic() {
+    // Without anything rendering the mixer, nothing reads the samples.
+    CSoundSystem& s = SoundSystem();
+    platform::Mixer* mixer = s.device.Mixer();
+    const bool rendered = mixer && s.device.Rendered();
+    std::erase_if(g_music.stopped,
+                  [&](const StoppedSamples& stopped) { return !rendered || mixer->Applied(stopped.mark); });
 }
 
 MusicPathLevel LastMusicPathLevel() { return g_music.path; }

@@ -100,7 +100,13 @@ int GetUserMusicSlot(int course);
 
 int CurrentMusic();
 int CurrentUserSlot();  // 0..19, while CurrentMusic() is kUserMusic
+// Whether the slot has a file of the player's that plays (it is decoded only while it plays).
 bool UserMusicLoaded(int slotIndex);
+// The bytes of the player's music in memory: the song that plays, and stopped ones that the
+// audio thread may still be reading.
+size_t UserMusicBytesHeld();
+// Once per frame (TickSoundEffects): frees stopped songs that the audio thread has let go.
+void FreeStoppedUserMusic();
 // The music path's last setting: from fromMb to toMb over fadeMs (0: at once).
 struct MusicPathLevel {
     int fromMb = 0;

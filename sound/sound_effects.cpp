@@ -56,15 +56,15 @@ bool CWaveReader::ReadHeader() {
             haveFormat = true;
             if (body.size() < 16) return formatOk = false;
             ByteReader r(body);
-            format_.formatTag = uint16_t(r.U8() | r.U8() << 8);
-            format_.channels = uint16_t(r.U8() | r.U8() << 8);
+            format_.formatTag = r.U16();
+            format_.channels = r.U16();
             format_.samplesPerSec = r.U32();
             format_.avgBytesPerSec = r.U32();
-            format_.blockAlign = uint16_t(r.U8() | r.U8() << 8);
-            format_.bitsPerSample = uint16_t(r.U8() | r.U8() << 8);
+            format_.blockAlign = r.U16();
+            format_.bitsPerSample = r.U16();
             if (format_.formatTag != kWaveFormatPcm) {
                 if (body.size() < 18) return formatOk = false;
-                format_.extraSize = uint16_t(r.U8() | r.U8() << 8);
+                format_.extraSize = r.U16();
                 if (format_.extraSize > body.size() - 18) return formatOk = false;
                 extra_ = body.subspan(18, format_.extraSize);
             }
@@ -124,11 +124,11 @@ int64_t GetWaveLengthTicks(std::span<const uint8_t> file) {
     const bool walked = WalkWaveChunks(file, [&](size_t at, std::span<const uint8_t> body) {
         if (TagIs(file, at, "fmt ") && body.size() >= 16) {
             ByteReader r(body);
-            format.formatTag = uint16_t(r.U8() | r.U8() << 8);
-            format.channels = uint16_t(r.U8() | r.U8() << 8);
+            format.formatTag = r.U16();
+            format.channels = r.U16();
             format.samplesPerSec = r.U32();
             r.Skip(6);
-            format.bitsPerSample = uint16_t(r.U8() | r.U8() << 8);
+            format.bitsPerSample = r.U16();
             haveFormat = true;
         } else if (TagIs(file, at, "data")) {
             dataSize = body.size();
@@ -163,6 +163,7 @@ int CSoundDevice::Initialize(int channels, int rate, int bits, SoundOutput outpu
     if (rate <= 0) return kSoundInvalidArg;
     mixer_ = std::make_unique<platform::Mixer>(rate);
     if (output == SoundOutput::Device) output_ = platform::OpenAudioOutput(*mixer_);
+    renderedByCaller_ = output == SoundOutput::None;
     return SetPrimaryFormat(channels, rate, bits);
 }
 
@@ -187,10 +188,13 @@ int CSoundDevice::CreateClipFromMemory(std::unique_ptr<CSoundClip>* dest, std::s
     return kSoundOk;
 }
 
-void CSoundDevice::StopOutput() { output_.reset(); }
+void CSoundDevice::StopOutput() {
+    output_.reset();
+    renderedByCaller_ = false;
+}
 
 void CSoundDevice::Shutdown() {
-    output_.reset();
+    StopOutput();
     mixer_.reset();
     nextVoice_ = 0;
 }
@@ -381,6 +385,7 @@ void PlaySoundEffect(int index) {
 
 void TickSoundEffects() {
     RunSoundScriptFrame();
+    FreeStoppedUserMusic();
     int cooling = 0;
     for (int& c : g_effects.cooldown) {
         if (c > 0) {

@@ -107,12 +107,16 @@ public:
     void Shutdown();
 
     platform::Mixer* Mixer() { return mixer_.get(); }
+    // Whether anything renders the mixer: the audio output's thread, or with SoundOutput::None
+    // the caller. Without it, sample data the mixer was told to stop may be freed at once.
+    bool Rendered() const { return output_ != nullptr || renderedByCaller_; }
     // count consecutive voice ids; -1 when the mixer has too few left.
     int AllocateVoices(int count);
 
 private:
     std::unique_ptr<platform::Mixer> mixer_;
     std::unique_ptr<platform::AudioOutput> output_;
+    bool renderedByCaller_ = false;
     int nextVoice_ = 0;
 };
 

@@ -24,7 +24,7 @@ TEST(ByteIo, WritesAndReadsLittleEndian) {
 TEST(ByteIo, ReadOrWritePastTheEndFailsAndStaysFailed) {
     const std::array<uint8_t, 5> bytes{1, 2, 3, 4, 5};
     ByteReader reader(bytes);
-    reader.Skip(2);
+    EXPECT_EQ(reader.U16(), 0x0201);
     EXPECT_EQ(reader.U32(), 0u) << "only three bytes are left";
     EXPECT_FALSE(reader.ok());
     EXPECT_EQ(reader.U8(), 0) << "a failed reader reads nothing more";

@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/app.h"
 #include "core/game_options.h"
@@ -290,26 +291,47 @@ TEST_F(InputTest, ReadInputDevices_LostKeyboardReadsAllUpAndSaysSoOnce) {
     EXPECT_FLOAT_EQ(Step().accelerator, 1) << "keyboard back";
 }
 
-TEST_F(InputTest, PollJoystick_UnpluggedControllerKeepsLastStateAndAcquiresOncePerFrame) {
-    Start();
-    device_.joy.x = 700;
-    HoldButton(2);
-    Step();
-
-    device_.pollOk = false;
-    for (int frame = 1; frame <= 3; ++frame) {
-        CControlState control = Step();
-        EXPECT_FLOAT_EQ(control.steering, 1) << "frame " << frame;
-        EXPECT_FLOAT_EQ(control.accelerator, 1) << "frame " << frame;
-        EXPECT_EQ(device_.calls.acquireController, frame);
+TEST_F(InputTest, PollJoystick_AFailedPollKeepsTheLastStateOnceOnlyAndAnUnpluggedControllerReadsAtRest) {
+    // Frames after a frame with the stick full left and the accelerator button held.
+    struct Frame {
+        bool pollOk, acquireOk;
+        bool stillHeld;  // the last state still in force
+    };
+    struct Case {
+        const char* what;
+        std::vector<Frame> frames;
+    };
+    const Case kCases[] = {
+        {"unplugged: at rest at once", {{false, false, false}, {false, false, false}, {false, false, false}}},
+        {"lost and got back: the last state for that frame only", {{false, true, true}, {false, true, false}}},
+        {"read again after a lost frame", {{false, true, true}, {true, true, true}, {false, true, true}}},
+    };
+    for (const Case& c : kCases) {
+        ReleaseInput();
+        device_ = {};
+        Start();
+        device_.joy.x = -700;
+        HoldButton(2);  // action 0, the accelerator
+        Step();
+        int frame = 0;
+        for (const Frame& f : c.frames) {
+            ++frame;
+            device_.pollOk = f.pollOk;
+            device_.acquireControllerOk = f.acquireOk;
+            const CControlState control = Step();
+            EXPECT_FLOAT_EQ(control.steering, f.stillHeld ? -1 : 0) << c.what << ", frame " << frame;
+            EXPECT_FLOAT_EQ(control.accelerator, f.stillHeld ? 1 : 0) << c.what << ", frame " << frame;
+        }
+        EXPECT_EQ(device_.calls.acquireController, int(std::count_if(c.frames.begin(), c.frames.end(),
+                                                                     [](const Frame& f) { return !f.pollOk; })))
+            << c.what << ": one re-acquire a failed frame";
     }
 
-    device_.pollOk = true;
-    device_.joy = {};
-    CControlState control = Step();
-    EXPECT_FLOAT_EQ(control.steering, 0);
-    EXPECT_FLOAT_EQ(control.accelerator, 0);
-    EXPECT_EQ(device_.calls.acquireController, 3);
+    // With the controller at rest the keyboard steers again.
+    device_.pollOk = false;
+    device_.acquireControllerOk = false;
+    Hold(key::Right);
+    EXPECT_FLOAT_EQ(Step().steering, 1);
 }
 
 TEST_F(InputTest, PollJoystick_ControllerPluggedInLaterIsOpenedAndRead) {

@@ -165,4 +165,33 @@ TEST(Mixer, RefusesBadVoicesAndSourcesAndReportsAFullRing) {
     EXPECT_TRUE(mixer.SetVoiceVolume(0, 0)) << "rendering drains the ring";
 }
 
+TEST(Mixer, ACommandRefusedByAFullRingChangesNothing) {
+    // A refused command must leave IsPlaying telling what the audio thread will really do.
+    const Pcm16 pcm(4000, Half);
+    struct Case {
+        const char* name;
+        bool startPlaying;
+        bool (*command)(Mixer&, const PcmSource&);
+    };
+    const Case kCases[] = {
+        {"Stop", true, [](Mixer& m, const PcmSource&) { return m.Stop(0); }},
+        {"StopRange", true, [](Mixer& m, const PcmSource&) { return m.StopRange(0, 4); }},
+        {"SetSource", true, [](Mixer& m, const PcmSource& s) { return m.SetSource(0, s, Bus::Effects); }},
+        {"Play", false, [](Mixer& m, const PcmSource&) { return m.Play(0, true); }},
+    };
+    for (const Case& c : kCases) {
+        Mixer mixer(kRate);
+        mixer.SetSource(0, pcm.source, Bus::Effects);
+        if (c.startPlaying) mixer.Play(0, true);
+        Render(mixer, 16);
+        while (mixer.SetVoiceVolume(1, 0)) {
+        }
+        EXPECT_FALSE(c.command(mixer, pcm.source)) << c.name << " with a full ring";
+        EXPECT_EQ(mixer.IsPlaying(0), c.startPlaying) << c.name;
+        const double level = Level(Render(mixer, 1000), 0, 1000);
+        EXPECT_EQ(level > 0.4, c.startPlaying) << c.name << ": what sounds matches what was reported";
+        EXPECT_EQ(mixer.IsPlaying(0), c.startPlaying) << c.name;
+    }
+}
+
 }  // namespace

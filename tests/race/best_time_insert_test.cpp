@@ -59,6 +59,12 @@ TEST(InsertRaceTime, Scenarios) {
         {"ties do not reorder", {{0, 10'000, 0, 0}, {2, 10'000, 0, 1}}},
         {"passes only the slower entries", {{0, 10'000, 0, 0}, {2, 20'000, 0, 1}, {4, 15'000, 0, 1}}},
         {"a machine the row does not hold", {{15, 1'000, 0, -1}, {-1, 1'000, 0, -1}}},
+        // 3,000 frames are 50"000: less 10 ms is faster than less 2 ms.
+        {"passes an entry of the same frames with a smaller correction", {{0, 3'000, 2, 0}, {2, 3'000, 10, 0}}},
+        // 3,001 frames less 20 ms are 49"996, faster than 3,000 frames.
+        {"does not pass a faster entry of more frames", {{0, 3'001, 20, 0}, {2, 3'000, 0, 1}}},
+        // 3,001 frames less 16 ms show 50"000 too.
+        {"a tie as shown does not reorder", {{0, 3'001, 16, 0}, {2, 3'000, 0, 1}}},
     };
     for (const Case& c : kCases) {
         T table;

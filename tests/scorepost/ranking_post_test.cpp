@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/http_curl_client.h"
 #include "scorepost/ranking_form.h"
 #include "scorepost/ranking_post.h"
@@ -214,6 +217,29 @@ TEST(RankingPostLimits, GivesUpOnASilentServerAndOnAnOverlongReply) {
     TestHttpServer server([&](const ReceivedRequest&) { return CannedReply{200, "OK", {}, overlong}; });
     ASSERT_TRUE(server.listening());
     EXPECT_EQ(failureText(server.Url("/r.cgi")), prefix + "the reply is longer than 1024 bytes");
+}
+
+TEST(RankingPostLimits, AStopFlagEndsAPostToASilentServer) {
+    platform::CurlPostLimits limits;
+    limits.stallSeconds = 30;  // far beyond the stop
+    platform::CurlHttpClient http(limits);
+    LoopbackPort silent(LoopbackPort::Silent);
+    ASSERT_NE(silent.port(), 0);
+    std::atomic<bool> stop{false};
+    platform::HttpPostRequest request;
+    request.scheme = "http";
+    request.host = "127.0.0.1";
+    request.port = silent.port();
+    request.path = "/r.cgi";
+    request.body = "sbm=OK";
+    request.stop = &stop;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(300ms);
+        stop = true;
+    });
+    const platform::HttpPostReply reply = http.Post(request);
+    stopper.join();
+    EXPECT_EQ(reply.failure, platform::HttpSendFailure::Stopped) << reply.errorText;
 }
 
 TEST(RankingPostResend, EndsWhenThePlayerCancelsAndResendsWhileAccepted) {

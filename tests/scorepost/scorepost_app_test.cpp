@@ -47,6 +47,11 @@ public:
         return script_(*this, onSend);
     }
     void End(DialogResult result) override { ended = result; }
+    bool RunOnWorker(const std::function<void(const std::atomic<bool>&)>& work) override {
+        const std::atomic<bool> stop{ended.has_value()};
+        work(stop);
+        return !ended.has_value();
+    }
 
     platform::ScorepostFieldLimits limits;
     platform::ScorepostFields fields;

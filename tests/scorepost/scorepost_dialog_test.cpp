@@ -1,6 +1,7 @@
 // The real scorepost program on a virtual X display, driven by xdotool as a player would: type
 // a name and a comment, press send, confirm the success message; the test server must receive
-// the record and the profile must keep the name. Skips when Xvfb or xdotool is not installed.
+// the record and the profile must keep the name. While a post waits for the server, the window
+// keeps drawing and Escape ends it. Skips when Xvfb or xdotool is not installed.
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,11 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <thread>
 
 #include "tests/scorepost/child_process.h"
 #include "tests/scorepost/scorepost_fixtures.h"
@@ -28,10 +32,11 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// An Xvfb server on the first free display number, stopped with the object.
+// An Xvfb server on the first free display number, stopped with the object. Its screen is kept
+// as an XWD image in frameDir, so a test can look at what is on the screen.
 class VirtualDisplay {
 public:
-    explicit VirtualDisplay(const std::filesystem::path& xvfb) {
+    VirtualDisplay(const std::filesystem::path& xvfb, const std::filesystem::path& frameDir) {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) return;
         ChildOptions options;
@@ -39,7 +44,7 @@ public:
         options.stderrFile = std::filesystem::temp_directory_path() / "zbvn-scorepost-xvfb.log";
         server_ = std::make_unique<ChildProcess>(
             xvfb, std::vector<std::string>{"-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0",
-                                           "800x600x24"},
+                                           "800x600x24", "-fbdir", frameDir.string()},
             options);
         close(fds[1]);
         std::string number;
@@ -58,69 +63,171 @@ private:
     std::string name_;
 };
 
-TEST(ScorepostDialog, SendsTypedNameAndCommentToTheServerAndStoresThem) {
-    const std::optional<std::filesystem::path> xvfb = FindProgram("Xvfb");
-    const std::optional<std::filesystem::path> xdotool = FindProgram("xdotool");
-    if (!xvfb || !xdotool) GTEST_SKIP() << "needs Xvfb and xdotool (packages xvfb, xdotool)";
-    VirtualDisplay display(*xvfb);
-    if (!display.ready()) GTEST_SKIP() << "Xvfb did not start a display";
+uint32_t BigEndian32(const std::string& bytes, size_t at) {
+    if (at + 4 > bytes.size()) return 0;
+    const auto byte = [&](size_t i) { return uint32_t(uint8_t(bytes[at + i])); };
+    return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+}
 
+// The pixels of a rectangle of the screen (32-bit XWD image), row by row; empty when the image
+// cannot be read.
+std::string ScreenPixels(const std::filesystem::path& frameDir, int x, int y, int width, int height) {
+    const std::string image = ReadWholeFile(frameDir / "Xvfb_screen0");
+    const uint32_t headerSize = BigEndian32(image, 0);
+    const uint32_t screenWidth = BigEndian32(image, 16);
+    const uint32_t screenHeight = BigEndian32(image, 20);
+    const uint32_t bitsPerPixel = BigEndian32(image, 44);
+    const uint32_t bytesPerLine = BigEndian32(image, 48);
+    const uint32_t colours = BigEndian32(image, 76);
+    if (bitsPerPixel != 32 || x < 0 || y < 0 || uint32_t(x + width) > screenWidth ||
+        uint32_t(y + height) > screenHeight) {
+        return {};
+    }
+    const size_t pixels = size_t(headerSize) + size_t(colours) * 12;
+    std::string out;
+    for (int row = y; row < y + height; ++row) {
+        const size_t at = pixels + size_t(row) * bytesPerLine + size_t(x) * 4;
+        if (at + size_t(width) * 4 > image.size()) return {};
+        out.append(image, at, size_t(width) * 4);
+    }
+    return out;
+}
+
+// The real scorepost program on its own display, in a fresh directory with a record, an id and
+// a record.conf that points at url.
+class ScorepostDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::optional<std::filesystem::path> xvfb = FindProgram("Xvfb");
+        xdotool_ = FindProgram("xdotool");
+        if (!xvfb || !xdotool_) GTEST_SKIP() << "needs Xvfb and xdotool (packages xvfb, xdotool)";
+        std::filesystem::create_directory(frameDir_);
+        display_ = std::make_unique<VirtualDisplay>(*xvfb, frameDir_);
+        if (!display_->ready()) GTEST_SKIP() << "Xvfb did not start a display";
+        env_ = {
+            {"DISPLAY", display_->name()},
+            {"XDG_CONFIG_HOME", (dir_.path() / "config").string()},
+            {"GDK_BACKEND", "x11"},
+            {"NO_AT_BRIDGE", "1"},
+            {"GTK_THEME", "Adwaita"},
+            {"ASAN_OPTIONS", "detect_leaks=0"},  // GTK keeps caches alive until exit
+        };
+    }
+
+    // Starts scorepost and returns its dialog window.
+    std::string Start(const std::string& url) {
+        std::ofstream("record.txt", std::ios::binary) << record_;
+        std::ofstream("rid.txt", std::ios::binary) << kGuid;
+        std::ofstream("record.conf", std::ios::binary) << "URL: " << url << "\n";
+        ChildOptions options;
+        options.environment = env_;
+        options.workDir = dir_.path();
+        options.stderrFile = dir_.path() / "scorepost-stderr.txt";
+        scorepost_ = std::make_unique<ChildProcess>(ZBVN_SCOREPOST_BINARY, std::vector<std::string>{}, options);
+        EXPECT_TRUE(scorepost_->started());
+        const std::string dialog = Xdo({"search", "--sync", "--onlyvisible", "--name", "インターネットランキング登録"});
+        if (!dialog.empty()) Xdo({"windowfocus", "--sync", dialog});
+        return dialog;
+    }
+
+    // Runs xdotool and returns the first line it printed.
+    std::string Xdo(std::vector<std::string> args) {
+        const ToolRun run = RunTool(*xdotool_, args, env_, dir_.path(), kStepDeadline);
+        EXPECT_EQ(run.exitCode, 0) << "xdotool " << ::testing::PrintToString(args) << "\nscorepost said: "
+                                   << ReadWholeFile(dir_.path() / "scorepost-stderr.txt");
+        return run.output.substr(0, run.output.find('\n'));
+    }
+
+    std::string Profile() const { return ReadWholeFile(dir_.path() / "config" / "PROJECT QLM" / "scorepost.ini"); }
+
+    ScopedTempDir dir_;
+    const std::filesystem::path frameDir_ = dir_.path() / "screen";
+    const std::string record_ = RecordSymbols(8'596);
+    std::optional<std::filesystem::path> xdotool_;
+    std::unique_ptr<VirtualDisplay> display_;
+    std::map<std::string, std::string> env_;
+    std::unique_ptr<ChildProcess> scorepost_;
+};
+
+TEST_F(ScorepostDialog, SendsTypedNameAndCommentToTheServerAndStoresThem) {
     TestHttpServer server([](const ReceivedRequest&) {
         return CannedReply{200, "OK", {}, "<!-- result:succeeded -->\n<!-- msg begin -->registered<!-- msg end -->\n"};
     });
     ASSERT_TRUE(server.listening());
+    ASSERT_FALSE(Start(server.Url("/QLM/record/210/regist.cgi")).empty());
 
-    ScopedTempDir dir;
-    const std::string record = RecordSymbols(8'596);
-    std::ofstream("record.txt", std::ios::binary) << record;
-    std::ofstream("rid.txt", std::ios::binary) << kGuid;
-    std::ofstream("record.conf", std::ios::binary) << "URL: " << server.Url("/QLM/record/210/regist.cgi") << "\n";
-
-    const std::map<std::string, std::string> env = {
-        {"DISPLAY", display.name()},
-        {"XDG_CONFIG_HOME", (dir.path() / "config").string()},
-        {"GDK_BACKEND", "x11"},
-        {"NO_AT_BRIDGE", "1"},
-        {"GTK_THEME", "Adwaita"},
-        {"ASAN_OPTIONS", "detect_leaks=0"},  // GTK keeps caches alive until exit
-    };
-    ChildOptions options;
-    options.environment = env;
-    options.workDir = dir.path();
-    options.stderrFile = dir.path() / "scorepost-stderr.txt";
-    ChildProcess scorepost(ZBVN_SCOREPOST_BINARY, {}, options);
-    ASSERT_TRUE(scorepost.started());
-
-    const auto xdo = [&](std::vector<std::string> args) {
-        const ToolRun run = RunTool(*xdotool, args, env, dir.path(), kStepDeadline);
-        EXPECT_EQ(run.exitCode, 0) << "xdotool " << ::testing::PrintToString(args) << "\nscorepost said: "
-                                   << ReadWholeFile(dir.path() / "scorepost-stderr.txt");
-        return run.output.substr(0, run.output.find('\n'));
-    };
-
-    const std::string dialog = xdo({"search", "--sync", "--onlyvisible", "--name", "インターネットランキング登録"});
-    ASSERT_FALSE(dialog.empty());
-    xdo({"windowfocus", "--sync", dialog});
     // The name edit has the focus; Tab moves to the comment and on to the send button.
-    xdo({"type", "--delay", "30", "Taro&Co"});
-    xdo({"key", "Tab"});
-    xdo({"type", "--delay", "30", "hello world"});
-    xdo({"key", "Tab", "Return"});
+    Xdo({"type", "--delay", "30", "Taro&Co"});
+    Xdo({"key", "Tab"});
+    Xdo({"type", "--delay", "30", "hello world"});
+    Xdo({"key", "Tab", "Return"});
 
     ASSERT_TRUE(server.WaitForRequests(1, kStepDeadline)) << "the server received nothing";
     EXPECT_EQ(server.Requests()[0].body, "sbm=OK&guid=%7BF0F1F2F3-F4F5-46F7-B8F9-FAFBFCFDFEFF%7D&name=Taro%26Co&ranking=" +
-                                             record + "&comment=hello+world");
+                                             record_ + "&comment=hello+world");
 
-    const std::string success = xdo({"search", "--sync", "--onlyvisible", "--name", "^成功$"});
+    const std::string success = Xdo({"search", "--sync", "--onlyvisible", "--name", "^成功$"});
     ASSERT_FALSE(success.empty());
-    xdo({"windowfocus", "--sync", success});
-    xdo({"key", "Return"});
+    Xdo({"windowfocus", "--sync", success});
+    Xdo({"key", "Return"});
 
-    EXPECT_EQ(scorepost.Wait(kStepDeadline), 0) << "scorepost ends after the success message";
-    const std::string profile = ReadWholeFile(dir.path() / "config" / "PROJECT QLM" / "scorepost.ini");
+    EXPECT_EQ(scorepost_->Wait(kStepDeadline), 0) << "scorepost ends after the success message";
+    const std::string profile = Profile();
     EXPECT_NE(profile.find("[KTRM]"), std::string::npos) << profile;
     EXPECT_NE(profile.find("user_name=Taro&Co"), std::string::npos) << profile;
     EXPECT_NE(profile.find("user_comment=hello world"), std::string::npos) << profile;
+}
+
+TEST_F(ScorepostDialog, RedrawsAndEndsWithEscapeWhileThePostStalls) {
+    // A server that takes the post and keeps the connection without answering until released.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool arrived = false, released = false;
+    TestHttpServer server([&](const ReceivedRequest&) {
+        std::unique_lock lock(mutex);
+        arrived = true;
+        changed.notify_all();
+        changed.wait_for(lock, 60s, [&] { return released; });
+        return CannedReply{200, "OK", {}, "<!-- result:succeeded -->\n"};
+    });
+    ASSERT_TRUE(server.listening());
+    struct Release {
+        std::mutex& mutex;
+        std::condition_variable& changed;
+        bool& released;
+        ~Release() {
+            std::lock_guard lock(mutex);
+            released = true;
+            changed.notify_all();
+        }
+    } release{mutex, changed, released};
+
+    const std::string dialog = Start(server.Url("/r.cgi"));
+    ASSERT_FALSE(dialog.empty());
+    Xdo({"type", "--delay", "30", "Taro"});
+    Xdo({"key", "Tab", "Tab", "Return"});
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, kStepDeadline, [&] { return arrived; })) << "the server received nothing";
+    }
+
+    // Focus moves on from the greyed send button to the name, and typing replaces it: the window
+    // must show the change while the post is still on its way.
+    const auto windowPixels = [&] { return ScreenPixels(frameDir_, 0, 0, 400, 250); };
+    const std::string before = windowPixels();
+    ASSERT_FALSE(before.empty()) << "the screen image cannot be read";
+    Xdo({"key", "Tab", "Tab"});
+    Xdo({"type", "--delay", "30", "Jiro"});
+    bool redrawn = false;
+    for (auto until = std::chrono::steady_clock::now() + 5s; !redrawn && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(100ms);
+        redrawn = windowPixels() != before;
+    }
+    EXPECT_TRUE(redrawn) << "the window did not redraw during the post";
+
+    Xdo({"key", "Escape"});
+    EXPECT_EQ(scorepost_->Wait(kStepDeadline), 0) << "Escape ends the dialog during the post";
+    EXPECT_EQ(Profile(), "") << "ended with Escape: nothing stored";
 }
 
 }  // namespace

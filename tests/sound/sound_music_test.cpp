@@ -102,6 +102,25 @@ TEST_F(Music, PlayMusicChoosesTrackOrPlayerFile) {
     }
 }
 
+TEST_F(Music, APlayerSongIsDecodedOnlyWhileItPlaysAndFreedOnceTheMixerHasStoppedIt) {
+    Start({"BGM01.wav", "BGM02.wav", "BGM03.wav"});
+    EXPECT_EQ(UserMusicBytesHeld(), 0u) << "nothing is decoded at start-up";
+    GameOptions().SetSoundValue(kChoiceIndex, 3);  // BGM02
+    const size_t songBytes = 2205 * 2;             // SmallWave's samples, held once
+    for (void (*stop)() : {StopMusic, StopAllMusic}) {
+        PlayMusic(kUserMusic, 0, 0);
+        ASSERT_EQ(CurrentMusic(), kUserMusic);
+        EXPECT_EQ(UserMusicBytesHeld(), songBytes);
+        EXPECT_GT(HeardLevel(), 0.005);
+        stop();
+        TickSoundEffects();
+        EXPECT_EQ(UserMusicBytesHeld(), songBytes) << "kept until the mixer has rendered the stop";
+        EXPECT_LT(HeardLevel(), 1e-4);
+        TickSoundEffects();
+        EXPECT_EQ(UserMusicBytesHeld(), 0u);
+    }
+}
+
 TEST_F(Music, RandomChoiceWithoutFilesPlaysTheCourseTrack) {
     Start({});
     GameOptions().SetSoundValue(kChoiceIndex, 1);
