@@ -10,11 +10,14 @@
 #include "core/input.h"
 #include "sound/music.h"
 #include "frame/pending.h"
+#include "screens/race/camera.h"
 #include "render/pending_effects.h"
 #include "frame/save_file.h"
 #include "frame/scene_machine.h"
 #include "net/net_player_table.h"
 #include "net/peer_network.h"
+#include "frame/test_hooks.h"
+#include "screens/race/race_services.h"
 #include "race/replay_bank.h"
 #include "render/font_group.h"
 #include "render/gamma_ramp.h"
@@ -30,6 +33,13 @@ namespace {
 
 bool g_shutdownDone = true;      // nothing to tear down before a start
 int g_loadingProgress = 0;
+
+// The race screen's services with the save file, which only the frame reaches.
+class CGameRaceServices final : public CRaceServices {
+public:
+    void SaveGame() override { SaveGameData(); }
+};
+CGameRaceServices g_raceServices;
 
 // Start-up models, loaded in this order before the asset groups.
 constexpr int kStartupModels[] = {48, 0, 1, 83, 82, 121};
@@ -75,6 +85,7 @@ bool StartGame() {
     g_loadingProgress = 0;
 
     InitGameSystems(services->clock);
+    SetRaceServices(&g_raceServices);
     ResetSceneState();
     ResetCamera();
 
@@ -132,6 +143,8 @@ bool RunFrame() {
     timer.MarkPhase(1);
     if (RenderFrame() < 0) return false;
     timer.UpdateStepCount(GameOptions().GetFpsLimit());
+    const int unthrottled = TestHooks().unthrottledSteps;
+    if (unthrottled > 0) StepsThisFrame = unthrottled;
     ResetMatrixStack();
     ReadInputDevices();
     // The count is read again after every step: a step may change it.
@@ -146,7 +159,7 @@ bool RunFrame() {
     }
     timer.MarkPhase(7);
     timer.EndFrame();
-    timer.WaitNextFrame(StepsThisFrame);
+    if (unthrottled == 0) timer.WaitNextFrame(StepsThisFrame);
     return true;
 }
 
@@ -168,6 +181,7 @@ void ShutdownGame() {
     ShutdownRenderer();
     if (platform::Services* services = PlatformServices()) services->system.DestroyMainWindow();
     SaveGameOnExit();
+    SetRaceServices(nullptr);
     ClosePeerSession();
     ReleaseFrameTimer();
     ShutdownSound();
@@ -175,11 +189,14 @@ void ShutdownGame() {
 
 int GameMain(platform::Services& services) {
     SetPlatformServices(&services);
+    ReadTestHooks();
     if (StartGame()) {
+        StartTestRace();
         for (;;) {
             if (services.system.QuitPosted() || QuitRequested) break;
             if (services.system.PumpOneEvent()) continue;  // no frame in a pass that took an event
             if (!RunFrame()) break;
+            CheckTestRaceEnd();
         }
     }
     DestroyChatInput();

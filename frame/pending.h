@@ -3,11 +3,6 @@
 // the start-up road, the main loop and the shutdown already run in their final order. When a
 // system is built, its declarations move to its own header and its stand-ins leave pending.cpp.
 
-// Camera.
-void ResetCamera();
-void ApplyCameraTransforms();
-void UpdateCamera();
-
 // Chat input.
 bool CreateChatInput();
 void DestroyChatInput();
