@@ -34,9 +34,11 @@ PartAsset TeamBodyPart(int modelId, int index, std::string_view name);
 // models_effects.cpp
 PartAsset EffectPart(int modelId, int index);
 PartAsset GlowPart(int modelId, int index);
-// models_scenery.cpp
+// menu_models.cpp
 PartAsset StandPart(int modelId, int index);
-PartAsset CoursePart(int modelId, int index);
+PartAsset MachineStandPart(int modelId, int index);
+PartAsset CoursePart(int modelId, int course);
+// models_scenery.cpp
 PartAsset PanelPart(int modelId, int index);
 PartAsset SceneryPart(int modelId, int index);
 PartAsset PassingPart(int modelId, int index);

@@ -1,11 +1,10 @@
-// Courses, scenery, cockpit panels, showroom stands, passing objects and map markers.
+// Scenery, cockpit panels, passing objects and map markers.
 
 #include <cmath>
 #include <cstdio>
 #include <tuple>
 
 #include "content/models.h"
-#include "render/team_bodies.h"
 
 namespace content {
 
@@ -50,12 +49,6 @@ void AddCourseLoop(MeshBuilder& mesh, int modelId, int seed, float radius) {
 
 }  // namespace
 
-PartAsset CoursePart(int modelId, int index) {
-    MeshBuilder mesh;
-    AddCourseLoop(mesh, modelId, index, 1500);
-    return MakePart(PartName("COURSE", modelId, index), mesh);
-}
-
 PartAsset SceneryPart(int modelId, int index) {
     MeshBuilder mesh;
     if (index == 0) {
@@ -73,18 +66,6 @@ PartAsset SceneryPart(int modelId, int index) {
                  tree ? Argb(255, 40, 140, 50) : Argb(255, c.r, c.g, c.b), tree ? 0.1f : 1.0f);
     }
     return MakePart(PartName("SCENERY", modelId, index), mesh);
-}
-
-PartAsset StandPart(int modelId, int index) {
-    constexpr int kFirstTeamBody = 2;
-    if (index >= kFirstTeamBody && index < kFirstTeamBody + int(kTeamBaseBodyNames.size()))
-        return TeamBodyPart(modelId, index, kTeamBaseBodyNames[size_t(index - kFirstTeamBody)]);
-    MeshBuilder mesh;
-    const Rgba c = PaletteColour(index);
-    const int material = mesh.AddMaterial(Paint(modelId, "TRIM", float(c.r) / 255, float(c.g) / 255, float(c.b) / 255));
-    mesh.Box({0, -1.5f, 0}, {30, 1.5f, 30}, material, Argb(255, c.r, c.g, c.b), 0.9f);
-    mesh.Box({0, -4.5f, 0}, {26, 1.5f, 26}, material, Argb(255, c.r / 2, c.g / 2, c.b / 2));
-    return MakePart(PartName("STAND", modelId, index), mesh);
 }
 
 PartAsset PanelPart(int modelId, int index) {

@@ -66,41 +66,6 @@ Image Group0(const FontRasterizer& font, int entry) {
     return Tile(font, 0, entry, 32, 32);
 }
 
-Image Group1(const FontRasterizer& font, int entry) {
-    switch (entry) {
-    case 0: {
-        Image backdrop(16, 16);
-        backdrop.Gradient(0, 0, 16, 16, {20, 40, 110, 255}, {5, 5, 30, 255});
-        return backdrop;
-    }
-    case 1: return SoftDot(256, {120, 180, 255, 200}, 1.0f);
-    case 2: {
-        Image ring(256, 256);
-        ring.Ring(128, 128, 100, 124, {200, 220, 255, 220});
-        ring.Ring(128, 128, 80, 86, {200, 220, 255, 160});
-        return ring;
-    }
-    case 3: return Panel(font, 512, 128, {40, 60, 120, 200}, {10, 10, 40, 120}, "");
-    case 4: return Panel(font, 128, 128, {40, 60, 120, 200}, {10, 10, 40, 120}, "");
-    case 5:
-    case 6: {
-        Image arrow(32, 32);
-        for (int y = 0; y < 16; ++y) {
-            const int row = entry == 5 ? 8 + y : 23 - y;
-            arrow.FillRect(16 - y, row, 2 * y + 1, 1, {255, 220, 80, 255});
-        }
-        return arrow;
-    }
-    default: return Tile(font, 1, entry, 128, 32);
-    }
-}
-
-Image Group2(const FontRasterizer& font, int entry) {
-    if (entry == 41) return Panel(font, 512, 512, {30, 90, 60, 255}, {5, 20, 15, 255}, "COURSE SELECT");
-    if (entry == 42) return Panel(font, 128, 512, {30, 90, 60, 255}, {5, 20, 15, 255}, "");
-    return Tile(font, 2, entry, 128, 32);
-}
-
 Image Group3(const FontRasterizer& font, int entry) {
     if (entry >= 38 && entry <= 54) {  // animated surfaces of the flagged list
         Image image(64, 64);
@@ -183,7 +148,7 @@ Image Group112(const FontRasterizer& font, int entry) {
 
 // group, entry count, painter
 constexpr GroupLook kLooks[] = {
-    {0, 96, Group0}, {1, 64, Group1}, {2, 48, Group2}, {3, hud::kEnd, Group3},  {4, kLoadingPictureEntries, Group4},
+    {0, 96, Group0}, {3, hud::kEnd, Group3},  {4, kLoadingPictureEntries, Group4},
     {5, 8, Group5},  {55, 8, Group55}, {107, 16, Group107}, {112, 21, Group112},
 };
 
@@ -199,6 +164,7 @@ std::vector<ArchiveAsset> BuildSpriteArchives(const FontRasterizer& font) {
     std::vector<ArchiveAsset> archives;
     for (const SpriteArchiveRow& row : kSpriteArchives) {
         ArchiveAsset archive{row.groupId, row.name, {}};
+        if (row.groupId == 1 || row.groupId == 2) archive.entries = BuildMenuSprites(font, row.groupId);  // menu_art.cpp
         for (const GroupLook& look : kLooks) {
             if (look.groupId != row.groupId) continue;
             for (int e = 0; e < look.entries; ++e)

@@ -274,6 +274,7 @@ void CGameOptions::SetDefaults() {
     b_.viewMode = 4;
     std::memset(hostOverride_, 0, kHostSize);
     portOverride_ = -1;
+    firstRun_ = 1;
 }
 
 void CGameOptions::ClampLoaded() {
@@ -296,6 +297,7 @@ void CGameOptions::Serialize(std::span<uint8_t, kSize> out) const {
 
 void CGameOptions::Deserialize(std::span<const uint8_t, kSize> in) {
     ForEachField(b_, [&](size_t offset, auto& field) { ReadField(in.data() + offset, field); });
+    firstRun_ = 0;
 }
 
 CGameOptions& GameOptions() {

@@ -173,6 +173,9 @@ public:
     // Every default; the shader flag and the padding are left as they are. The renderer is not
     // told (it does not exist yet when this runs at start-up).
     void SetDefaults();
+    // True while the block holds the defaults SetDefaults gave (no save file was loaded since):
+    // the game's first run. Not saved.
+    bool IsFirstRun() const { return firstRun_ != 0; }
     // Puts every loaded field back into its range with the setters' rules, without telling the
     // renderer, and forces the terminators of the name and host address texts.
     void ClampLoaded();
@@ -187,6 +190,7 @@ private:
     char hostCopy_[kHostSize] = {};
     int32_t portOverride_ = -1;
     uint8_t extraModels_ = 0;
+    uint8_t firstRun_ = 0;
 };
 
 // The one options block of the process.

@@ -1,8 +1,12 @@
 #include "frame/scene_table.h"
 
+#include "screens/course_select.h"
+#include "screens/machine_select.h"
 #include "screens/placeholder_screen.h"
 #include "screens/race/race_scene.h"
 #include "screens/records_screen.h"
+#include "screens/title_screens.h"
+#include "screens/wheel_menu_screens.h"
 
 namespace {
 constexpr SceneHandlers kNone{};
@@ -11,16 +15,29 @@ constexpr SceneHandlers kPlaceholder{&CPlaceholderScreen::Enter, &CPlaceholderSc
 constexpr SceneHandlers kRace{&CRaceScreen::Enter, &CRaceScreen::Update, &CRaceScreen::Leave, &CRaceScreen::Draw};
 constexpr SceneHandlers kRecords{&CRecordsScreen::Enter, &CRecordsScreen::Update, &CRecordsScreen::Leave,
                                  &CRecordsScreen::Draw};
+
+template <class Screen>
+constexpr SceneHandlers HandlersOf() {
+    return {&Screen::Enter, &Screen::Update, &Screen::Leave, &Screen::Draw};
+}
+constexpr SceneHandlers kSplash = HandlersOf<CSplashScene>();
+constexpr SceneHandlers kPressStart = HandlersOf<CPressStartBScene>();
+constexpr SceneHandlers kMainMenu = HandlersOf<CMainMenuBScene>();
+constexpr SceneHandlers kSettingsMenu = HandlersOf<CSettingsMenuBScene>();
+constexpr SceneHandlers kTrialMenu = HandlersOf<CTrialMenuBScene>();
+constexpr SceneHandlers kReplayMenu = HandlersOf<CReplayMenuBScene>();
+constexpr SceneHandlers kMachineSelect = HandlersOf<CMachineSelectScene>();
+constexpr SceneHandlers kCourseSelect = HandlersOf<CCourseSelectScene>();
 }  // namespace
 
 // id: screen
 const SceneHandlers kSceneTable[kSceneCount] = {
-    kPlaceholder,  //  0 splash
-    kPlaceholder,  //  1 press-start title
+    kSplash,       //  0 splash
+    kPressStart,   //  1 press-start title
     kNone,         //  2
-    kPlaceholder,  //  3 main menu
+    kMainMenu,     //  3 main menu
     kNone,         //  4
-    kPlaceholder,  //  5 settings menu
+    kSettingsMenu, //  5 settings menu
     kNone,         //  6
     kPlaceholder,  //  7 control settings
     kNone,         //  8
@@ -31,8 +48,8 @@ const SceneHandlers kSceneTable[kSceneCount] = {
     kPlaceholder,  // 13 game settings
     kNone,         // 14
     kRecords,      // 15 course records
-    kPlaceholder,  // 16 machine select
-    kPlaceholder,  // 17 course select
+    kMachineSelect, // 16 machine select
+    kCourseSelect, // 17 course select
     kRace,         // 18 race
     kNone,         // 19
     kPlaceholder,  // 20 replay list: choose a ghost
@@ -53,8 +70,8 @@ const SceneHandlers kSceneTable[kSceneCount] = {
     kPlaceholder,  // 35 lobby
     kPlaceholder,  // 36 car showroom
     kNone,         // 37
-    kPlaceholder,  // 38 trial menu
+    kTrialMenu,    // 38 trial menu
     kNone,         // 39
-    kPlaceholder,  // 40 replay menu
+    kReplayMenu,   // 40 replay menu
     kNone,         // 41
 };

@@ -145,6 +145,8 @@ void SwitchToMenuResources() {
         }
 }
 
+std::span<const int> MenuResourceModels() { return kMenuModels; }
+
 void SwitchToRaceResources() {
     for (int model : kMenuModels)
         if (IsModelLoaded(model)) UnloadModel(model);

@@ -4,6 +4,7 @@
 // built from digit meshes, and the switches between the menu and race resources.
 
 #include <cstdint>
+#include <span>
 
 #include "platform/gfx_device.h"
 
@@ -38,5 +39,7 @@ uint32_t DigitMesh(DigitTable table, int digit);
 
 // Race models and textures out, menu ones in (with the now-loading banner before the first load).
 void SwitchToMenuResources();
+// The models of the menu resources.
+std::span<const int> MenuResourceModels();
 // Menu models and textures out, race ones in.
 void SwitchToRaceResources();

@@ -10,6 +10,7 @@
 #include "render/font_group.h"
 #include "render/sprite_queue.h"
 #include "render/texture_archive.h"
+#include "screens/menu_art.h"
 
 namespace {
 
@@ -31,11 +32,6 @@ constexpr float kBackgroundAt[4][2] = {{0, 0}, {512, 0}, {0, 85}, {512, 85}};
 constexpr uint32_t kRaceHeader = MakeTextureHandle(kSpriteGroup, 4);
 constexpr uint32_t kLapHeader = MakeTextureHandle(kSpriteGroup, 5);
 constexpr int kFirstMachineIcon = 6;
-
-constexpr const char* kCourseNames[12] = {
-    "BAYSIDE OVAL",  "TWIN SPEEDWAY", "CRANK PARK",   "HILLTOP RUN", "LONG STRAIGHTS", "TUNNEL LINE",
-    "MOUNTAIN PASS", "CITY CIRCUIT",  "GRAND CIRCUIT", "KIDNEY RING", "SWEEPER BAY",   "TEST TRACK",
-};
 
 CRecordsScreenState g_state{0, 0, 0, 0x00FFFFFF, {-1, -1, -1, -1, -1}};
 
@@ -71,7 +67,9 @@ void DrawEntries(const CBestTimeTable::Row& row, int machineColumn, int framesCo
 
 const CRecordsScreenState& RecordsScreenState() { return g_state; }
 
-const char* CourseDisplayName(int course) { return course >= 0 && course < 12 ? kCourseNames[course] : ""; }
+const char* CourseDisplayName(int course) {
+    return course >= 0 && course < 12 ? menu_art::kCourseNameTexts[size_t(course)].data() : "";
+}
 
 void DrawRecordTime(int32_t correction, int32_t frames, float x, float y, int fontGroup) {
     CFontGroupSet& fonts = MainFontGroups();

@@ -1,5 +1,6 @@
 // The real game binary, headless at 1024x768: the loading screen during start-up and a
-// placeholder screen's frame, read back from the presented image.
+// placeholder screen's frame (the network menu, reached through the title and the main menu),
+// read back from the presented image.
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,16 @@ constexpr int kWidth = 1024, kHeight = 768;
 constexpr int kResolution1024 = 2;
 constexpr int kIdentityBrightness = 3;  // the straight gamma ramp: colours come out as drawn
 constexpr int kLoadingPresent = 3;      // after the renderer's two cleared frames: no cell lit yet
-constexpr int kFramePresent = 120;      // a frame of the first screen
+constexpr int kFramePresent = 500;      // a frame of the placeholder screen
+
+// Past the splash and the press-start screen, then the main menu's third item: the network menu,
+// which is still a placeholder.
+constexpr const char* kToNetworkMenu =
+    "60 down RETURN\n62 up RETURN\n"
+    "230 down RETURN\n232 up RETURN\n"
+    "340 down DOWN\n342 up DOWN\n350 down DOWN\n352 up DOWN\n"
+    "370 down RETURN\n372 up RETURN\n"
+    "520 down ESCAPE\n";
 
 struct Rgb {
     int r, g, b;
@@ -73,7 +83,7 @@ TEST(Screenshot, LoadingScreenAndPlaceholderFrameShowEachItemWhereItBelongs) {
     WriteSaveFor1024();
     setenv("ZBVN_SCREENSHOT_DIR", dir.path().c_str(), 1);
     setenv("ZBVN_SCREENSHOT_AT", (std::to_string(kLoadingPresent) + "," + std::to_string(kFramePresent)).c_str(), 1);
-    const GameRun run = RunGame(dir.path(), "200 down ESCAPE\n");
+    const GameRun run = RunGame(dir.path(), kToNetworkMenu);
     unsetenv("ZBVN_SCREENSHOT_DIR");
     unsetenv("ZBVN_SCREENSHOT_AT");
     ASSERT_TRUE(run.finished) << run.errors;

@@ -53,17 +53,26 @@ bool RunWithDiskAudio(const std::filesystem::path& dir, const std::string& sound
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Past the title screens and through the main menu to the network menu, a screen that starts no
+// music of its own and stays, so that nothing but the sound script plays from frame 420 on.
+constexpr const char* kToNetworkMenu =
+    "60 down RETURN\n62 up RETURN\n230 down RETURN\n232 up RETURN\n"
+    "340 down DOWN\n342 up DOWN\n350 down DOWN\n352 up DOWN\n370 down RETURN\n372 up RETURN\n"
+    "719 down ESCAPE\n";
+
 TEST(SoundE2E, EffectAndMusicAreHeardAndStopAllMusicSilencesThem) {
     ScopedTempDir dir;
-    // Frame 30: the start sign and the main-menu track; frame 150: everything stops; the game
-    // quits at frame 300, so the output ends with about two and a half seconds of silence.
-    ASSERT_TRUE(RunWithDiskAudio(dir.path(), "30 effect 85\n30 music 162\n150 stopall\n", "299 down ESCAPE\n"));
+    // Frame 420: the menus' music stops; half a second later the start sign and the main-menu
+    // track; frame 570: everything stops; the game quits at frame 720, so the output ends with
+    // about two and a half seconds of silence.
+    ASSERT_TRUE(RunWithDiskAudio(dir.path(), "420 stopall\n450 effect 85\n450 music 162\n570 stopall\n",
+                                 kToNetworkMenu));
 
     // 16-bit stereo at 44.1 kHz, as the game opens the device.
     const auto bytes = ReadFileBytes("audio.raw");
     const size_t frames = bytes.size() / 4;
     constexpr size_t kSecond = 44100;
-    ASSERT_GT(frames, 4 * kSecond) << "the output ran for the game's five seconds";
+    ASSERT_GT(frames, 10 * kSecond) << "the output ran for the game's eleven seconds";
     const auto sample = [&](size_t i) { return int16_t(uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8)); };
 
     // Level of each 50 ms window.
@@ -74,14 +83,18 @@ TEST(SoundE2E, EffectAndMusicAreHeardAndStopAllMusicSilencesThem) {
         for (size_t i = w * kWindow * 2; i < (w + 1) * kWindow * 2; ++i) sum += std::fabs(sample(i));
         level.push_back(sum / double(kWindow * 2) / 32767.0);
     }
-    size_t loud = 0, lastLoud = 0;
+    size_t lastLoud = 0;
     for (size_t w = 0; w < level.size(); ++w)
-        if (level[w] > 0.01) {
-            ++loud;
-            lastLoud = w;
-        }
+        if (level[w] > 0.01) lastLoud = w;
+    ASSERT_GT(lastLoud, 0u);
+    // The script's sound: loud windows after the half second of silence that the first stop made.
+    size_t silentRun = 0, loud = 0;
+    for (size_t w = lastLoud + 1; w-- > 0 && silentRun < 6;) {
+        silentRun = level[w] > 0.01 ? 0 : silentRun + 1;
+        loud += level[w] > 0.01 ? 1 : 0;
+    }
+    EXPECT_EQ(silentRun, 6u) << "the menus' music was stopped before the script's sound began";
     EXPECT_GE(loud, 20u) << "about two seconds of effect and music";
-    ASSERT_GT(loud, 0u);
     // After the stop, nothing at all is heard up to the end.
     const size_t silentWindows = level.size() - lastLoud - 1;
     EXPECT_GE(silentWindows, 30u) << "at least 1.5 s of silence after StopAllMusic";
