@@ -5,6 +5,7 @@
 #include "screens/placeholder_screen.h"
 #include "screens/race/race_scene.h"
 #include "screens/records_screen.h"
+#include "screens/settings_screens.h"
 #include "screens/title_screens.h"
 #include "screens/wheel_menu_screens.h"
 
@@ -28,6 +29,10 @@ constexpr SceneHandlers kTrialMenu = HandlersOf<CTrialMenuBScene>();
 constexpr SceneHandlers kReplayMenu = HandlersOf<CReplayMenuBScene>();
 constexpr SceneHandlers kMachineSelect = HandlersOf<CMachineSelectScene>();
 constexpr SceneHandlers kCourseSelect = HandlersOf<CCourseSelectScene>();
+constexpr SceneHandlers kControlSettings = HandlersOf<CControlSettingsBScene>();
+constexpr SceneHandlers kDisplaySettings = HandlersOf<CDisplaySettingsBScene>();
+constexpr SceneHandlers kSoundSettings = HandlersOf<CSoundSettingsBScene>();
+constexpr SceneHandlers kGameSettings = HandlersOf<CGameSettingsBScene>();
 }  // namespace
 
 // id: screen
@@ -39,13 +44,13 @@ const SceneHandlers kSceneTable[kSceneCount] = {
     kNone,         //  4
     kSettingsMenu, //  5 settings menu
     kNone,         //  6
-    kPlaceholder,  //  7 control settings
+    kControlSettings, //  7 control settings
     kNone,         //  8
-    kPlaceholder,  //  9 display settings
+    kDisplaySettings, //  9 display settings
     kNone,         // 10
-    kPlaceholder,  // 11 sound settings
+    kSoundSettings, // 11 sound settings
     kNone,         // 12
-    kPlaceholder,  // 13 game settings
+    kGameSettings, // 13 game settings
     kNone,         // 14
     kRecords,      // 15 course records
     kMachineSelect, // 16 machine select
