@@ -5,6 +5,7 @@
 #include "screens/placeholder_screen.h"
 #include "screens/race/race_scene.h"
 #include "screens/records_screen.h"
+#include "screens/replay_list.h"
 #include "screens/settings_screens.h"
 #include "screens/title_screens.h"
 #include "screens/wheel_menu_screens.h"
@@ -33,6 +34,7 @@ constexpr SceneHandlers kControlSettings = HandlersOf<CControlSettingsBScene>();
 constexpr SceneHandlers kDisplaySettings = HandlersOf<CDisplaySettingsBScene>();
 constexpr SceneHandlers kSoundSettings = HandlersOf<CSoundSettingsBScene>();
 constexpr SceneHandlers kGameSettings = HandlersOf<CGameSettingsBScene>();
+constexpr SceneHandlers kReplayList = HandlersOf<CReplayListScene>();
 }  // namespace
 
 // id: screen
@@ -57,8 +59,8 @@ const SceneHandlers kSceneTable[kSceneCount] = {
     kCourseSelect, // 17 course select
     kRace,         // 18 race
     kNone,         // 19
-    kPlaceholder,  // 20 replay list: choose a ghost
-    kPlaceholder,  // 21 replay list: watch a replay
+    kReplayList,   // 20 replay list: choose a ghost
+    kReplayList,   // 21 replay list: watch a replay
     kRace,         // 22 race: replay file
     kRace,         // 23 race: championship ending
     kRace,         // 24 race: attract demo
