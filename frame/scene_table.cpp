@@ -2,6 +2,7 @@
 
 #include "screens/course_select.h"
 #include "screens/machine_select.h"
+#include "screens/name_entry.h"
 #include "screens/placeholder_screen.h"
 #include "screens/race/race_scene.h"
 #include "screens/records_screen.h"
@@ -35,6 +36,7 @@ constexpr SceneHandlers kDisplaySettings = HandlersOf<CDisplaySettingsBScene>();
 constexpr SceneHandlers kSoundSettings = HandlersOf<CSoundSettingsBScene>();
 constexpr SceneHandlers kGameSettings = HandlersOf<CGameSettingsBScene>();
 constexpr SceneHandlers kReplayList = HandlersOf<CReplayListScene>();
+constexpr SceneHandlers kNameEntry = HandlersOf<CNameInputBScene>();
 }  // namespace
 
 // id: screen
@@ -65,7 +67,7 @@ const SceneHandlers kSceneTable[kSceneCount] = {
     kRace,         // 23 race: championship ending
     kRace,         // 24 race: attract demo
     kNone,         // 25
-    kPlaceholder,  // 26 player-name entry
+    kNameEntry,    // 26 player-name entry
     kNone,         // 27
     kPlaceholder,  // 28 network menu
     kNone,         // 29
