@@ -1,5 +1,6 @@
 #include "frame/scene_table.h"
 
+#include "screens/car_showroom.h"
 #include "screens/course_select.h"
 #include "screens/machine_select.h"
 #include "screens/name_entry.h"
@@ -37,6 +38,7 @@ constexpr SceneHandlers kSoundSettings = HandlersOf<CSoundSettingsBScene>();
 constexpr SceneHandlers kGameSettings = HandlersOf<CGameSettingsBScene>();
 constexpr SceneHandlers kReplayList = HandlersOf<CReplayListScene>();
 constexpr SceneHandlers kNameEntry = HandlersOf<CNameInputBScene>();
+constexpr SceneHandlers kShowroom = HandlersOf<CCarSelectScene>();
 }  // namespace
 
 // id: screen
@@ -77,7 +79,7 @@ const SceneHandlers kSceneTable[kSceneCount] = {
     kNone,         // 33
     kPlaceholder,  // 34 network entry room
     kPlaceholder,  // 35 lobby
-    kPlaceholder,  // 36 car showroom
+    kShowroom,     // 36 car showroom
     kNone,         // 37
     kTrialMenu,    // 38 trial menu
     kNone,         // 39
