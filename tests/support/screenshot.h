@@ -1,0 +1,86 @@
+#pragma once
+// Reading what the headless game presented: a saved window image with its pixels, colour tests,
+// and a save file written before a run to choose the options it starts with.
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+
+#include "core/game_options.h"
+#include "core/input.h"
+#include "frame/save_file.h"
+#include "platform/image_decode.h"
+#include "tests/support/temp_dir.h"
+
+struct Rgb {
+    int r, g, b;
+};
+inline std::ostream& operator<<(std::ostream& out, Rgb c) {
+    return out << "rgb(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+class Screenshot {
+public:
+    static constexpr int kWidth = 1024, kHeight = 768;
+
+    explicit Screenshot(const std::filesystem::path& path) {
+        const auto bytes = ReadFileBytes(path);
+        image_ = platform::DecodeImage(bytes);
+    }
+    bool Valid() const { return image_ && image_->width == kWidth && image_->height == kHeight; }
+    Rgb At(int x, int y) const {
+        const uint8_t* p = &image_->rgba[(size_t(y) * size_t(image_->width) + size_t(x)) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    // Pixels of the box for which the test holds.
+    template <class Test>
+    int Count(int x0, int y0, int x1, int y1, Test test) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += test(At(x, y)) ? 1 : 0;
+        return n;
+    }
+
+private:
+    std::optional<platform::DecodedImage> image_;
+};
+
+inline bool Near(Rgb c, Rgb want, int tolerance = 12) {
+    return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance && std::abs(c.b - want.b) <= tolerance;
+}
+inline bool Black(Rgb c) { return c.r < 8 && c.g < 8 && c.b < 8; }
+
+// Writes "save.dat" in the working directory: the defaults (or the save already there) changed
+// by edit. The test process's own options are left as they were.
+inline void WriteSave(const std::function<void(CGameOptions&)>& edit) {
+    const CGameOptions saved = GameOptions();
+    LoadSaveOrDefaults();
+    edit(GameOptions());
+    const bool written = SaveGameData();
+    DisarmSaveOnExit();
+    GameOptions() = saved;
+    if (!written) throw std::runtime_error("save.dat could not be written");
+}
+
+// The options and button map of the "save.dat" in the working directory; the test process's own
+// are left as they were.
+struct SavedSettings {
+    CGameOptions options;
+    int32_t buttonMap[kButtonMapSize];
+};
+inline SavedSettings ReadSave() {
+    const CGameOptions savedOptions = GameOptions();
+    int32_t savedMap[kButtonMapSize];
+    std::copy(std::begin(InputState().buttonMap), std::end(InputState().buttonMap), savedMap);
+    LoadSaveOrDefaults();
+    DisarmSaveOnExit();
+    SavedSettings out{GameOptions(), {}};
+    std::copy(std::begin(InputState().buttonMap), std::end(InputState().buttonMap), out.buttonMap);
+    GameOptions() = savedOptions;
+    std::copy(std::begin(savedMap), std::end(savedMap), InputState().buttonMap);
+    return out;
+}
