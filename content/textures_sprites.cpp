@@ -5,6 +5,8 @@
 
 #include "content/content.h"
 #include "content/font_rasterizer.h"
+#include "content/race_sprites.h"
+#include "screens/race/hud_sprites.h"
 
 namespace content {
 
@@ -146,7 +148,7 @@ Image Group112(const FontRasterizer& font, int entry) {
 
 // group, entry count, painter
 constexpr GroupLook kLooks[] = {
-    {0, 96, Group0}, {3, 140, Group3},  {4, 30, Group4},
+    {0, 96, Group0}, {3, hud::kEnd, Group3},  {4, kLoadingPictureEntries, Group4},
     {5, 8, Group5},  {55, 8, Group55}, {107, 16, Group107}, {112, 21, Group112},
 };
 
@@ -166,7 +168,9 @@ std::vector<ArchiveAsset> BuildSpriteArchives(const FontRasterizer& font) {
         for (const GroupLook& look : kLooks) {
             if (look.groupId != row.groupId) continue;
             for (int e = 0; e < look.entries; ++e)
-                archive.entries.push_back({row.name + std::string("_") + std::to_string(e), look.make(font, e)});
+                archive.entries.push_back({row.name + std::string("_") + std::to_string(e),
+                                           IsRaceSprite(look.groupId, e) ? RaceSprite(font, look.groupId, e)
+                                                                         : look.make(font, e)});
         }
         archives.push_back(std::move(archive));
     }

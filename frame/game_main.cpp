@@ -10,9 +10,12 @@
 #include "core/input.h"
 #include "sound/music.h"
 #include "frame/pending.h"
+#include "screens/race/camera.h"
 #include "render/pending_effects.h"
 #include "frame/save_file.h"
 #include "frame/scene_machine.h"
+#include "frame/test_hooks.h"
+#include "screens/race/race_services.h"
 #include "race/replay_bank.h"
 #include "render/font_group.h"
 #include "render/gamma_ramp.h"
@@ -23,12 +26,18 @@
 #include "render/render_frame.h"
 #include "render/renderer.h"
 #include "render/sprite_queue.h"
-#include "screens/pending_views.h"
 
 namespace {
 
 bool g_shutdownDone = true;      // nothing to tear down before a start
 int g_loadingProgress = 0;
+
+// The race screen's services with the save file, which only the frame reaches.
+class CGameRaceServices final : public CRaceServices {
+public:
+    void SaveGame() override { SaveGameData(); }
+};
+CGameRaceServices g_raceServices;
 
 // Start-up models, loaded in this order before the asset groups.
 constexpr int kStartupModels[] = {48, 0, 1, 83, 82, 121};
@@ -74,6 +83,7 @@ bool StartGame() {
     g_loadingProgress = 0;
 
     InitGameSystems(services->clock);
+    SetRaceServices(&g_raceServices);
     ResetSceneState();
     ResetCamera();
 
@@ -131,6 +141,8 @@ bool RunFrame() {
     timer.MarkPhase(1);
     if (RenderFrame() < 0) return false;
     timer.UpdateStepCount(GameOptions().GetFpsLimit());
+    const int unthrottled = TestHooks().unthrottledSteps;
+    if (unthrottled > 0) StepsThisFrame = unthrottled;
     ResetMatrixStack();
     ReadInputDevices();
     // The count is read again after every step: a step may change it.
@@ -145,7 +157,7 @@ bool RunFrame() {
     }
     timer.MarkPhase(7);
     timer.EndFrame();
-    timer.WaitNextFrame(StepsThisFrame);
+    if (unthrottled == 0) timer.WaitNextFrame(StepsThisFrame);
     return true;
 }
 
@@ -167,6 +179,7 @@ void ShutdownGame() {
     ShutdownRenderer();
     if (platform::Services* services = PlatformServices()) services->system.DestroyMainWindow();
     SaveGameOnExit();
+    SetRaceServices(nullptr);
     ClosePeerSession();
     ReleaseFrameTimer();
     ShutdownSound();
@@ -174,11 +187,14 @@ void ShutdownGame() {
 
 int GameMain(platform::Services& services) {
     SetPlatformServices(&services);
+    ReadTestHooks();
     if (StartGame()) {
+        StartTestRace();
         for (;;) {
             if (services.system.QuitPosted() || QuitRequested) break;
             if (services.system.PumpOneEvent()) continue;  // no frame in a pass that took an event
             if (!RunFrame()) break;
+            CheckTestRaceEnd();
         }
     }
     DestroyChatInput();

@@ -3,6 +3,7 @@
 #include "screens/course_select.h"
 #include "screens/machine_select.h"
 #include "screens/placeholder_screen.h"
+#include "screens/race/race_scene.h"
 #include "screens/records_screen.h"
 #include "screens/title_screens.h"
 #include "screens/wheel_menu_screens.h"
@@ -11,6 +12,7 @@ namespace {
 constexpr SceneHandlers kNone{};
 constexpr SceneHandlers kPlaceholder{&CPlaceholderScreen::Enter, &CPlaceholderScreen::Update,
                                      &CPlaceholderScreen::Leave, &CPlaceholderScreen::Draw};
+constexpr SceneHandlers kRace{&CRaceScreen::Enter, &CRaceScreen::Update, &CRaceScreen::Leave, &CRaceScreen::Draw};
 constexpr SceneHandlers kRecords{&CRecordsScreen::Enter, &CRecordsScreen::Update, &CRecordsScreen::Leave,
                                  &CRecordsScreen::Draw};
 
@@ -48,13 +50,13 @@ const SceneHandlers kSceneTable[kSceneCount] = {
     kRecords,      // 15 course records
     kMachineSelect, // 16 machine select
     kCourseSelect, // 17 course select
-    kPlaceholder,  // 18 race
+    kRace,         // 18 race
     kNone,         // 19
     kPlaceholder,  // 20 replay list: choose a ghost
     kPlaceholder,  // 21 replay list: watch a replay
-    kPlaceholder,  // 22 race: replay file
-    kPlaceholder,  // 23 race: championship ending
-    kPlaceholder,  // 24 race: attract demo
+    kRace,         // 22 race: replay file
+    kRace,         // 23 race: championship ending
+    kRace,         // 24 race: attract demo
     kNone,         // 25
     kPlaceholder,  // 26 player-name entry
     kNone,         // 27

@@ -125,10 +125,10 @@ double CCar::GetEngineTorque(float throttleValue, double rpmValue, int type) {
     const CCarSpec& row = GetCarSpec(std::clamp(type, 0, kMachineCount - 1));
     if (throttleValue == 0 && rpmValue > row.idleRpm) return -rpmValue * row.engineBrakeFactor;
     const int whole = std::isfinite(rpmValue) ? int(std::clamp(rpmValue, 0.0, 1e6)) : 0;
-    int index = whole / 2000;
-    // Past the last curve point the last segment is used, so index + 1 stays on the curve.
+    const int index = whole / 2000;
+    // From the last curve point (28,000 rpm) on, the curve holds that point.
     const int last = int(row.torqueCurve.size()) - 1;
-    if (index >= last) index = last - 1;
+    if (index >= last) return row.torqueCurve[last] * throttleValue;
     const double f = (whole % 2000) * 0.0005;
     double torque = row.torqueCurve[index];
     if (f > 0) torque += f * (row.torqueCurve[index + 1] - row.torqueCurve[index]);
@@ -187,7 +187,7 @@ void CCar::Step() {
 
 void CCar::UpdateGear() {
     previousGear = gear;
-    const bool automatic = transmission != 0 || autopilot != 0;
+    const bool automatic = transmission != 0 || IsComputerDriven();
     auto shiftByButtons = [this] {
         if (buttons[kButtonShiftUp]) ++gear;
         if (buttons[kButtonShiftDown]) --gear;
@@ -494,13 +494,9 @@ void CCar::UpdateGroundContact() {
         ComputeCorners();
     }
 
-    if (detailLevel == 2) {
-        groundResult.fill(kGroundFound);
-        onPrimaryGround.fill(1);
-        cornerHeight.fill(0);
-        position.y = 0;
-        return;
-    }
+    // Every car finds the ground under all four corners whatever its detail level: the level
+    // follows the camera and only changes what is drawn, so a race (and its replay) never
+    // depends on where the camera is.
     if (!course) {
         groundResult.fill(kGroundMissing);
         onPrimaryGround.fill(1);
@@ -515,20 +511,6 @@ void CCar::UpdateGroundContact() {
         }
         return r;
     };
-    if (detailLevel == 1) {
-        float height = kNoGroundHeight;
-        Vec3 normal = groundNormal;
-        int32_t primary = 1;
-        const GroundResult r = query(cornerWorld[0], height, normal, primary);
-        groundResult.fill(r);
-        onPrimaryGround.fill(primary);
-        cornerHeight.fill(height);
-        if (r == kGroundFound) {
-            position.y = height;
-            groundNormal = normal;
-        }
-        return;
-    }
     Vec3 lastNormal = groundNormal;
     bool anyGround = false;
     for (int i = 0; i < kCorners; ++i) {
@@ -564,7 +546,7 @@ void CCar::CollideWithCars() {
         }
         if (!crossed) continue;
         position = position + apart * 3;
-        if (controlKind != kControlComputer && controlKind != kControlRemote && !autopilot && bumpCueCooldown == 0) {
+        if (!IsComputerDriven() && controlKind != kControlRemote && bumpCueCooldown == 0) {
             Cue(kBumpCues[GameRand() % int(kBumpCues.size())]);
             bumpCueCooldown = 8;
         }
@@ -729,16 +711,16 @@ void CCar::EmitSpeedEffects(bool allCorners) {
     if (speed * 3.6 > 120) {
         bool spark;
         if (buttons[kButtonShiftDown])
-            spark = GameRand() % 3 < 2;
+            spark = EffectRand() % 3 < 2;
         else if (buttons[kButtonShiftUp])
-            spark = GameRand() % 3 == 0;
+            spark = EffectRand() % 3 == 0;
         else
-            spark = GameRand() % 120 == 0;
+            spark = EffectRand() % 120 == 0;
         if (spark) {
-            const CSpecPoint3& point = machine_->sparkPoints[GameRand() % 2];
+            const CSpecPoint3& point = machine_->sparkPoints[EffectRand() % 2];
             const Vec3 where = position + RotateY(Vec3{point.x, point.y, point.z}, heading);
-            const float direction = heading + (GameRand() % 21) * 0.01f;
-            const float size = 0.4f + (GameRand() % 11) * 0.01f;
+            const float direction = heading + (EffectRand() % 21) * 0.01f;
+            const float size = 0.4f + (EffectRand() % 11) * 0.01f;
             hooks.SpawnSpark(where, direction, size);
             const int sparkOption = effects.value[CEffectOptionEx::Spark];
             if (options.IsFeatureOn(CGameOptions::kSwitchSparkTrails) && sparkOption != 1) {
@@ -749,7 +731,7 @@ void CCar::EmitSpeedEffects(bool allCorners) {
                     count = sparkOption == 2 ? 16 : 32;
                 if (count > 0) hooks.SpawnSparkSegments(where, count);
             }
-            Cue(kSparkCues[std::min(GameRand() & 5, 4)]);
+            Cue(kSparkCues[std::min(EffectRand() & 5, 4)]);
         }
     }
 

@@ -64,6 +64,9 @@ struct CCourseProgress {
     uint8_t checkpointPassed = 0;  // set for the step in which a checkpoint was passed in order
     int32_t laps = 0;
     uint8_t validLap = 0;          // set for the step in which the finish line was passed
+    // Set for the step in which the finish line was crossed forwards out of order (a checkpoint
+    // of the lap was missed) after the car's first pass from the grid: the lap does not count.
+    uint8_t invalidLap = 0;
     uint8_t started = 0;           // gate 0 has been reached
     uint8_t finished = 0;          // more laps than the laps to run
     int32_t finishOrder = 0;
@@ -99,7 +102,10 @@ public:
     void EmitSpeedEffects(bool allCorners);
 
     const CCarSpec& Machine() const { return *machine_; }
-    bool IsComputerDriven() const { return controlKind == kControlComputer || autopilot != 0; }
+    // The computer chose this step's controls: a computer car, the autopilot, or a replay car
+    // whose recorded frame the computer drove. It then shifts automatically, splits its forces as
+    // the computer's cars do and makes no sound.
+    bool IsComputerDriven() const { return controlKind == kControlComputer || autopilot != 0 || replayedComputer != 0; }
     bool BoostRunning() const { return boostCounter > 0; }
     // Sound cues and looped levels belong to the local player's car only.
     bool MakesSound() const { return isLocal && !IsComputerDriven(); }
@@ -112,6 +118,7 @@ public:
     int32_t transmission = 1;  // 0 manual (buttons shift), 1 automatic
     int32_t controlKind = kControlComputer;
     int32_t autopilot = 0;
+    int32_t replayedComputer = 0;  // replay cars: the frame being played was the computer's
     bool isLocal = false;      // the car of the local player's slot
 
     // Controls, written by the owner before Step.
@@ -172,7 +179,8 @@ public:
     double boostTorque = 0;
     int32_t boostCharges = 0, boostsUsed = 0;
 
-    // Drawing detail: 0 full, 1 simplified, 2 far.
+    // Drawing detail: 0 full, 1 simplified, 2 far. It follows the camera and changes only what is
+    // drawn and which effects are emitted, never the physics.
     int32_t detailLevel = 0;
     std::array<uint8_t, 4> visible{1, 1, 1, 1};
     std::array<int32_t, 4> smokeTrails{-1, -1, -1, -1};

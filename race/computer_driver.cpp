@@ -134,17 +134,18 @@ void CComputerDriver::DriveSteering(CCar& car, const CCourseDriverData* data) {
 
 void CComputerDriver::DriveButtons(CCar& car, const CCourseDriverData* data) {
     car.buttons = {};
-    if (!car.progress.started) return;
+    // Only the boost button waits for the start line; the mode button works from the grid on.
+    const bool started = car.progress.started != 0;
     const CCarSpec& row = car.Machine();
     const int gate = car.progress.currentGate;
     const int boostGate = data ? data->boostGate : kNoGate;
     const int secondBoostGate = data ? data->secondBoostGate : kNoGate;
-    if (!car.BoostRunning() && gate == boostGate) car.buttons[kButtonBoost] = 1;
-    if (row.boostKind == 2 && row.stageTwoStep > 0 && car.boostCounter > row.stageTwoStep &&
+    if (started && !car.BoostRunning() && gate == boostGate) car.buttons[kButtonBoost] = 1;
+    if (started && row.boostKind == 2 && row.stageTwoStep > 0 && car.boostCounter > row.stageTwoStep &&
         car.boostStageTwoCounter == 0)
         car.buttons[kButtonBoost] = 1;
 
-    if (row.modeKind != 1) return;
+    if (row.modeKind == 0) return;
     const double kmh = car.speed * 3.6;
     const float steering = std::fabs(car.steeringInput);
     int32_t& straight = counters_[0];
@@ -155,7 +156,7 @@ void CComputerDriver::DriveButtons(CCar& car, const CCourseDriverData* data) {
     if (car.mode == kModeAlternate && !car.BoostRunning() && (kmh < 200 || turning > 30)) press = true;
     if (car.mode == kModeNormal && kmh > 230 && straight > 10) press = true;
     if (!car.BoostRunning() && car.mode == kModeNormal && boostGate != kNoGate && gate == boostGate - 1) press = true;
-    if (car.mode != kModeNormal && gate == secondBoostGate) car.buttons[kButtonBoost] = 1;
+    if (started && car.mode != kModeNormal && gate == secondBoostGate) car.buttons[kButtonBoost] = 1;
     if (press) {
         car.buttons[kButtonMode] = 1;
         straight = 0;

@@ -20,7 +20,8 @@ CGridSlot StartGridSlot(const CCourseData& course, int slot) {
     const size_t n = course.points.size();
     const CCoursePoint& s = course.points[size_t(start)];
     const CCoursePoint& p = course.points[(size_t(start) + n - 1) % n];
-    const float yaw = std::atan2(-(s.x - p.x), s.z - p.z);
+    // A car faces (-sin yaw, 0, -cos yaw): the yaw that faces from p towards s.
+    const float yaw = std::atan2(-(s.x - p.x), -(s.z - p.z));
     if (slot < 0 || slot >= int(std::size(kGridOffsets))) return {};
     const Vec3 offset = Vec3TransformNormal(kGridOffsets[size_t(slot)], MatrixRotationY(yaw));
     return {Vec3{s.x, s.y, s.z} + offset, yaw};

@@ -130,7 +130,8 @@ struct CGridSlot {
     float yaw = 0;
 };
 
-// The start place of grid slot 0-7: yaw = atan2(-(s.x - p.x), s.z - p.z) with s the start-line
-// point and p the point before it; position = s + the slot's offset turned about Y by the yaw.
-// Every course's start straight runs along x, so the slots line up behind the start line.
+// The start place of grid slot 0-7, with s the start-line point and p the point before it: the
+// yaw that makes a car face from p towards s (a car faces (-sin yaw, 0, -cos yaw)), and
+// position = s + the slot's offset turned about Y by the yaw, so the slots line up behind the
+// start line whatever its direction.
 CGridSlot StartGridSlot(const CCourseData& course, int slot);

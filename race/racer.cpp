@@ -81,6 +81,7 @@ void AdvanceCourseProgress(CCar& car, std::span<const CGateRange> backwardsExcep
     CCourseProgress& pr = car.progress;
     pr.checkpointPassed = 0;
     pr.validLap = 0;
+    pr.invalidLap = 0;
     if (!pr.gates || pr.gateCount <= 0) return;
 
     CPointXZ crossing;
@@ -111,6 +112,8 @@ void AdvanceCourseProgress(CCar& car, std::span<const CGateRange> backwardsExcep
                     if (pr.laps > pr.lapsToRun) pr.finished = 1;
                 }
                 pr.nextCheckpoint = (pr.nextCheckpoint + 1) % pr.checkpointCount;
+            } else if (IsMarker(pr.checkpoints[found].marker, kMarkerStartLine) && pr.laps > 0) {
+                pr.invalidLap = 1;
             }
             if (pr.currentGate == 0) pr.started = 1;
         }
@@ -209,7 +212,8 @@ void CRacer::ApplyRemoteState(const CRemoteCarRecord& record) {
 }
 
 void CRacer::ApplyReplayInput(const CReplayFrame& frame) {
-    for (int i = 0; i < 4; ++i) car_.buttons[size_t(i)] = frame.buttons[i];
+    for (int i = 0; i < 4; ++i) car_.buttons[size_t(i)] = frame.buttons[i] & 1;
+    car_.replayedComputer = (frame.buttons[0] & kReplayComputerFlag) ? 1 : 0;
     car_.steeringInput = frame.steering;
     car_.throttle = frame.throttle;
     car_.brake = frame.brake;
@@ -223,7 +227,8 @@ void CRacer::ApplyReplayPosition(const CReplayFrame& frame) {
 
 CReplayFrame CRacer::RecordFrame() const {
     CReplayFrame frame{};
-    for (int i = 0; i < 4; ++i) frame.buttons[i] = car_.buttons[size_t(i)];
+    for (int i = 0; i < 4; ++i) frame.buttons[i] = car_.buttons[size_t(i)] ? 1 : 0;
+    if (car_.IsComputerDriven()) frame.buttons[0] |= kReplayComputerFlag;
     frame.steering = car_.steeringInput;
     frame.throttle = car_.throttle;
     frame.brake = car_.brake;

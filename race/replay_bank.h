@@ -34,13 +34,18 @@ static_assert(kReplayHeaderSize + kReplayTracks * kReplayTrackSize == 25'600'512
 
 // One car in one step. The race screen copies between these and its cars.
 struct CReplayFrame {
-    uint8_t buttons[4];
+    uint8_t buttons[4];  // 0 or 1 each; buttons[0] also carries kReplayComputerFlag
     float steering;  // radians
     float throttle;
     float brake;
     float x, y, z;
     float yaw;
 };
+
+// Set in buttons[0] of a frame whose controls the computer chose (a computer car, or the player's
+// car after the goal), so that playback drives the car as the race did. Files written before the
+// flag existed have it clear everywhere and play as they always did.
+constexpr uint8_t kReplayComputerFlag = 0x80;
 
 struct CReplayHeader {
     int32_t word0;

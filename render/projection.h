@@ -12,6 +12,7 @@ struct CFrameCamera {
     Vec3 target;             // the point it looks at
     Matrix view = MatrixIdentity();
     Matrix inverseView = MatrixIdentity();  // camera space to world, for drawing in front of the eye
+    Matrix billboard = MatrixIdentity();    // the inverse view's rotation alone: turns quads to face the eye
     Matrix secondaryView = MatrixIdentity();  // the view of the post-processing view pass
     Matrix projection = MatrixIdentity();
 };

@@ -17,6 +17,8 @@ CFogState g_fog{};
 CEffectBindings g_effect;
 CPostProcess* g_post = nullptr;
 CFrameEffects g_effects;
+constexpr CSceneLight kDefaultSceneLight{{{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}}, kEffectLightDirection};
+CSceneLight g_sceneLight = kDefaultSceneLight;
 
 constexpr gfx::Argb kFogColor = 0xFFFFFFFF;
 constexpr float kFogStart = 4000, kFogEnd = 10000;
@@ -129,6 +131,9 @@ void ResetFogStates() {
     s.rangeFog = g_fog.enabled != 0;
 }
 
+CSceneLight& SceneLight() { return g_sceneLight; }
+void ResetSceneLight() { g_sceneLight = kDefaultSceneLight; }
+
 void RestoreFogEnable() {
     gfx::Device* device = RenderDevice();
     if (!device) return;
@@ -205,8 +210,12 @@ int RenderFrame() {
         SetMatrixParam(*device, g_effect.view, camera.view);
         SetMatrixParam(*device, g_effect.projection, camera.projection);
         SetMatrixParam(*device, g_effect.viewProjection, camera.view * camera.projection);
-        for (int i = 0; i < 3; ++i)
-            if (g_effect.color[i]) device->SetEffectVector(g_effect.color[i]->vector, kEffectColours[i]);
+        for (int i = 0; i < 3; ++i) {
+            const gfx::Vec4& base = kEffectColours[i];
+            const gfx::Vec4& scale = g_sceneLight.colourScale[i];
+            const gfx::Vec4 colour{base.x * scale.x, base.y * scale.y, base.z * scale.z, base.w};
+            if (g_effect.color[i]) device->SetEffectVector(g_effect.color[i]->vector, colour);
+        }
     }
     UpdateFog();
     DrawScenePasses();

@@ -43,6 +43,16 @@ void ReleaseEffect();
 // The constant sent to COLOR3: the light direction, read by the effect.
 constexpr gfx::Vec4 kEffectLightDirection{0.577f, -0.577f, 0.577f, 2770.0f};
 
+// The scene's light as the race sets it each step: scales of the three light colours the effect
+// reads (COLOR0 specular, COLOR1 diffuse, COLOR2 ambient) and the light direction sent as COLOR3
+// (view space). Outside a race every scale is 1 and the direction kEffectLightDirection.
+struct CSceneLight {
+    gfx::Vec4 colourScale[3];
+    gfx::Vec4 direction;
+};
+CSceneLight& SceneLight();
+void ResetSceneLight();
+
 // The post-processing object as the frame drives it; set by its owner while it exists.
 class CPostProcess {
 public:

@@ -144,7 +144,7 @@ void DrawEntry(gfx::Device& device, int type, int index) {
     }
     const CEffectBindings& bind = EffectBindings();
     if (bind.world) device.SetEffectMatrix(bind.world->matrix, ToDeviceMatrix(m));
-    if (bind.color[3]) device.SetEffectVector(bind.color[3]->vector, kEffectLightDirection);
+    if (bind.color[3]) device.SetEffectVector(bind.color[3]->vector, SceneLight().direction);
     if (g_technique == kTechniqueUvAnimation) {
         const Vec2 uv = g_queues.offsets[size_t(index)];
         device.SetEffectVector(gfx::EffectParam::UvAdd, {uv.x, uv.y, 0, 0});

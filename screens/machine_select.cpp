@@ -11,6 +11,7 @@
 #include "screens/menu_art.h"
 #include "screens/menu_widgets.h"
 #include "screens/pending_views.h"
+#include "screens/race/camera.h"
 #include "screens/select_screens_common.h"
 #include "screens/selection_models.h"
 #include "sound/music.h"
@@ -27,7 +28,6 @@ constexpr float kNearRate = 0.03f, kFarRate = 0.3f, kNearDistance = 200;
 constexpr int kMoveSound = 13, kConfirmSound = 25, kBackSound = 116, kVariantSound = 8, kGoSound = 22;
 constexpr int kMusic = 161;
 constexpr uint32_t kVariantFloor = 0x40;  // alpha of the variant not chosen
-constexpr int kCameraMode = 6;
 
 // The machines whose variant is fixed (automatic): the screen leaves as soon as they are chosen.
 constexpr bool FixedVariant(int machine) { return machine == 1 || machine == 6; }
@@ -170,7 +170,7 @@ void CMachineSelectScene::Enter() {
 
 void CMachineSelectScene::Update() {
     CMachineSelectState& s = g_state;
-    SetCameraMode(kCameraMode);
+    SetCameraMode(kCameraMachineSelect);
     switch (s.stage) {
     case 0:
         if (++s.introCounter >= kIntroSteps) s.stage = 1;

@@ -542,6 +542,15 @@ void PauseLoopedSounds() {
     }
 }
 
+void ResumeLoopedSounds() {
+    for (int i = 0; i < kLoopedSoundCount; ++i) {
+        LoopedChannel& ch = g_looped.channels[size_t(i)];
+        if (ch.state != LoopState::Muted) continue;
+        UpdateSoundBuffer(i, ch.value);
+        ch.state = LoopState::Playing;
+    }
+}
+
 void StopLoopedSounds() {
     for (int i = 0; i < kLoopedSoundCount; ++i) {
         LoopedChannel& ch = g_looped.channels[size_t(i)];

@@ -275,6 +275,8 @@ void SetLoopedSoundGroupValue(int group, int value);
 // Once per race step: refreshes two playing channels, round robin.
 void UpdateLoopedSounds();
 void PauseLoopedSounds();
+// Paused channels play again at their values (the race's pause menu was left).
+void ResumeLoopedSounds();
 void StopLoopedSounds();
 
 LoopState LoopedChannelState(int clip);

@@ -119,18 +119,21 @@ TEST(CarPhysics, WallPushesOutAlongItsResponseAndCutsSpeed) {
     ASSERT_TRUE(hit);
 }
 
-TEST(CarPhysics, FarDetailKeepsHeightAtZero) {
+// The detail level follows the camera; a car at any level moves exactly as at full detail.
+TEST(CarPhysics, DetailLevelDoesNotChangeTheMotion) {
     FlatCourse raised(50);
-    struct Case {
-        int detail;
-        float expectedY;
-    };
-    for (const Case c : {Case{0, 50}, Case{1, 50}, Case{2, 0}}) {
+    CCar full;
+    PlaceCar(full, raised, 2, {0, 7, 0});
+    Drive(full, 90, 1, 0.1f);
+    for (int detail : {1, 2}) {
         CCar car;
         PlaceCar(car, raised, 2, {0, 7, 0});
-        car.detailLevel = c.detail;
-        Drive(car, 30, 1);
-        EXPECT_FLOAT_EQ(car.position.y, c.expectedY) << "detail " << c.detail;
+        car.detailLevel = detail;
+        Drive(car, 90, 1, 0.1f);
+        EXPECT_EQ(car.position.x, full.position.x) << "detail " << detail;
+        EXPECT_EQ(car.position.y, 50) << "detail " << detail;
+        EXPECT_EQ(car.position.z, full.position.z) << "detail " << detail;
+        EXPECT_EQ(car.speed, full.speed) << "detail " << detail;
     }
 }
 
@@ -141,11 +144,12 @@ TEST(CarPhysics, EngineTorqueFollowsTheCurve) {
         double rpm;
         double torque;
     };
-    // Machine 0: 0, 21, 26, ... 70, 60, 55 at 0, 2000, ... 24000, 26000, 28000 rpm.
+    // Machine 0: 0, 21, 26, ... 70, 60, 55 at 0, 2000, ... 24000, 26000, 28000 rpm; from the
+    // last point on the curve holds it.
     const Case cases[] = {
         {0, 1, 0, 0},          {0, 1, 1000, 10.5},       {0, 1, 2000, 21},         {0, 0.5f, 3000, 11.75},
-        {0, 1, 21999.9, 71.0}, {0, 1, 27000, 57.5},      {0, 1, 28000, 60},        {0, 1, 28500, 58.75},
-        {0, 1, 29999, 55.0025}, {0, 1, 31000, 57.5},     {10, 1, 17000, 69},       {0, 0, 10000, -4},
+        {0, 1, 21999.9, 71.0}, {0, 1, 27000, 57.5},      {0, 1, 27999.9, 55.0025}, {0, 1, 28000, 55},
+        {0, 1, 28500, 55},     {0, 0.5f, 31000, 27.5},   {10, 1, 17000, 69},       {0, 0, 10000, -4},
         {0, 0, 1500, 0},       {9, 0, 16000, -16},
     };
     for (const Case& c : cases)

@@ -75,6 +75,7 @@ TEST(RacerProgress, LapsNeedCheckpointsInOrder) {
     f.Cross(0);
     EXPECT_EQ(pr.laps, 1) << "the first pass of the line from the grid";
     EXPECT_EQ(pr.validLap, 1);
+    EXPECT_EQ(pr.invalidLap, 0);
     EXPECT_EQ(pr.started, 1);
     EXPECT_EQ(f.car.boostCharges, 2);
 
@@ -85,6 +86,7 @@ TEST(RacerProgress, LapsNeedCheckpointsInOrder) {
     }
     EXPECT_EQ(pr.laps, 1);
     EXPECT_EQ(pr.validLap, 0);
+    EXPECT_EQ(pr.invalidLap, 1) << "the line crossed with a checkpoint missed";
 
     for (int lap = 2; lap <= 4; ++lap) {
         for (int gate : {1, 2, 3, 4, 5, 6, 7, 0}) {
@@ -94,6 +96,7 @@ TEST(RacerProgress, LapsNeedCheckpointsInOrder) {
         }
         EXPECT_EQ(pr.laps, lap);
         EXPECT_EQ(pr.validLap, 1);
+        EXPECT_EQ(pr.invalidLap, 0);
         EXPECT_EQ(pr.finished, lap > 3 ? 1 : 0) << "lap " << lap;
     }
     EXPECT_EQ(f.car.boostCharges, f.car.Machine().boostCharges) << "a valid lap gives a charge back, up to the start count";
@@ -223,6 +226,56 @@ TEST(ComputerDriver, SteersTowardsATargetAhead) {
         // Steering turns the heading towards the target direction.
         const float wanted = std::atan2(car.position.x - target.x, car.position.z - target.z);
         EXPECT_NEAR(car.steeringInput, std::remainder(wanted - yaw, 6.2831853f), 1e-4) << yaw;
+    }
+}
+
+// The driver's buttons: the boost button waits for the start line, the mode button does not, and
+// every machine with a mode kind presses boost at the second boost gate in a mode other than 0.
+TEST(ComputerDriver, ButtonsByModeKindStartAndGate) {
+    const auto gates = StraightGates();
+    CCourseDriverData data{};
+    data.fastBrakeGates.fill(kNoGate);
+    data.lookAhead.fill(3);
+    data.boostGate = 6;
+    data.secondBoostGate = 4;
+    CRaceContext race;
+    race.driverData = &data;
+
+    struct Case {
+        int machine;  // 0 mode kind 1, 3 mode kind 0, 4 and 9 mode kind 3
+        bool started;
+        int mode;
+        int gate;
+        double kmh;
+        bool boost, modeButton;
+    };
+    const Case cases[] = {
+        {0, false, kModeNormal, 6, 150, false, false},    // boost gate before the start: no boost
+        {0, true, kModeNormal, 6, 150, true, false},      // boost gate once started
+        {0, false, kModeNormal, 5, 150, false, true},     // one gate before the boost gate: mode, even on the grid
+        {0, true, kModeAlternate, 4, 250, true, false},   // second boost gate in another mode
+        {4, true, kModeBoost, 4, 250, true, false},       // mode kind 3 too
+        {9, true, kModeBoost, 4, 250, true, false},
+        {4, false, kModeBoost, 4, 250, false, false},     // but not before the start
+        {4, true, kModeNormal, 4, 250, false, false},     // mode 0: nothing at the second gate
+        {3, true, kModeAlternate, 4, 250, false, false},  // mode kind 0 never uses the rule
+    };
+    for (const Case& c : cases) {
+        CCar car;
+        car.Init(4, c.machine, nullptr, {}, kControlComputer, 0);
+        car.progress.gates = gates.data();
+        car.progress.gateCount = kGates;
+        car.progress.currentGate = c.gate;
+        car.progress.started = c.started ? 1 : 0;
+        car.mode = c.mode;
+        car.speed = c.kmh / 3.6;
+        CComputerDriver driver;
+        driver.Init(4, gates.data(), kGates, 15);
+        driver.Drive(car, race);
+        EXPECT_EQ(car.buttons[kButtonBoost] != 0, c.boost)
+            << "machine " << c.machine << " started " << c.started << " mode " << c.mode << " gate " << c.gate;
+        EXPECT_EQ(car.buttons[kButtonMode] != 0, c.modeButton)
+            << "machine " << c.machine << " started " << c.started << " mode " << c.mode << " gate " << c.gate;
     }
 }
 

@@ -127,4 +127,26 @@ TEST(RacerReplay, RecordedFrameDrivesTheSameInputs) {
     EXPECT_FLOAT_EQ(replayed.heading, 0.5f);
 }
 
+// Who chose the controls travels with the frame: a frame the computer drove plays back as the
+// computer's (automatic gearbox, the computer's force split), a player's frame as the player's.
+TEST(RacerReplay, FrameRecordsWhetherTheComputerDrove) {
+    for (const bool computer : {false, true}) {
+        RemoteFixture f;
+        CCar& car = f.racer.GetCar();
+        car.controlKind = kControlLocal;
+        car.autopilot = computer ? 1 : 0;
+        car.buttons = {1, 1, 0, 1};
+        const CReplayFrame frame = f.racer.RecordFrame();
+        EXPECT_EQ((frame.buttons[0] & kReplayComputerFlag) != 0, computer);
+
+        RemoteFixture g;
+        g.racer.GetCar().controlKind = kControlReplay;
+        g.racer.GetCar().transmission = 0;
+        g.racer.ApplyReplayInput(frame);
+        const CCar& replayed = g.racer.GetCar();
+        EXPECT_EQ(replayed.IsComputerDriven(), computer);
+        EXPECT_EQ(replayed.buttons, (std::array<uint8_t, 4>{1, 1, 0, 1})) << "the flag is not a button";
+    }
+}
+
 }  // namespace

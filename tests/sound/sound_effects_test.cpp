@@ -145,6 +145,11 @@ TEST_F(SoundData, RoundRobinRefreshesTwoPlayingChannelsPerStep) {
     UpdateLoopedSounds();  // muted channels are passed over without a refresh
     EXPECT_LT(HeardLevel(), 1e-4);
 
+    ResumeLoopedSounds();
+    EXPECT_EQ(LoopedChannelState(4), LoopState::Playing);
+    EXPECT_GT(HeardLevel(), 0.01) << "the cheer comes back at its value";
+    PauseLoopedSounds();
+
     StopLoopedSounds();
     EXPECT_EQ(LoopedChannelState(4), LoopState::Idle);
     const int voice = SoundSystem().clips[4]->GetBuffer(0);

@@ -1,0 +1,32 @@
+#include "screens/race/race_positions.h"
+
+#include <cstddef>
+
+int64_t RaceScore(const CRaceStanding& car) {
+    int64_t score = 0;
+    if (car.finished) score += int64_t(8 - car.finishPlace) * 102400;
+    if (car.started) score += 1024;
+    return score + int64_t(car.laps) * 1024 + car.point;
+}
+
+bool ComputeRacePlaces(const std::array<CRaceStanding, 8>& cars, std::array<int32_t, 8>& places) {
+    std::array<int64_t, 8> score{};
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+        if (!cars[i].considered) continue;
+        if (cars[i].point < 0) return false;
+        score[i] = RaceScore(cars[i]);
+    }
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+        if (!cars[i].considered) continue;
+        int32_t place = 0;
+        for (std::size_t o = 0; o < cars.size(); ++o) {
+            if (o == i || !cars[o].considered) continue;
+            const bool ahead = score[o] > score[i] ||
+                               (score[o] == score[i] && cars[o].distanceToNext < cars[i].distanceToNext) ||
+                               (score[o] == score[i] && cars[o].distanceToNext == cars[i].distanceToNext && o < i);
+            if (ahead) ++place;
+        }
+        places[i] = place;
+    }
+    return true;
+}

@@ -1,0 +1,76 @@
+#include "screens/race/race_services.h"
+
+#include <ctime>
+
+#include "core/app.h"
+#include "race/ranking_record.h"
+#include "render/draw2d.h"
+#include "render/model_library.h"
+#include "render/sprite_queue.h"
+#include "render/texture_archive.h"
+#include "screens/race/race_tables.h"
+#include "sound/music.h"
+#include "sound/sound_effects.h"
+
+namespace {
+
+CRaceServices g_plainServices;
+CRaceServices* g_services = &g_plainServices;
+
+constexpr int kLoadingGroup = 4;
+constexpr gfx::Argb kBlack = 0xFF000000, kWhite = 0xFFFFFFFF;
+
+}  // namespace
+
+CRaceServices& RaceServices() { return *g_services; }
+void SetRaceServices(CRaceServices* services) { g_services = services ? services : &g_plainServices; }
+
+void CRaceServices::PlayCue(int effect) { PlaySoundEffect(effect); }
+void CRaceServices::MuteCues() { MuteSoundEffects(); }
+void CRaceServices::UnmuteCues() { UnmuteSoundEffects(); }
+void CRaceServices::ResetLoopedSounds() { ::ResetLoopedSounds(); }
+void CRaceServices::StartLoopedSound(int channel) { ::StartLoopedSound(channel); }
+void CRaceServices::SetLoopedSoundValue(int channel, int value) { ::SetLoopedSoundValue(channel, value); }
+void CRaceServices::UpdateLoopedSounds() { ::UpdateLoopedSounds(); }
+void CRaceServices::PauseLoopedSounds() { ::PauseLoopedSounds(); }
+void CRaceServices::ResumeLoopedSounds() { ::ResumeLoopedSounds(); }
+void CRaceServices::StopLoopedSounds() { ::StopLoopedSounds(); }
+
+void CRaceServices::PlayMusic(int index, int fadeMs, int startMb) { ::PlayMusic(index, fadeMs, startMb); }
+void CRaceServices::StopMusic() { ::StopMusic(); }
+void CRaceServices::StopAllMusic() { ::StopAllMusic(); }
+void CRaceServices::FadeOutMusic(int ms) { ::FadeOutMusic(ms); }
+void CRaceServices::SetUserMusicChoice(int course) { ::SetUserMusicChoice(course); }
+
+void CRaceServices::ShowLoadingPicture(int course, int round) {
+    const bool loaded = IsTextureGroupLoaded(kLoadingGroup);
+    if (!loaded) LoadTextureArchive(kLoadingGroup);
+    DrawScreenTint(kBlack);
+    const RaceLoadingPicture& picture = LoadingPictureOf(course);
+    DrawFullscreenOverlay(MakeTextureHandle(kLoadingGroup, picture.left), MakeTextureHandle(kLoadingGroup, picture.right),
+                          kWhite);
+    if (course >= 0 && round >= 0 && round < kRoundBannerCount) {
+        const Vec2 scale = LayoutScale();
+        QueueSprite(MakeTextureHandle(kLoadingGroup, kFirstRoundBanner + round), 0.3078f * float(ScreenWidth),
+                    0.3792f * float(ScreenHeight), scale.x, scale.y, 0, 0, 0, kWhite);
+    }
+    PresentSpriteQueue();
+    if (!loaded) ReleaseTextureGroup(kLoadingGroup);
+}
+
+void CRaceServices::LoadRaceResources(int machine, int course) {
+    SwitchToRaceResources();
+    for (int model : RaceModelsOf(machine, course)) {
+        if (!IsModelLoaded(model)) LoadModel(model);
+        PreloadModelTextures(model);
+    }
+    for (int model : PreloadedModelsOf(course)) PreloadModelTextures(model);
+}
+
+void CRaceServices::UnloadRaceResources(int machine, int course) {
+    for (int model : ModelsUnloadedAfterRace(machine, course))
+        if (IsModelLoaded(model)) UnloadModel(model);
+}
+
+int64_t CRaceServices::Now() { return int64_t(std::time(nullptr)); }
+void CRaceServices::WriteRecord() { WriteRecordFile(); }
