@@ -5,22 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <optional>
-#include <ostream>
 #include <string>
 
-#include "core/game_options.h"
-#include "frame/save_file.h"
-#include "platform/image_decode.h"
 #include "tests/support/run_game.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-constexpr int kWidth = 1024, kHeight = 768;
-constexpr int kResolution1024 = 2;
-constexpr int kIdentityBrightness = 3;  // the straight gamma ramp: colours come out as drawn
 constexpr int kLoadingPresent = 3;      // after the renderer's two cleared frames: no cell lit yet
 constexpr int kFramePresent = 500;      // a frame of the placeholder screen
 
@@ -33,54 +25,9 @@ constexpr const char* kToNetworkMenu =
     "370 down RETURN\n372 up RETURN\n"
     "520 down ESCAPE\n";
 
-struct Rgb {
-    int r, g, b;
-};
-std::ostream& operator<<(std::ostream& out, Rgb c) { return out << "rgb(" << c.r << ", " << c.g << ", " << c.b << ")"; }
-
-class Screenshot {
-public:
-    explicit Screenshot(const std::filesystem::path& path) {
-        const auto bytes = ReadFileBytes(path);
-        image_ = platform::DecodeImage(bytes);
-    }
-    bool Valid() const { return image_ && image_->width == kWidth && image_->height == kHeight; }
-    Rgb At(int x, int y) const {
-        const uint8_t* p = &image_->rgba[(size_t(y) * size_t(image_->width) + size_t(x)) * 4];
-        return {p[0], p[1], p[2]};
-    }
-    // Pixels of the box for which the test holds.
-    template <class Test>
-    int Count(int x0, int y0, int x1, int y1, Test test) const {
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) n += test(At(x, y)) ? 1 : 0;
-        return n;
-    }
-
-private:
-    std::optional<platform::DecodedImage> image_;
-};
-
-bool Near(Rgb c, Rgb want, int tolerance = 12) {
-    return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance && std::abs(c.b - want.b) <= tolerance;
-}
-bool Black(Rgb c) { return c.r < 8 && c.g < 8 && c.b < 8; }
-
-// Writes a save whose options run the game at 1024x768 with the straight gamma ramp.
-void WriteSaveFor1024() {
-    const CGameOptions saved = GameOptions();
-    LoadSaveOrDefaults();
-    GameOptions().SetResolution(kResolution1024);
-    GameOptions().SetBrightness(kIdentityBrightness);
-    ASSERT_TRUE(SaveGameData());
-    DisarmSaveOnExit();
-    GameOptions() = saved;
-}
-
 TEST(Screenshot, LoadingScreenAndPlaceholderFrameShowEachItemWhereItBelongs) {
     ScopedTempDir dir;
-    WriteSaveFor1024();
+    ASSERT_TRUE(WriteSaveFor1024());
     setenv("ZBVN_SCREENSHOT_DIR", dir.path().c_str(), 1);
     setenv("ZBVN_SCREENSHOT_AT", (std::to_string(kLoadingPresent) + "," + std::to_string(kFramePresent)).c_str(), 1);
     const GameRun run = RunGame(dir.path(), kToNetworkMenu);
