@@ -1,5 +1,6 @@
 #include "screens/pending_views.h"
 
+#include "core/game_options.h"
 #include "render/matrix_stack.h"
 #include "render/model_library.h"
 #include "render/render_queue.h"
@@ -9,7 +10,13 @@ namespace {
 // The first body model of each machine's start-up group.
 constexpr int kBodyModels[15] = {100, 102, 104, 12, 106, 108, 110, 112, 116, 114, 118, 100, 100, 100, 100};
 
+bool g_burstActive = false;
+
 }  // namespace
+
+void UpdateScreenBurstEnabled() { g_burstActive = GameOptions().GetQualityPreset() > 2; }
+void ClearScreenBurstActive() { g_burstActive = false; }
+bool ScreenBurstActive() { return g_burstActive; }
 
 void DrawCarPreview(CCar& car) {
     const int type = car.machineType;
