@@ -13,6 +13,7 @@
 #include "screens/menu_art.h"
 #include "screens/menu_widgets.h"
 #include "screens/pending_views.h"
+#include "screens/race/car_drawing.h"
 #include "screens/race/camera.h"
 #include "screens/select_screens_common.h"
 #include "screens/selection_models.h"

@@ -243,10 +243,10 @@ TEST_F(SelectScreenTest, TurntableLightIsTheDefaultLight) {
 }
 
 TEST_F(SelectScreenTest, SelectionScreensLoadTheirModelsWhenMissingAndCourseSelectUnloadsItsOwn) {
-    for (int model : {100, 108, kMachineStandModel, kCourseSelectModel})
+    for (int model : {100, 108, kDisplayStandModel, kCourseSelectModel})
         if (IsModelLoaded(model)) UnloadModel(model);
     CMachineSelectScene::Enter();
-    for (int model : {100, 108, kMachineStandModel}) EXPECT_TRUE(IsModelLoaded(model)) << model;
+    for (int model : {100, 108, kDisplayStandModel}) EXPECT_TRUE(IsModelLoaded(model)) << model;
     CCourseSelectScene::Enter();
     EXPECT_TRUE(IsModelLoaded(kCourseSelectModel));
     CCourseSelectScene::Leave();
