@@ -265,7 +265,7 @@ void Trees(MeshBuilder& m, const Land& land, int variant, bool pines, bool palms
     std::vector<Land::Spot> all = spots;
     all.insert(all.end(), far.begin(), far.end());
     for (const Land::Spot& s : all) {
-        const float size = 0.8f + Unit(Hash(uint32_t(s.x), uint32_t(s.z))) * 0.7f;
+        const float size = 0.8f + Unit(Hash(uint32_t(int32_t(s.x)), uint32_t(int32_t(s.z)))) * 0.7f;
         if (palms) {
             const V3 top{s.x + 20 * size, s.y + 170 * size, s.z};
             Bar(m, {s.x, s.y, s.z}, top, 6 * size, trunk);
@@ -568,7 +568,7 @@ void Stream(MeshBuilder& m, const Land& land, int course) {
 void Dunes(MeshBuilder& m, const Land& land, int variant) {
     const Ink sand = InkOf(m, Mix(land.Look().ground, {0.9f, 0.75f, 0.5f}, 0.4f));
     for (const Land::Spot& s : land.Scatter(30, 500, 7000, 15000u + uint32_t(variant))) {
-        const float w = 250 + 400 * Unit(Hash(uint32_t(s.x), 3));
+        const float w = 250 + 400 * Unit(Hash(uint32_t(int32_t(s.x)), 3));
         TurnedBox(m, {s.x, s.y - 20, s.z}, {w, 40 + w * 0.15f, w * 0.6f}, s.heading, sand, 0.3f);
     }
 }
