@@ -270,6 +270,19 @@ BuiltCourse BuildCourse(int index, const CourseDescription& desc) {
         samples.push_back(s);
     }
     if (desc.pieces.back().endHeight != 0) throw std::runtime_error(std::string(desc.name) + ": must end at height 0");
+    // The course lies centred on the world origin, where the course map turns about and the
+    // passing objects of the sky are placed.
+    double minX = 1e30, maxX = -1e30, minZ = 1e30, maxZ = -1e30;
+    for (const Sample& s : samples) {
+        minX = std::min(minX, s.state.x);
+        maxX = std::max(maxX, s.state.x);
+        minZ = std::min(minZ, s.state.z);
+        maxZ = std::max(maxZ, s.state.z);
+    }
+    for (Sample& s : samples) {
+        s.state.x -= std::round((minX + maxX) / 2);
+        s.state.z -= std::round((minZ + maxZ) / 2);
+    }
     std::vector<double> smoothBanks(size_t(n), 0);
     for (int i = 0; i < n; ++i) {
         double sum = 0;

@@ -7,6 +7,8 @@
 
 #include "content/courses.h"
 #include "content/models.h"
+#include "content/race_models.h"
+#include "screens/race/course_scenery.h"
 #include "race/course_data.h"
 
 namespace content {
@@ -176,13 +178,19 @@ PartAsset CourseVisualPart(int course) {
     const CourseDescription& d = CourseDescriptions()[size_t(course)];
     const int modelId = kVisualModels[course];
     MeshBuilder mesh;
-    const int road = mesh.AddMaterial(Paint(modelId, "SKIN", 1, 1, 1));
-    const int trim = mesh.AddMaterial(Paint(modelId, "TRIM", 1, 1, 1));
+    // One material a colour, so the lit course shows the colour of its vertices.
+    const auto material = [&](const char* slot, uint32_t rgb) {
+        return mesh.AddMaterial(Paint(modelId, slot, float(rgb >> 16 & 255) / 255, float(rgb >> 8 & 255) / 255, float(rgb & 255) / 255));
+    };
+    const int road = material("SKIN", d.roadColour), runOff = material("SKIN", d.runOffColour);
+    const int wall = material("TRIM", d.wallColour), wallLight = material("TRIM", 0xEBEBEB), roof = material("TRIM", 0x464650);
+    const int kerbRed = material("TRIM", 0xD02020), kerbWhite = material("TRIM", 0xF0F0F0);
+    const int start = material("TRIM", 0xFAFAFA), checkpoint = material("TRIM", 0xFAD228);
     for (const GroundGroupOut& g : c.ground)
         for (const GroundPolygonOut& p : g.polygons) mesh.Polygon(p.corners, p.normal, road, ToArgb(d.roadColour));
     for (const GroundGroupOut& g : c.fallback)
-        for (const GroundPolygonOut& p : g.polygons) mesh.Polygon(p.corners, p.normal, road, ToArgb(d.runOffColour));
-    // Walls face the road; kerb stripes alternate along them. Tunnel points get a roof.
+        for (const GroundPolygonOut& p : g.polygons) mesh.Polygon(p.corners, p.normal, runOff, ToArgb(d.runOffColour));
+    // Walls face the road; their panels alternate. Tunnel points get a roof.
     const size_t n = c.points.size();
     for (const WallOut& w : c.walls) {
         for (size_t i = 0; i < n; ++i) {
@@ -190,17 +198,33 @@ PartAsset CourseVisualPart(int course) {
             const V3 a = w.points[i], b = w.points[j];
             const V3 a0{a.x, w.bases[i], a.z}, b0{b.x, w.bases[j], b.z};
             const V3 toRoad{c.points[i].x - a.x, 0, c.points[i].z - a.z};
-            mesh.Polygon({a0, b0, b, a}, toRoad, trim, i % 2 ? ToArgb(d.wallColour) : Argb(255, 235, 235, 235));
+            mesh.Polygon({a0, b0, b, a}, toRoad, i % 2 ? wall : wallLight, i % 2 ? ToArgb(d.wallColour) : Argb(255, 235, 235, 235));
         }
     }
     for (size_t i = 0; i < n; ++i) {
         if (c.points[i].marker != 2.5f) continue;
         const size_t j = (i + 1) % n;
         const V3 a = c.walls[0].points[i], b = c.walls[0].points[j], e = c.walls[1].points[j], f = c.walls[1].points[i];
-        mesh.Polygon({a, b, e, f}, {0, -1, 0}, trim, Argb(255, 70, 70, 80));
+        mesh.Polygon({a, b, e, f}, {0, -1, 0}, roof, Argb(255, 70, 70, 80));
     }
-    AddStripe(mesh, c, 0, 12, trim, Argb(255, 250, 250, 250), 1);
-    AddStripe(mesh, c, size_t(c.checkpoint), 8, trim, Argb(255, 250, 210, 40), 1);
+    // Kerbs along both edges where the course turns: red and white blocks on the run-off.
+    for (size_t i = 0; i < n; ++i) {
+        const size_t j = (i + 1) % n, k = (i + 2) % n;
+        const float h0 = std::atan2(c.points[j].z - c.points[i].z, c.points[j].x - c.points[i].x);
+        const float h1 = std::atan2(c.points[k].z - c.points[j].z, c.points[k].x - c.points[j].x);
+        if (std::fabs(std::remainder(h1 - h0, 6.2831853f)) < 0.02f) continue;
+        for (const auto& [edge, sign] : {std::pair{&c.leftEdge, 1.0f}, std::pair{&c.rightEdge, -1.0f}}) {
+            const V3 a = (*edge)[i], b = (*edge)[j];
+            const float dx = b.x - a.x, dz = b.z - a.z, len = std::max(1e-3f, std::sqrt(dx * dx + dz * dz));
+            const float ox = -dz / len * 14 * sign, oz = dx / len * 14 * sign;
+            mesh.Polygon({Lift(a, 0.6f), Lift(b, 0.6f), {b.x + ox, b.y + 0.6f, b.z + oz}, {a.x + ox, a.y + 0.6f, a.z + oz}}, {0, 1, 0},
+                         i % 2 ? kerbRed : kerbWhite, i % 2 ? Argb(255, 208, 32, 32) : Argb(255, 240, 240, 240));
+        }
+    }
+    AddStripe(mesh, c, 0, 12, start, Argb(255, 250, 250, 250), 1);
+    AddStripe(mesh, c, size_t(c.checkpoint), 8, checkpoint, Argb(255, 250, 210, 40), 1);
+    if (SceneryItems(course).size() <= 1) AddOwnSky(mesh, course);
+    mesh.SetDefaultTexture(ModelTextureFile(modelId, "SKIN"));
     return MakePart(PartName("COURSE", modelId, 0), mesh);
 }
 
@@ -208,24 +232,27 @@ PartAsset CourseMapPart(int course) {
     const BuiltCourse& c = BuiltCourses()[size_t(course)];
     const int modelId = kMapModels[course];
     MeshBuilder mesh;
-    const int m = mesh.AddMaterial(Paint(modelId, "GLOW", 1, 1, 1));
-    // The map lies flat at world scale: the road, then the walls as thin bands outside it.
-    const auto flat = [](V3 v, float y) { return V3{v.x, y, v.z}; };
+    const int m = mesh.AddMaterial(Paint(modelId, "SKIN", 1, 1, 1));
+    // The map lies flat at world scale and is drawn in order over the scene: the course from wall
+    // to wall in a dark band, the road bright inside it, then the start line and the checkpoint.
+    const auto flat = [](V3 v) { return V3{v.x, 0, v.z}; };
     const size_t n = c.points.size();
     for (size_t i = 0; i < n; ++i) {
         const size_t j = (i + 1) % n;
-        mesh.Polygon({flat(c.leftEdge[i], 0), flat(c.leftEdge[j], 0), flat(c.rightEdge[j], 0), flat(c.rightEdge[i], 0)}, {0, 1, 0}, m,
-                     Argb(200, 200, 200, 210));
-        mesh.Polygon({flat(c.leftWall[i], 0), flat(c.leftWall[j], 0), flat(c.leftEdge[j], 0), flat(c.leftEdge[i], 0)}, {0, 1, 0}, m,
-                     Argb(200, 60, 60, 70));
-        mesh.Polygon({flat(c.rightEdge[i], 0), flat(c.rightEdge[j], 0), flat(c.rightWall[j], 0), flat(c.rightWall[i], 0)}, {0, 1, 0}, m,
-                     Argb(200, 60, 60, 70));
+        mesh.Polygon({flat(c.leftWall[i]), flat(c.leftWall[j]), flat(c.rightWall[j]), flat(c.rightWall[i])}, {0, 1, 0}, m,
+                     Argb(170, 10, 14, 30));
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const size_t j = (i + 1) % n;
+        const bool tunnel = c.points[i].marker == 2.5f;
+        mesh.Polygon({flat(c.leftEdge[i]), flat(c.leftEdge[j]), flat(c.rightEdge[j]), flat(c.rightEdge[i])}, {0, 1, 0}, m,
+                     tunnel ? Argb(230, 130, 140, 160) : Argb(230, 235, 240, 255));
     }
     BuiltCourse flatCourse = c;
     for (V3& v : flatCourse.leftEdge) v.y = 0;
     for (V3& v : flatCourse.rightEdge) v.y = 0;
-    AddStripe(mesh, flatCourse, 0, 40, m, Argb(255, 255, 255, 255), 2);
-    AddStripe(mesh, flatCourse, size_t(c.checkpoint), 40, m, Argb(255, 255, 220, 40), 2);
+    AddStripe(mesh, flatCourse, 0, 70, m, Argb(255, 255, 60, 60), 2);
+    AddStripe(mesh, flatCourse, size_t(c.checkpoint), 60, m, Argb(255, 255, 220, 40), 2);
     return MakePart(PartName("MAP", modelId, 0), mesh);
 }
 

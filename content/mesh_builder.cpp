@@ -42,19 +42,28 @@ uint32_t MeshBuilder::AddNormal(V3 n) {
 }
 
 void MeshBuilder::Polygon(std::vector<V3> corners, V3 outward, int material, uint32_t colour) {
+    std::vector<uint32_t> colours(corners.size(), colour);
+    Polygon(std::move(corners), outward, material, std::move(colours));
+}
+
+void MeshBuilder::Polygon(std::vector<V3> corners, V3 outward, int material, std::vector<uint32_t> colours) {
+    colours.resize(corners.size(), colours.empty() ? 0xFFFFFFFFu : colours.back());
     // Clockwise from outside means the corner cross product points inwards.
-    if (Dot(Cross(Sub(corners[1], corners[0]), Sub(corners[2], corners[0])), outward) > 0)
+    if (Dot(Cross(Sub(corners[1], corners[0]), Sub(corners[2], corners[0])), outward) > 0) {
         std::reverse(corners.begin(), corners.end());
+        std::reverse(colours.begin(), colours.end());
+    }
     const V3 n = Normalise(outward);
     // Planar texture coordinates across the two axes the face spans most.
     const bool alongX = std::fabs(n.x) > 0.7f;
     const bool alongY = std::fabs(n.y) > 0.7f;
     Face face{{}, {}, material};
     const uint32_t normal = AddNormal(n);
-    for (const V3& c : corners) {
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const V3& c = corners[i];
         const float u = alongX ? c.z : c.x;
         const float v = alongY ? c.z : c.y;
-        face.positions.push_back(AddPosition(c, colour, u * 0.05f, -v * 0.05f));
+        face.positions.push_back(AddPosition(c, colours[i], u * 0.05f, -v * 0.05f));
         face.normals.push_back(normal);
     }
     faces_.push_back(std::move(face));
@@ -131,6 +140,11 @@ void MeshBuilder::FacingQuad(float cx, float cy, float hw, float hh, int materia
     const uint32_t c = AddPosition({cx + hw, cy - hh, 0}, colour, 1, 1);
     const uint32_t d = AddPosition({cx - hw, cy - hh, 0}, colour, 0, 1);
     faces_.push_back({{a, b, c, d}, {n, n, n, n}, material});
+}
+
+void MeshBuilder::SetDefaultTexture(const std::string& file) {
+    for (MaterialDesc& m : materials_)
+        if (m.textureFile.empty()) m.textureFile = file;
 }
 
 std::string MeshBuilder::ToX(std::string_view name) const {

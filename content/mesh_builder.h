@@ -36,6 +36,8 @@ public:
 
     // A flat polygon; corners are put in clockwise order as seen from the side outward points to.
     void Polygon(std::vector<V3> corners, V3 outward, int material, uint32_t colour);
+    // The same with a colour per corner (a glow that fades along a flame).
+    void Polygon(std::vector<V3> corners, V3 outward, int material, std::vector<uint32_t> colours);
     // A box sharing its eight corners between faces, one normal per face. topScale narrows the
     // top face (a cabin or a tapered pillar).
     void Box(V3 centre, V3 half, int material, uint32_t colour, float topScale = 1.0f);
@@ -43,6 +45,9 @@ public:
     void Cylinder(V3 centre, float radius, float halfWidth, int segments, int material, uint32_t colour);
     // A quad in the XY plane facing +z (towards a camera-facing viewer).
     void FacingQuad(float cx, float cy, float halfW, float halfH, int material, uint32_t colour);
+
+    // Gives every material that names no texture file this one (empty: leaves them untextured).
+    void SetDefaultTexture(const std::string& file);
 
     bool Empty() const { return faces_.empty(); }
     std::string ToX(std::string_view name) const;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "content/models.h"
+#include "content/race_models.h"
 
 namespace content {
 
@@ -19,6 +20,7 @@ constexpr int kFlashFirst = 98, kFlashLast = 107;
 }  // namespace
 
 PartAsset EffectPart(int modelId, int index) {
+    if (IsFlamePart(index)) return FlamePart(modelId, index);
     MeshBuilder mesh;
     const int glow = mesh.AddMaterial(Paint(modelId, "GLOW", 1, 1, 1));
     if (index >= kSmokeFirst && index <= kSmokeLast) {

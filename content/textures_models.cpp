@@ -4,6 +4,7 @@
 
 #include "content/font_rasterizer.h"
 #include "content/models.h"
+#include "content/race_models.h"
 
 namespace content {
 
@@ -41,9 +42,14 @@ std::vector<ArchiveAsset> BuildModelArchives(const FontRasterizer& font) {
         if (group == kNoGroup) continue;
         const std::string prefix = "M" + std::to_string(id) + "_";
         ArchiveAsset archive{group, "MDL" + std::to_string(id), {}};
-        archive.entries.push_back({prefix + kModelTextureSlots[0], Skin(font, id)});
-        archive.entries.push_back({prefix + kModelTextureSlots[1], Trim()});
-        archive.entries.push_back({prefix + kModelTextureSlots[2], Glow()});
+        if (auto race = RaceModelTextures(id)) {
+            for (size_t slot = 0; slot < race->size(); ++slot)
+                archive.entries.push_back({prefix + kModelTextureSlots[slot], std::move((*race)[slot])});
+        } else {
+            archive.entries.push_back({prefix + kModelTextureSlots[0], Skin(font, id)});
+            archive.entries.push_back({prefix + kModelTextureSlots[1], Trim()});
+            archive.entries.push_back({prefix + kModelTextureSlots[2], Glow()});
+        }
         archives.push_back(std::move(archive));
     }
     return archives;

@@ -28,7 +28,6 @@
 #include "render/render_frame.h"
 #include "render/renderer.h"
 #include "render/sprite_queue.h"
-#include "screens/pending_views.h"
 
 namespace {
 

@@ -599,6 +599,7 @@ void CCar::UpdateDetailLevel() {
     if (!RaceHooks().GetCameraView(camera)) return;
     const Vec3 toCar = position - camera.position;
     const float d = Length(toCar);
+    offView = 0;
     if (d < 30 || controlKind == kControlLocal || controlKind == kControlReplay) {
         detailLevel = 0;
         visible = {1, 1, 1, 1};
@@ -614,6 +615,7 @@ void CCar::UpdateDetailLevel() {
             return;
         }
         offScreen = true;
+        offView = 1;
     }
     const int scene = SceneState().current;
     if (scene >= kSceneReplayFile && scene <= kSceneAttractDemo) return;

@@ -183,6 +183,7 @@ public:
     // drawn and which effects are emitted, never the physics.
     int32_t detailLevel = 0;
     std::array<uint8_t, 4> visible{1, 1, 1, 1};
+    uint8_t offView = 0;  // outside the main view but kept for the rear view of the view pass
     std::array<int32_t, 4> smokeTrails{-1, -1, -1, -1};
 
     // Sound.
@@ -190,6 +191,12 @@ public:
     int32_t wallCueCooldown = 0, bumpCueCooldown = 0, skidTimer = 0;
 
     int32_t stepCount = 0;
+
+    // Written by the car drawing for each frame it draws the car; the effects read the matrices.
+    std::array<Matrix, 4> nozzleMatrices{};  // world matrix at each flame point
+    std::array<Matrix, 4> wheelMatrices{};   // world matrix at each corner (wheel) point
+    uint8_t wheelsShown = 1;                 // the body shows its wheels (body type 2 lifts them in)
+    float drawScale = 1;                     // uniform scale of the drawn car
 
     CCourseProgress progress;
 

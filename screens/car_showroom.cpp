@@ -18,7 +18,8 @@
 #include "screens/front_end_pictures.h"
 #include "screens/menu_art.h"
 #include "screens/race/camera.h"
-#include "screens/showroom_pending.h"
+#include "screens/race/car_drawing.h"
+#include "screens/race/car_model_set.h"
 #include "screens/selection_models.h"
 #include "sound/music.h"
 #include "sound/sound_effects.h"
@@ -42,7 +43,6 @@ constexpr float kMenuSpacing = -12.0f;
 constexpr uint32_t kMenuColour = 0x00F09013, kExitColour = 0x0000FF00;
 constexpr float kFrameAt[4][2] = {{0, 0}, {512, 0}, {0, 350}, {512, 350}};
 constexpr int kPanelRightWidth = 128;  // the right panel repeats this far apart on wider screens
-constexpr int kStandRimModel = 1;       // the stands' common parts
 
 // fov; eye; target; up
 constexpr CShowroomCamera kPresets[kShowroomPresets] = {
@@ -170,7 +170,7 @@ void DrawMachine(CCar& car) {
     RotateTopYXZ(car.shownPitch, car.heading, car.shownRoll);
     PushMatrix();
     TranslateTop(0, -0.1f, 0);
-    QueueMesh(MakePartHandle(kMachineStandModel, car.machineType));
+    QueueMesh(StandModel(car.machineType));
     PopMatrix();
     PopMatrix();
     DrawCar(car, -1, -1);
@@ -315,7 +315,7 @@ void CCarSelectScene::Enter() {
         LoadModelIfMissing(model);
         PreloadModelTextures(model);
     }
-    PreloadModelTextures(kStandRimModel);
+    PreloadModelTextures(kStandModel);
 
     ResetCamera();
     SetCameraMode(kCameraFixed);

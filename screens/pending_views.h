@@ -1,8 +1,9 @@
 #pragma once
-// Stand-in for the car drawing's stand view, which the car drawing brings: until then a machine on
-// its stand is drawn as its plain body. When the real one arrives, this leaves.
+// A stand-in for the screen burst's switch, which the effects bring: until then machine select's
+// choice is only remembered. When the real one arrives, this leaves.
 
-#include "race/car.h"
-
-// A machine on its display stand.
-void DrawCarPreview(CCar& car);
+// The screen burst during a race: active when allowed (the gamma ramp supports it) and the
+// quality preset is above 2; machine select switches it on or off with the machine's confirm.
+void UpdateScreenBurstEnabled();
+void ClearScreenBurstActive();
+bool ScreenBurstActive();

@@ -1,10 +1,7 @@
 #include "screens/race/pending_parts.h"
 
 void DrawRacerCar(const CRacer&) {}
-void DrawCockpitPanel(const CCar&) {}
 void ResetGearLamps() {}
 void FadeGearLamps(const CCar&) {}
 void DrawCourseScenery(int, int) {}
-void ResetCourseMovingObject() {}
 void DrawCourseMap(int, std::span<const int32_t, 8>) {}
-void ToggleNameTags() {}

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cstdlib>
 #include <string>
 
 #include "tests/support/run_game.h"
@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kResolution1024 = 2;
-constexpr int kIdentityBrightness = 3;  // the straight gamma ramp: colours come out as drawn
 constexpr int kLoadingPresent = 3;      // after the renderer's two cleared frames: no cell lit yet
 constexpr int kFramePresent = 500;      // a frame of the placeholder screen
 
@@ -27,17 +25,9 @@ constexpr const char* kToNetworkMenu =
     "370 down RETURN\n372 up RETURN\n"
     "520 down ESCAPE\n";
 
-// Writes a save whose options run the game at 1024x768 with the straight gamma ramp.
-void WriteSaveFor1024() {
-    WriteSave([](CGameOptions& o) {
-        o.SetResolution(kResolution1024);
-        o.SetBrightness(kIdentityBrightness);
-    });
-}
-
 TEST(Screenshot, LoadingScreenAndPlaceholderFrameShowEachItemWhereItBelongs) {
     ScopedTempDir dir;
-    WriteSaveFor1024();
+    ASSERT_TRUE(WriteSaveFor1024());
     setenv("ZBVN_SCREENSHOT_DIR", dir.path().c_str(), 1);
     setenv("ZBVN_SCREENSHOT_AT", (std::to_string(kLoadingPresent) + "," + std::to_string(kFramePresent)).c_str(), 1);
     const GameRun run = RunGame(dir.path(), kToNetworkMenu);

@@ -1,11 +1,12 @@
 #pragma once
-// Reading what the headless game presented: a saved window image with its pixels, colour tests,
-// and a save file written before a run to choose the options it starts with.
+// Reading back what the real game presented: its screenshots (ZBVN_SCREENSHOT_DIR/AT) decoded to
+// pixels, colour tests, and a save that runs the game at 1024x768 with the straight gamma ramp so
+// that colours come out as drawn.
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -50,12 +51,28 @@ private:
 };
 
 inline bool Near(Rgb c, Rgb want, int tolerance = 12) {
-    return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance && std::abs(c.b - want.b) <= tolerance;
+    return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance &&
+           std::abs(c.b - want.b) <= tolerance;
 }
 inline bool Black(Rgb c) { return c.r < 8 && c.g < 8 && c.b < 8; }
 
+// Writes a save in the working directory whose options run the game at 1024x768 with the straight
+// gamma ramp; the process's own options are left as they were.
+inline bool WriteSaveFor1024() {
+    constexpr int kResolution1024 = 2;
+    constexpr int kIdentityBrightness = 3;
+    const CGameOptions saved = GameOptions();
+    LoadSaveOrDefaults();
+    GameOptions().SetResolution(kResolution1024);
+    GameOptions().SetBrightness(kIdentityBrightness);
+    const bool written = SaveGameData();
+    DisarmSaveOnExit();
+    GameOptions() = saved;
+    return written;
+}
+
 // Writes "save.dat" in the working directory: the defaults (or the save already there) changed
-// by edit. The test process's own options are left as they were.
+// by edit. The process's own options are left as they were.
 inline void WriteSave(const std::function<void(CGameOptions&)>& edit) {
     const CGameOptions saved = GameOptions();
     LoadSaveOrDefaults();
@@ -66,8 +83,8 @@ inline void WriteSave(const std::function<void(CGameOptions&)>& edit) {
     if (!written) throw std::runtime_error("save.dat could not be written");
 }
 
-// The options and button map of the "save.dat" in the working directory; the test process's own
-// are left as they were.
+// The options and button map of the "save.dat" in the working directory; the process's own are
+// left as they were.
 struct SavedSettings {
     CGameOptions options;
     int32_t buttonMap[kButtonMapSize];
