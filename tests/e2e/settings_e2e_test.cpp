@@ -4,27 +4,23 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include "core/game_options.h"
-#include "tests/support/input_script_builder.h"
-#include "tests/support/run_game.h"
+#include "tests/support/scripted_run.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-constexpr int kFirstFramePresent = 34;  // the loading screens come first
 constexpr int kStepsPerFrame = 4;       // the screens are drawn every fourth step
 constexpr int kOptionsItem = 7;       // of the main menu
-constexpr int kMainMenuItems = 9;
 
 // Title, press-start, then the main menu's OPTIONS: the settings menu, ready for input.
 void ToSettingsMenu(InputScriptBuilder& s) {
-    s.At(60).Press("RETURN").At(230).Press("RETURN").At(340);
-    s.Press("UP", kMainMenuItems - kOptionsItem).Wait(10).Press("RETURN").Wait(130);
+    ToMainMenu(s);
+    ChooseMainItem(s, kOptionsItem);
+    s.Wait(130);
 }
 
 // Settings menu item 0-3, then the screen it opens, faded in.
@@ -33,20 +29,10 @@ void OpenSettings(InputScriptBuilder& s, int item) { s.Press("DOWN", item).Wait(
 // Down to EXIT from the first row, confirm, and wait for the settings menu again.
 void LeaveSettings(InputScriptBuilder& s, int rows) { s.Press("DOWN", rows).Press("RETURN").Wait(120); }
 
-void RunWith(const std::filesystem::path& dir, const std::string& script, const std::string& shots) {
-    setenv("ZBVN_UNTHROTTLED", std::to_string(kStepsPerFrame).c_str(), 1);
-    setenv("ZBVN_SCREENSHOT_DIR", dir.c_str(), 1);
-    setenv("ZBVN_SCREENSHOT_AT", shots.c_str(), 1);
-    const GameRun run = RunGame(dir, script, std::chrono::seconds(240));
-    unsetenv("ZBVN_UNTHROTTLED");
-    unsetenv("ZBVN_SCREENSHOT_DIR");
-    unsetenv("ZBVN_SCREENSHOT_AT");
+void RunWith(const std::filesystem::path& dir, const InputScriptBuilder& script, int shotFrame) {
+    const GameRun run = RunScripted(dir, script, {shotFrame});
     ASSERT_TRUE(run.finished) << run.errors;
     EXPECT_EQ(run.exitCode, 0);
-}
-
-std::string Shot(const std::filesystem::path& dir, int frame) {
-    return (dir / ("present_" + std::to_string(frame + kFirstFramePresent) + ".png")).string();
 }
 
 int Brightness(Rgb c) { return c.r + c.g + c.b; }
@@ -79,7 +65,7 @@ TEST(SettingsE2E, EverySettingChangedSurvivesARestartAndAVisitThatChangesNothing
     OpenSettings(first, 3);
     first.Press("RIGHT", 2).Press("DOWN").Press("RIGHT", 3).Press("DOWN").Press("RETURN").Wait(120);
     first.Press("ESCAPE");
-    RunWith(dir.path(), first.Text(), std::to_string(displayBefore + kFirstFramePresent));
+    RunWith(dir.path(), first, displayBefore);
 
     auto checkSaved = [](const char* when) {
         const SavedSettings saved = ReadSave();
@@ -112,12 +98,12 @@ TEST(SettingsE2E, EverySettingChangedSurvivesARestartAndAVisitThatChangesNothing
         LeaveSettings(second, kRows[item]);
     }
     second.Press("ESCAPE");
-    RunWith(dir.path(), second.Text(), std::to_string(displayAfter + kFirstFramePresent));
+    RunWith(dir.path(), second, displayAfter);
     checkSaved("after a visit that changed nothing");
 
     // The display screen before the change and after the restart: the brighter gamma ramp, and
     // the frame rate shown at the bottom right.
-    const Screenshot before(Shot(dir.path(), displayBefore)), after(Shot(dir.path(), displayAfter));
+    const Screenshot before(ShotPath(dir.path(), displayBefore)), after(ShotPath(dir.path(), displayAfter));
     ASSERT_TRUE(before.Valid() && after.Valid());
     const Rgb backdropBefore = before.At(700, 600), backdropAfter = after.At(700, 600);
     EXPECT_GT(Brightness(backdropAfter), Brightness(backdropBefore) + 6)
