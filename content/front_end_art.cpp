@@ -22,14 +22,6 @@ constexpr Rgba kDeep{6, 10, 34, 255};
 constexpr Rgba kNavy{24, 40, 96, 255};
 constexpr Rgba kLine{120, 160, 255, 70};
 
-// The part of a picture from x, w pixels wide.
-Image Crop(const Image& from, int x, int w) {
-    Image part(w, from.Height());
-    for (int j = 0; j < from.Height(); ++j)
-        for (int i = 0; i < w; ++i) part.Set(i, j, from.Get(x + i, j));
-    return part;
-}
-
 // Faint horizontal lines every 33 pixels, like a form to fill in.
 void RuledLines(Image& image, int from, int step) {
     for (int y = from; y < image.Height(); y += step) image.FillRect(0, y, image.Width(), 1, kLine);
@@ -132,8 +124,8 @@ std::vector<TextureAsset> BuildFrontEndPictures(const FontRasterizer& font, cons
     for (int piece = 0; piece < 3; ++piece) pictures.push_back(SettingsShared(piece));
 
     const Image name = NameEntryPicture(font);
-    pictures.push_back(Crop(name, 0, 512));
-    pictures.push_back(Crop(name, 512, 128));
+    pictures.push_back(name.Region(0, 0, 512, 480));
+    pictures.push_back(name.Region(512, 0, 128, 480));
     pictures.push_back(Outline(32, 32, kGold, {255, 220, 120, 90}));  // highlight
     pictures.push_back(Label(font, "DEL"));
     pictures.push_back(Label(font, "END"));
@@ -143,19 +135,15 @@ std::vector<TextureAsset> BuildFrontEndPictures(const FontRasterizer& font, cons
 
     for (bool ghost : {true, false}) {
         const Image list = ReplayListPicture(font, ghost);
-        pictures.push_back(Crop(list, 0, 512));
-        pictures.push_back(Crop(list, 512, 128));
+        pictures.push_back(list.Region(0, 0, 512, 480));
+        pictures.push_back(list.Region(512, 0, 128, 480));
     }
 
     const Image frame = ShowroomFrame(font);
     for (int bottom = 0; bottom < 2; ++bottom) {
         const int y = bottom ? 350 : 0, h = bottom ? 130 : 72;
-        for (int right = 0; right < 2; ++right) {
-            Image piece(right ? 128 : 512, h);
-            for (int j = 0; j < h; ++j)
-                for (int i = 0; i < piece.Width(); ++i) piece.Set(i, j, frame.Get(i + (right ? 512 : 0), y + j));
-            pictures.push_back(std::move(piece));
-        }
+        pictures.push_back(frame.Region(0, y, 512, h));
+        pictures.push_back(frame.Region(512, y, 128, h));
     }
     pictures.push_back(NameStrip(512));
     pictures.push_back(NameStrip(128));

@@ -60,16 +60,6 @@ int32_t Word(const std::vector<uint8_t>& bytes, size_t at) {
                    uint32_t(bytes[at + 3]) << 24);
 }
 
-int Differing(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const Rgb p = a.At(x, y), q = b.At(x, y);
-            n += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 48 ? 1 : 0;
-        }
-    return n;
-}
-
 TEST(NameReplayE2E, NameOnTheWheelReachesTheRecordAndTheSavedReplayPlaysFromTheList) {
     ScopedTempDir dir;
     ASSERT_TRUE(WriteSaveFor1024());
@@ -140,7 +130,7 @@ TEST(NameReplayE2E, NameOnTheWheelReachesTheRecordAndTheSavedReplayPlaysFromTheL
     ASSERT_TRUE(play.Valid() && later.Valid());
     auto red = [](Rgb c) { return c.r > 100 && c.g < 60 && c.b < 60; };
     EXPECT_GT(play.Count(0, 15, 130, 50, red), 400) << "the REPLAY banner";
-    EXPECT_GT(Differing(play, later, 920, 28, 1000, 48), 20) << "the clock runs";
+    EXPECT_GT(CountDiffering(play, later, 920, 28, 1000, 48), 20) << "the clock runs";
 }
 
 }  // namespace

@@ -46,17 +46,6 @@ InputScriptBuilder ShowroomScript(bool change, Shots& shots) {
     return s;
 }
 
-// Pixels of the box that differ by more than a little between two frames.
-int Differing(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const Rgb p = a.At(x, y), q = b.At(x, y);
-            n += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 48 ? 1 : 0;
-        }
-    return n;
-}
-
 TEST(ShowroomE2E, TurnsThroughEveryUnlockedMachineAndEachChangesMode) {
     ScopedTempDir changedDir, plainDir;
     Shots shots, plainShots;
@@ -86,14 +75,14 @@ TEST(ShowroomE2E, TurnsThroughEveryUnlockedMachineAndEachChangesMode) {
 
         if (machine + 1 < kUnlocked) {
             const Screenshot next(ShotPath(plainDir.path(), shots.settled[size_t(machine) + 1]));
-            EXPECT_GT(Differing(settled, next, kNameBox[0], kNameBox[1], kNameBox[2], kNameBox[3]), 300)
+            EXPECT_GT(CountDiffering(settled, next, kNameBox[0], kNameBox[1], kNameBox[2], kNameBox[3]), 300)
                 << what << ": the ring turned to the next name";
         }
 
         const Screenshot changed(ShotPath(changedDir.path(), shots.changed[size_t(machine)]));
         const Screenshot unchanged(ShotPath(plainDir.path(), shots.changed[size_t(machine)]));
         ASSERT_TRUE(changed.Valid() && unchanged.Valid()) << what;
-        const int differing = Differing(changed, unchanged, kCarBox[0], kCarBox[1], kCarBox[2], kCarBox[3]);
+        const int differing = CountDiffering(changed, unchanged, kCarBox[0], kCarBox[1], kCarBox[2], kCarBox[3]);
         // Machine 3 has no other mode; machine 10's body is drawn alike in every mode.
         if (ShowroomRuleOf(machine) == ShowroomRule::None || machine == kSameInEveryMode)
             EXPECT_LT(differing, 100) << what << " looks the same";

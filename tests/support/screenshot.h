@@ -56,6 +56,18 @@ inline bool Near(Rgb c, Rgb want, int tolerance = 12) {
 }
 inline bool Black(Rgb c) { return c.r < 8 && c.g < 8 && c.b < 8; }
 
+// Pixels of the box that differ between two frames by more than a little (summed over the
+// channels).
+inline int CountDiffering(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const Rgb p = a.At(x, y), q = b.At(x, y);
+            n += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 48 ? 1 : 0;
+        }
+    return n;
+}
+
 // Writes a save in the working directory whose options run the game at 1024x768 with the straight
 // gamma ramp; the process's own options are left as they were.
 inline bool WriteSaveFor1024() {
