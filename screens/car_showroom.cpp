@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "core/app.h"
 #include "core/game_options.h"
@@ -141,7 +142,7 @@ void StepCarSelectRow() {
 }
 
 Vec3 RingPlace(int i, int count) {
-    const float angle = float(i) * 2.0f * float(M_PI) / float(count);
+    const float angle = float(i) * 2.0f * std::numbers::pi_v<float> / float(count);
     return {kRingRadius * std::sin(angle), 0, kRingRadius * std::cos(angle) - kRingRadius};
 }
 

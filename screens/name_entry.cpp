@@ -1,5 +1,6 @@
 #include "screens/name_entry.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/app.h"

@@ -1,6 +1,7 @@
 #include "screens/replay_list.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "core/app.h"
