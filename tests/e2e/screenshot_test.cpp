@@ -30,9 +30,13 @@ TEST(Screenshot, LoadingScreenAndPlaceholderFrameShowEachItemWhereItBelongs) {
     ASSERT_TRUE(WriteSaveFor1024());
     setenv("ZBVN_SCREENSHOT_DIR", dir.path().c_str(), 1);
     setenv("ZBVN_SCREENSHOT_AT", (std::to_string(kLoadingPresent) + "," + std::to_string(kFramePresent)).c_str(), 1);
+    // One step a frame whatever the machine's load, so that the script's frames meet the screens
+    // they were written for (a slow frame would otherwise run up to eleven steps).
+    setenv("ZBVN_UNTHROTTLED", "1", 1);
     const GameRun run = RunGame(dir.path(), kToNetworkMenu);
     unsetenv("ZBVN_SCREENSHOT_DIR");
     unsetenv("ZBVN_SCREENSHOT_AT");
+    unsetenv("ZBVN_UNTHROTTLED");
     ASSERT_TRUE(run.finished) << run.errors;
     EXPECT_EQ(run.errors, "");
 
