@@ -272,7 +272,7 @@ int ShownSpeed(double speedMetresPerSecond) {
 
 int EngineBarSegments(int machineType, double rpm, int segments) {
     if (segments <= 0) return 0;
-    rpm = std::isnan(rpm) ? 0 : std::clamp(rpm, -1e6, 1e6);  // kept within int before any conversion
+    rpm = std::isfinite(rpm) ? std::clamp(rpm, -1e6, 1e6) : 0;  // kept within int before any conversion
     int n;
     if (machineType == 9)
         n = int(rpm - 2000) / std::max(1, 14800 / segments);
