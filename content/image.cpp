@@ -89,6 +89,13 @@ std::vector<uint8_t> Image::EncodePng() const {
     return out;
 }
 
+Image Image::Region(int x, int y, int w, int h) const {
+    Image part(w, h);
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) part.Set(i, j, Get(x + i, y + j));
+    return part;
+}
+
 Rgba PaletteColour(int index) {
     static constexpr Rgba kPalette[] = {
         {220, 40, 40, 255},  {40, 110, 230, 255}, {245, 200, 30, 255}, {40, 180, 80, 255},

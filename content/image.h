@@ -32,6 +32,8 @@ public:
     // A disc with a soft edge; falloff 0 gives a hard edge, 1 a glow to the centre.
     void Disc(float cx, float cy, float radius, Rgba c, float falloff);
     void Ring(float cx, float cy, float inner, float outer, Rgba c);
+    // The w x h pixels from (x, y): a picture cut into the pieces the game draws it from.
+    Image Region(int x, int y, int w, int h) const;
 
     // Deterministic PNG bytes.
     std::vector<uint8_t> EncodePng() const;

@@ -26,13 +26,6 @@ Image StartupPicture(const FontRasterizer& font) {
     return picture;
 }
 
-Image Crop(const Image& source, int x, int width) {
-    Image part(width, source.Height());
-    for (int y = 0; y < source.Height(); ++y)
-        for (int i = 0; i < width; ++i) part.Set(i, y, source.Get(x + i, y));
-    return part;
-}
-
 Image Cell(bool lit) {
     Image cell(16, 16);
     cell.FillRect(2, 2, 12, 12, lit ? Rgba{255, 200, 40, 255} : Rgba{60, 60, 70, 255});
@@ -48,8 +41,8 @@ std::vector<ResourceAsset> BuildLoadingImages(const FontRasterizer& font) {
     banner.Gradient(0, 8, 256, 48, {20, 40, 120, 230}, {5, 10, 40, 230});
     font.DrawCentred(banner, "NOW LOADING", 0, 8, 256, 48, 28, {255, 255, 255, 255}, true);
     std::vector<ResourceAsset> images;
-    images.push_back({"IDB_INTRO_L", Crop(picture, 0, kLeftWidth)});
-    images.push_back({"IDB_INTRO_R", Crop(picture, kLeftWidth, kPictureWidth - kLeftWidth)});
+    images.push_back({"IDB_INTRO_L", picture.Region(0, 0, kLeftWidth, picture.Height())});
+    images.push_back({"IDB_INTRO_R", picture.Region(kLeftWidth, 0, kPictureWidth - kLeftWidth, picture.Height())});
     images.push_back({"IDB_LOADING_ON", Cell(true)});
     images.push_back({"IDB_LOADING_OFF", Cell(false)});
     images.push_back({"IDB_NOWLOADING", std::move(banner)});

@@ -20,14 +20,6 @@ constexpr Rgba kWhite{255, 255, 255, 255};
 constexpr Rgba kGold{250, 200, 60, 255};
 constexpr Rgba kClear{0, 0, 0, 0};
 
-// The part of a picture from x, w pixels wide.
-Image Crop(const Image& from, int x, int w) {
-    Image part(w, from.Height());
-    for (int j = 0; j < from.Height(); ++j)
-        for (int i = 0; i < w; ++i) part.Set(i, j, from.Get(x + i, j));
-    return part;
-}
-
 // Lines that stream from the right, for the feeling of speed.
 void SpeedLines(Image& image, int y0, int y1, Rgba colour, int seed) {
     uint32_t h = uint32_t(seed) * 2654435761u;
@@ -115,8 +107,8 @@ Image Backdrop(const FontRasterizer& font, int piece) {
         }
         return ring;
     }
-    case 3: return Crop(MenuFrame(font), 0, 512);
-    case 4: return Crop(MenuFrame(font), 512, 128);
+    case 3: return MenuFrame(font).Region(0, 0, 512, 480);
+    case 4: return MenuFrame(font).Region(512, 0, 128, 480);
     default: return Arrow(piece == 6);
     }
 }
@@ -140,8 +132,8 @@ Image WheelItem(const FontRasterizer& font, std::string_view text) {
 }
 
 Image MenuGroupSprite(const FontRasterizer& font, int entry) {
-    if (entry == art::kTitleLeft) return Crop(TitlePicture(font), 0, 512);
-    if (entry == art::kTitleRight) return Crop(TitlePicture(font), 512, 128);
+    if (entry == art::kTitleLeft) return TitlePicture(font).Region(0, 0, 512, 480);
+    if (entry == art::kTitleRight) return TitlePicture(font).Region(512, 0, 128, 480);
     if (entry == art::kPromptText || entry == art::kPromptFrame) return Prompt(font, entry == art::kPromptText);
     if (entry < art::kBackdrop + art::kBackdropCount) return Backdrop(font, entry - art::kBackdrop);
     if (entry < art::kWheelItems) return CaptionLetter(font, char('A' + entry - art::kCaptionLetters));

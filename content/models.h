@@ -35,8 +35,6 @@ PartAsset TeamBodyPart(int modelId, int index, std::string_view name);
 PartAsset EffectPart(int modelId, int index);
 PartAsset GlowPart(int modelId, int index);
 // menu_models.cpp
-PartAsset StandPart(int modelId, int index);
-PartAsset MachineStandPart(int modelId, int index);
 PartAsset CoursePart(int modelId, int course);
 // models_scenery.cpp
 PartAsset PanelPart(int modelId, int index);

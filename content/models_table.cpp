@@ -13,8 +13,8 @@ namespace content {
 
 namespace {
 
-enum class Kind { Digits, Stands, MachineStands, Courses, Panel, CarBody, NearDetail, LowDetail, Attachments, Effects,
-                  Glow, Passing, Scenery, Marker, CourseVisual, CourseMap, Race };
+enum class Kind { Digits, Courses, Panel, CarBody, NearDetail, LowDetail, Attachments, Effects, Glow,
+                  Passing, Scenery, Marker, CourseVisual, CourseMap, Race };
 
 // id, kind, part count, draw type
 struct ModelRow {
@@ -25,8 +25,7 @@ struct ModelRow {
 };
 
 constexpr ModelRow kRows[] = {
-    {0, Kind::Digits, 10, 18},       {1, Kind::Stands, 16, 6},        {2, Kind::Courses, 12, 0},
-    {3, Kind::MachineStands, 16, 6},
+    {0, Kind::Digits, 10, 18},       {2, Kind::Courses, 12, 0},
     {4, Kind::Panel, 81, 18},        {5, Kind::NearDetail, 4, 5},     {7, Kind::Panel, 41, 18},
     {8, Kind::NearDetail, 4, 5},     {10, Kind::Panel, 66, 18},       {11, Kind::NearDetail, 4, 5},
     {12, Kind::CarBody, 4, 2},       {13, Kind::Panel, 48, 18},       {14, Kind::NearDetail, 1, 5},
@@ -59,8 +58,6 @@ ModelRow RowFor(int id) {
 PartAsset MakeModelPart(const ModelRow& row, int index) {
     switch (row.kind) {
     case Kind::Digits: return DigitPart(row.id, index, index);
-    case Kind::Stands: return StandPart(row.id, index);
-    case Kind::MachineStands: return MachineStandPart(row.id, index);
     case Kind::Courses: return CoursePart(row.id, index);
     case Kind::Panel: return PanelPart(row.id, index);
     case Kind::CarBody: return CarBodyPart(row.id, index);

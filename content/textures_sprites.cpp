@@ -7,6 +7,7 @@
 
 #include "content/content.h"
 #include "content/font_rasterizer.h"
+#include "content/front_end_art.h"
 #include "content/race_sprites.h"
 #include "screens/race/hud_sprites.h"
 
@@ -213,6 +214,10 @@ std::vector<ArchiveAsset> BuildSpriteArchives(const FontRasterizer& font) {
     for (const SpriteArchiveRow& row : kSpriteArchives) {
         ArchiveAsset archive{row.groupId, row.name, {}};
         if (row.groupId == 1 || row.groupId == 2) archive.entries = BuildMenuSprites(font, row.groupId);  // menu_art.cpp
+        if (row.groupId == 1) {  // front_end_art.cpp
+            std::vector<TextureAsset> more = BuildFrontEndPictures(font, row.name + std::string("_"));
+            for (TextureAsset& entry : more) archive.entries.push_back(std::move(entry));
+        }
         for (const GroupLook& look : kLooks) {
             if (look.groupId != row.groupId) continue;
             for (int e = 0; e < look.entries; ++e)

@@ -21,7 +21,6 @@ constexpr int kStickDigital = 500;
 constexpr int kPedalOffset = 100;
 constexpr int kPedalInputMode = 1;
 constexpr int kFpsLimitCount = 6;
-constexpr int kCaptureButtons = 10;  // the buttons the control settings screen can capture
 
 constexpr int32_t kDefaultButtonMap[kButtonMapSize] = {2, 3, 0, 1, 5, 4, 8, 9, 6, 7};
 
@@ -204,13 +203,13 @@ void SetDefaultButtonMap() {
 }
 
 int FindPressedButton() {
-    for (int button = 0; button < kCaptureButtons; ++button)
+    for (int button = 0; button < kCaptureButtonCount; ++button)
         if (IsButtonDown(g_input.joy, button)) return button;
     return -1;
 }
 
 int FindNewlyPressedButton() {
-    for (int button = 0; button < kCaptureButtons; ++button)
+    for (int button = 0; button < kCaptureButtonCount; ++button)
         if (IsButtonDown(g_input.joy, button) && !IsButtonDown(g_input.prevJoy, button)) return button;
     return -1;
 }

@@ -16,6 +16,9 @@ constexpr int Up = 0xC8, Left = 0xCB, Right = 0xCD, Down = 0xD0;
 }  // namespace key
 
 constexpr int kButtonMapSize = 10;
+// Controller buttons 0..19: the ones the control settings offer ("BUTTON  1" to "BUTTON 20"), so
+// the ones a capture and a menu confirm look at.
+constexpr int kCaptureButtonCount = 20;
 
 struct CInputState {
     int32_t buttonMap[kButtonMapSize];  // controller button 0..127 serving actions 0..9
@@ -57,8 +60,8 @@ int PollJoystick();
 void MapControls();               // once per step: builds ControlState, handles F1-F4
 void SavePreviousInput();         // once per step, last
 void SetDefaultButtonMap();
-int FindPressedButton();          // first button 0..9 down now, else -1
-int FindNewlyPressedButton();     // first button 0..9 down now and not before, else -1
+int FindPressedButton();          // first button 0..19 down now, else -1
+int FindNewlyPressedButton();     // first button 0..19 down now and not before, else -1
 void ReleaseInput();              // safe when nothing was created
 // True when every entry of the map names a button 0..127.
 bool IsValidButtonMap(const int32_t (&map)[kButtonMapSize]);

@@ -1,10 +1,14 @@
 #include "frame/scene_table.h"
 
+#include "screens/car_showroom.h"
 #include "screens/course_select.h"
 #include "screens/machine_select.h"
+#include "screens/name_entry.h"
 #include "screens/placeholder_screen.h"
 #include "screens/race/race_scene.h"
 #include "screens/records_screen.h"
+#include "screens/replay_list.h"
+#include "screens/settings_screens.h"
 #include "screens/title_screens.h"
 #include "screens/wheel_menu_screens.h"
 
@@ -28,6 +32,13 @@ constexpr SceneHandlers kReplayMenu = HandlersOf<CReplayMenuBScene>();
 constexpr SceneHandlers kMachineSelect = HandlersOf<CMachineSelectScene>();
 constexpr SceneHandlers kCourseSelect = HandlersOf<CCourseSelectScene>();
 constexpr SceneHandlers kRace = HandlersOf<CRaceScreen>();
+constexpr SceneHandlers kControlSettings = HandlersOf<CControlSettingsBScene>();
+constexpr SceneHandlers kDisplaySettings = HandlersOf<CDisplaySettingsBScene>();
+constexpr SceneHandlers kSoundSettings = HandlersOf<CSoundSettingsBScene>();
+constexpr SceneHandlers kGameSettings = HandlersOf<CGameSettingsBScene>();
+constexpr SceneHandlers kReplayList = HandlersOf<CReplayListScene>();
+constexpr SceneHandlers kNameEntry = HandlersOf<CNameInputBScene>();
+constexpr SceneHandlers kShowroom = HandlersOf<CCarSelectScene>();
 }  // namespace
 
 // id: screen
@@ -39,26 +50,26 @@ const SceneHandlers kSceneTable[kSceneCount] = {
     kNone,         //  4
     kSettingsMenu, //  5 settings menu
     kNone,         //  6
-    kPlaceholder,  //  7 control settings
+    kControlSettings, //  7 control settings
     kNone,         //  8
-    kPlaceholder,  //  9 display settings
+    kDisplaySettings, //  9 display settings
     kNone,         // 10
-    kPlaceholder,  // 11 sound settings
+    kSoundSettings, // 11 sound settings
     kNone,         // 12
-    kPlaceholder,  // 13 game settings
+    kGameSettings, // 13 game settings
     kNone,         // 14
     kRecords,      // 15 course records
     kMachineSelect, // 16 machine select
     kCourseSelect, // 17 course select
     kRace,         // 18 race
     kNone,         // 19
-    kPlaceholder,  // 20 replay list: choose a ghost
-    kPlaceholder,  // 21 replay list: watch a replay
+    kReplayList,   // 20 replay list: choose a ghost
+    kReplayList,   // 21 replay list: watch a replay
     kRace,         // 22 race: replay file
     kRace,         // 23 race: championship ending
     kRace,         // 24 race: attract demo
     kNone,         // 25
-    kPlaceholder,  // 26 player-name entry
+    kNameEntry,    // 26 player-name entry
     kNone,         // 27
     kPlaceholder,  // 28 network menu
     kNone,         // 29
@@ -68,7 +79,7 @@ const SceneHandlers kSceneTable[kSceneCount] = {
     kNone,         // 33
     kPlaceholder,  // 34 network entry room
     kPlaceholder,  // 35 lobby
-    kPlaceholder,  // 36 car showroom
+    kShowroom,     // 36 car showroom
     kNone,         // 37
     kTrialMenu,    // 38 trial menu
     kNone,         // 39

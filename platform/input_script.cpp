@@ -60,6 +60,15 @@ std::optional<uint8_t> KeyCodeFromName(std::string_view name) {
     return uint8_t(*number);
 }
 
+std::optional<uint8_t> ButtonFromName(std::string_view name) {
+    constexpr std::string_view kPrefix = "BUTTON";
+    if (name.size() <= kPrefix.size() || !SameIgnoringCase(name.substr(0, kPrefix.size()), kPrefix))
+        return std::nullopt;
+    std::optional<uint32_t> number = ParseUnsigned(name.substr(kPrefix.size()), 10, kScriptButtons - 1);
+    if (!number) return std::nullopt;
+    return uint8_t(*number);
+}
+
 std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text, std::size_t* badLine) {
     std::vector<ScriptEvent> events;
     std::size_t lineNumber = 0;
@@ -81,24 +90,32 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text, 
         std::optional<uint32_t> frame = ParseUnsigned(words[0], 10, UINT32_MAX);
         bool down = SameIgnoringCase(words[1], "down");
         bool up = SameIgnoringCase(words[1], "up");
-        std::optional<uint8_t> key = KeyCodeFromName(words[2]);
+        const std::optional<uint8_t> button = ButtonFromName(words[2]);
+        const std::optional<uint8_t> key = button ? button : KeyCodeFromName(words[2]);
         if (!frame || !key || (!down && !up)) return refuse();
-        events.push_back({*frame, *key, down});
+        events.push_back({*frame, *key, down, button.has_value()});
     }
     std::stable_sort(events.begin(), events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
     return events;
 }
 
-ScriptedKeyboard::ScriptedKeyboard(std::vector<ScriptEvent> events) : events_(std::move(events)) {}
+ScriptedKeyboard::ScriptedKeyboard(std::vector<ScriptEvent> events) : events_(std::move(events)) {
+    hasButtons_ = std::any_of(events_.begin(), events_.end(), [](const ScriptEvent& e) { return e.button; });
+}
 
 void ScriptedKeyboard::Read(uint8_t (&keys)[256]) {
     while (next_ < events_.size() && events_[next_].frame <= frame_) {
-        state_[events_[next_].key] = events_[next_].down ? 0x80 : 0x00;
+        const ScriptEvent& e = events_[next_];
+        (e.button ? buttons_[e.key % kScriptButtons] : state_[e.key]) = e.down ? 0x80 : 0x00;
         ++next_;
     }
     std::copy(std::begin(state_), std::end(state_), keys);
     ++frame_;
+}
+
+void ScriptedKeyboard::ReadButtons(uint8_t (&buttons)[kScriptButtons]) const {
+    std::copy(std::begin(buttons_), std::end(buttons_), buttons);
 }
 
 }  // namespace platform

@@ -12,14 +12,20 @@ namespace platform {
 
 struct ScriptEvent {
     uint32_t frame;  // 0-based count of keyboard reads
-    uint8_t key;     // DirectInput key code
+    uint8_t key;     // DirectInput key code, or the controller button when button is set
     bool down;
+    bool button = false;
     bool operator==(const ScriptEvent&) const = default;
 };
+
+constexpr int kScriptButtons = 128;
 
 // The key code of a name from our key table (case-insensitive), or of a number 0..255 written in
 // decimal or 0x hex. Names win: "1" is the 1 key (0x02); write Escape as 0x01.
 std::optional<uint8_t> KeyCodeFromName(std::string_view name);
+
+// The controller button of a name "BUTTON<n>" (case-insensitive, n 0..127).
+std::optional<uint8_t> ButtonFromName(std::string_view name);
 
 // The events of a whole script in frame order (file order within a frame), or nothing when a
 // line cannot be parsed; then *badLine, when given, holds that line's 1-based number.
@@ -32,12 +38,18 @@ public:
     explicit ScriptedKeyboard(std::vector<ScriptEvent> events);
     // Applies the events of the current frame, fills keys (0x80 = down) and moves to the next.
     void Read(uint8_t (&keys)[256]);
+    // Whether the script presses controller buttons: then it plays a controller too.
+    bool HasButtons() const { return hasButtons_; }
+    // The controller buttons as of the last Read (0x80 = down).
+    void ReadButtons(uint8_t (&buttons)[kScriptButtons]) const;
 
 private:
     std::vector<ScriptEvent> events_;
     std::size_t next_ = 0;
     uint32_t frame_ = 0;
     uint8_t state_[256] = {};
+    uint8_t buttons_[kScriptButtons] = {};
+    bool hasButtons_ = false;
 };
 
 }  // namespace platform

@@ -25,6 +25,11 @@
 //          DOWN, A..Z, 0..9, F1..F15, NUMPAD0..NUMPAD9, NUMPADENTER, LSHIFT, ...), or a key code
 //          in decimal or 0x hex. Names win, so "1" is the 1 key; write Escape's code as 0x01.
 //
+//   KEY may also be BUTTON0 .. BUTTON127, a controller button. A script that presses any button
+//          plays a controller as well: it is the one controller attached (real ones are
+//          ignored), at rest but for the scripted buttons, which it reads as of the frame's
+//          keyboard read.
+//
 // '#' starts a comment; blank lines are ignored. A key stays down until its "up" event.
 //
 //     # hold Return on frames 30..31, then steer left for a second
@@ -231,6 +236,7 @@ public:
     ControllerSearch OpenFirstController() override {
         CloseController();
         if (!running_) return ControllerSearch::Error;
+        if (ScriptedController()) return ControllerSearch::Found;
         int count = SDL_NumJoysticks();
         if (count < 0) {
             std::fprintf(stderr, "input: %s\n", SDL_GetError());
@@ -241,7 +247,7 @@ public:
     }
 
     bool ControllerArrived() override {
-        if (!running_ || pad_ || joystick_) return false;
+        if (!running_ || pad_ || joystick_ || ScriptedController()) return false;
         SDL_JoystickUpdate();
         int count = std::max(SDL_NumJoysticks(), 0);
         // After an unplug, plugging the device back in counts as an arrival again.
@@ -250,6 +256,11 @@ public:
     }
 
     bool PollController(JoyState& state) override {
+        if (running_ && ScriptedController()) {
+            state = NeutralJoyState();
+            script_->ReadButtons(state.buttons);
+            return true;
+        }
         if (!running_ || !Attached()) return false;
         // Reads the device now, whether or not anyone enabled joystick events for the event pump.
         SDL_JoystickUpdate();
@@ -262,6 +273,7 @@ public:
 
     bool AcquireController() override {
         if (!running_) return false;
+        if (ScriptedController()) return true;
         if (Attached()) return true;
         CloseController();
         SDL_JoystickUpdate();
@@ -281,6 +293,8 @@ public:
     }
 
 private:
+    bool ScriptedController() const { return script_ && script_->HasButtons(); }
+
     bool Attached() const {
         if (pad_) return SDL_GameControllerGetAttached(pad_.get());
         if (joystick_) return SDL_JoystickGetAttached(joystick_.get());

@@ -24,7 +24,6 @@ namespace {
 constexpr int kMachineSelect = 16;
 constexpr int kIntroSteps = 111;
 constexpr int kMoveSound = 13, kConfirmSound = 22, kBackSound = 116;
-constexpr int kCameraMode = 7;
 constexpr int kPlaces = 5, kMiddle = 2;
 constexpr float kPlaceSpacing = 800;
 constexpr float kApproach = 0.05f;
@@ -95,7 +94,7 @@ void CCourseSelectScene::Enter() {
 
 void CCourseSelectScene::Update() {
     CCourseSelectState& s = g_state;
-    SetCameraMode(kCameraMode);
+    SetCameraMode(kCameraCourseSelect);
     switch (s.stage) {
     case 0:
         if (++s.introCounter >= kIntroSteps) s.stage = 1;

@@ -4,9 +4,12 @@
 
 #include "core/app.h"
 #include "core/game_options.h"
+#include "core/input.h"
 #include "core/scene_state.h"
 #include "render/draw2d.h"
+#include "render/render_frame.h"
 #include "render/sprite_queue.h"
+#include "render/screen_burst.h"
 #include "render/texture_archive.h"
 #include "screens/menu_art.h"
 #include "screens/menu_widgets.h"
@@ -27,8 +30,8 @@ constexpr float kSlotSpacing = 100, kSlotZ = -50;
 constexpr float kNearRate = 0.03f, kFarRate = 0.3f, kNearDistance = 200;
 constexpr int kMoveSound = 13, kConfirmSound = 25, kBackSound = 116, kVariantSound = 8, kGoSound = 22;
 constexpr int kMusic = 161;
+constexpr int kStickDown = 500;
 constexpr uint32_t kVariantFloor = 0x40;  // alpha of the variant not chosen
-constexpr int kCameraMode = 6;
 
 // The machines whose variant is fixed (automatic): the screen leaves as soon as they are chosen.
 constexpr bool FixedVariant(int machine) { return machine == 1 || machine == 6; }
@@ -158,6 +161,7 @@ void CMachineSelectScene::Enter() {
                        kControlEmpty, kFacing);
     }
     UpdateShownSlots();
+    ResetSceneLight();  // the turntable's light: full colours from the default direction
     // The menus unload the selection screens' models: load whatever is missing.
     for (int i = 0; i < s.count; ++i) LoadModelIfMissing(kMachineModels[s.list[i]]);
     for (int model : kMachineSelectModels) LoadModelIfMissing(model);
@@ -171,7 +175,7 @@ void CMachineSelectScene::Enter() {
 
 void CMachineSelectScene::Update() {
     CMachineSelectState& s = g_state;
-    SetCameraMode(kCameraMode);
+    SetCameraMode(kCameraMachineSelect);
     switch (s.stage) {
     case 0:
         if (++s.introCounter >= kIntroSteps) s.stage = 1;
@@ -204,6 +208,13 @@ void CMachineSelectScene::Update() {
             s.stage = 1;
         } else if (SelectionConfirmPressed()) {
             PlaySoundEffect(kGoSound);
+            // Holding Down while confirming asks for the screen burst in the race.
+            if (GameOptions().GetQualityPreset() > 2) {
+                if (CScreenBurst* burst = ScreenBurst()) {
+                    if (KeyDown(key::Down) || InputState().joy.y > kStickDown) burst->UpdateEnabled();
+                    else burst->SetActive(false);
+                }
+            }
             s.stage = 3;
         }
         break;

@@ -1,5 +1,6 @@
 #include "screens/selection_models.h"
 
+#include <algorithm>
 #include <span>
 
 #include "render/draw2d.h"
@@ -7,9 +8,9 @@
 
 namespace {
 
-void UnloadLoaded(std::span<const int> models) {
+void UnloadLoaded(std::span<const int> models, std::span<const int> keep = {}) {
     for (int id : models)
-        if (IsModelLoaded(id)) UnloadModel(id);
+        if (IsModelLoaded(id) && std::find(keep.begin(), keep.end(), id) == keep.end()) UnloadModel(id);
 }
 
 }  // namespace
@@ -19,12 +20,14 @@ void LoadModelIfMissing(int modelId) {
 }
 
 void UnloadSelectionModels() {
-    UnloadLoaded(kMachineSelectModels);
-    UnloadLoaded(kCourseSelectModels);
-    UnloadLoaded(kShowroomModels);
+    for (std::span<const int> list : {std::span<const int>(kMachineSelectModels), std::span<const int>(kCourseSelectModels),
+                                      std::span<const int>(kShowroomModels)})
+        UnloadLoaded(list, MenuResourceModels());
 }
 
 void UnloadMenuModels() {
-    UnloadSelectionModels();
     UnloadLoaded(MenuResourceModels());
+    UnloadLoaded(kMachineSelectModels);
+    UnloadLoaded(kCourseSelectModels);
+    UnloadLoaded(kShowroomModels);
 }

@@ -100,6 +100,9 @@ void CSplashScene::Draw() {
 // ---- Screen 1: press-start ----
 
 void CPressStartBScene::Enter() {
+    // A race leaves the menu texture groups released, and the title draws from them; the models
+    // go (the main menu loads its own).
+    SwitchToMenuResources();
     UnloadMenuModels();
     g_pressStart = {0, 0, kClearWhite, kClearWhite};
     PlayMusic(kTitleMusic, 0, kMusicSilentMb);

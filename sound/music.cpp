@@ -360,11 +360,15 @@ void ResetMusicVolumeSetting() { g_music.volumeLevelSetting = kDefaultMusicVolum
 int MusicVolumeSetting() { return g_music.volumeLevelSetting; }
 void SetUserMusicChoice(int course) { g_music.course = course; }
 
-int GetUserMusicSlot(int course) {
+int UserMusicChoiceIndex(int course) {
     // The options' choice index of courses 2..10.
     constexpr int kChoiceIndex[] = {4, 8, 0, 7, 6, 5, 3, 1, 2};
-    if (course < 2 || course > 10) return 0;
-    return GameOptions().GetSoundValue(kChoiceIndex[course - 2]);
+    return course < 2 || course > 10 ? -1 : kChoiceIndex[course - 2];
+}
+
+int GetUserMusicSlot(int course) {
+    const int index = UserMusicChoiceIndex(course);
+    return index < 0 ? 0 : GameOptions().GetSoundValue(index);
 }
 
 int CurrentMusic() { return g_music.current; }

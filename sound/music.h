@@ -97,6 +97,8 @@ void SetUserMusicChoice(int course);
 // The options' music choice for course 2..10 (0 default, 1 random, n >= 2 the file BGM(n-1));
 // 0 for other courses.
 int GetUserMusicSlot(int course);
+// The index 0..8 of the options' music choice that course 2..10 reads; -1 for other courses.
+int UserMusicChoiceIndex(int course);
 
 int CurrentMusic();
 int CurrentUserSlot();  // 0..19, while CurrentMusic() is kUserMusic

@@ -378,18 +378,18 @@ TEST_F(InputTest, ButtonMap_OutOfRangeEntriesNameNoButton) {
     }
 }
 
-TEST_F(InputTest, FindButtons_FirstOfTheTenCaptureButtons) {
+TEST_F(InputTest, FindButtons_FirstOfTheTwentyCaptureButtons) {
     Start();
-    HoldButton(10);
+    HoldButton(20);
     ReadInputDevices();
-    EXPECT_EQ(FindPressedButton(), -1) << "button 10 cannot be captured";
+    EXPECT_EQ(FindPressedButton(), -1) << "button 20 is past the ones offered";
     EXPECT_EQ(FindNewlyPressedButton(), -1);
     SavePreviousInput();
 
-    HoldButton(7);
+    HoldButton(15);
     ReadInputDevices();
-    EXPECT_EQ(FindPressedButton(), 7);
-    EXPECT_EQ(FindNewlyPressedButton(), 7);
+    EXPECT_EQ(FindPressedButton(), 15) << "buttons 11-20 of the settings are 10-19";
+    EXPECT_EQ(FindNewlyPressedButton(), 15);
     SavePreviousInput();
 
     HoldButton(3);

@@ -12,8 +12,6 @@
 
 namespace {
 
-using namespace shot;
-
 // With ten steps a frame: present 45 falls in steps 60-119 of the countdown (digit 3), 336 in the
 // second lap, 1100 well after the goal, where the result table waits for a confirm.
 constexpr int kSteps = 10;
@@ -35,7 +33,7 @@ std::string TapsAfter(int frame) {
 
 TEST(RaceScreenshot, CountdownClockLapListAndResultTableWhereTheyBelong) {
     ScopedTempDir dir;
-    WriteSaveFor1024();
+    ASSERT_TRUE(WriteSaveFor1024());
     const std::string at = std::to_string(kCountdownPresent) + "," + std::to_string(kRacePresent) + "," +
                            std::to_string(kResultPresent);
     const GameRun run = RunGame(dir.path(), TapsAfter(kResultPresent + 40), std::chrono::seconds(240),

@@ -5,21 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <optional>
-#include <ostream>
 #include <string>
 
-#include "core/game_options.h"
-#include "frame/save_file.h"
-#include "platform/image_decode.h"
 #include "tests/support/run_game.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-using namespace shot;
 
 constexpr int kLoadingPresent = 3;      // after the renderer's two cleared frames: no cell lit yet
 constexpr int kFramePresent = 500;      // a frame of the placeholder screen
@@ -35,12 +27,16 @@ constexpr const char* kToNetworkMenu =
 
 TEST(Screenshot, LoadingScreenAndPlaceholderFrameShowEachItemWhereItBelongs) {
     ScopedTempDir dir;
-    WriteSaveFor1024();
+    ASSERT_TRUE(WriteSaveFor1024());
     setenv("ZBVN_SCREENSHOT_DIR", dir.path().c_str(), 1);
     setenv("ZBVN_SCREENSHOT_AT", (std::to_string(kLoadingPresent) + "," + std::to_string(kFramePresent)).c_str(), 1);
+    // One step a frame whatever the machine's load, so that the script's frames meet the screens
+    // they were written for (a slow frame would otherwise run up to eleven steps).
+    setenv("ZBVN_UNTHROTTLED", "1", 1);
     const GameRun run = RunGame(dir.path(), kToNetworkMenu);
     unsetenv("ZBVN_SCREENSHOT_DIR");
     unsetenv("ZBVN_SCREENSHOT_AT");
+    unsetenv("ZBVN_UNTHROTTLED");
     ASSERT_TRUE(run.finished) << run.errors;
     EXPECT_EQ(run.errors, "");
 

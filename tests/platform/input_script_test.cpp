@@ -67,7 +67,8 @@ TEST(ParseInputScript, ReadsEventsInFrameOrderSkippingCommentsAndBlanks) {
 
 TEST(ParseInputScript, RefusesABadLineAndNamesIt) {
     for (const char* bad : {"1 down", "1 down A B", "x down A", "-1 down A", "4294967296 down A",
-                            "1 press A", "1 down NOPE", "1 down 256", "down 1 A"}) {
+                            "1 press A", "1 down NOPE", "1 down 256", "down 1 A", "1 down BUTTON128",
+                            "1 down BUTTON", "1 down BUTTON-1", "1 down BUTTONS"}) {
         std::size_t badLine = 0;
         std::string script = std::string("0 down A\n# fine so far\n") + bad + "\n5 up A\n";
         EXPECT_FALSE(ParseInputScript(script, &badLine).has_value()) << '"' << bad << '"';
@@ -96,6 +97,23 @@ TEST(ScriptedKeyboard, EventsOfFrameNApplyBeforeTheNthRead) {
     }
 }
 
+// Controller buttons ride on the keyboard's frames; a script without one plays no controller.
+TEST(ScriptedKeyboard, ButtonsFollowTheKeyboardReads) {
+    platform::ScriptedKeyboard pad(*ParseInputScript("1 down button5\n2 down BUTTON19\n3 up Button5\n1 down A\n"));
+    EXPECT_TRUE(pad.HasButtons());
+    EXPECT_FALSE(platform::ScriptedKeyboard(*ParseInputScript("1 down A\n")).HasButtons());
+    // frame: button 5, button 19
+    constexpr bool kFrames[][2] = {{false, false}, {true, false}, {true, true}, {false, true}};
+    for (std::size_t frame = 0; frame < std::size(kFrames); ++frame) {
+        uint8_t keys[256], buttons[platform::kScriptButtons];
+        pad.Read(keys);
+        pad.ReadButtons(buttons);
+        EXPECT_EQ(buttons[5], kFrames[frame][0] ? 0x80 : 0) << "button 5 on read " << frame;
+        EXPECT_EQ(buttons[19], kFrames[frame][1] ? 0x80 : 0) << "button 19 on read " << frame;
+        EXPECT_EQ(keys[5], 0) << "a button is no key, read " << frame;
+    }
+}
+
 // The environment variable reaches the real SDL input: a good script drives the keyboard, a bad
 // one leaves every key up.
 TEST(SdlInput, ScriptFromEnvironmentReplacesTheKeyboard) {
@@ -115,6 +133,25 @@ TEST(SdlInput, ScriptFromEnvironmentReplacesTheKeyboard) {
         EXPECT_EQ(keys[0x1C], c.returnOnSecondRead ? 0x80 : 0) << c.script;
         input->Release();
     }
+}
+
+TEST(SdlInput, ScriptWithButtonsPlaysTheOneController) {
+    ScopedTempDir dir;
+    std::ofstream(dir.path() / "keys.txt") << "1 down BUTTON12\n";
+    setenv("ZBVN_INPUT_SCRIPT", (dir.path() / "keys.txt").c_str(), 1);
+    std::unique_ptr<platform::Input> input = platform::CreateSdlInput();
+    unsetenv("ZBVN_INPUT_SCRIPT");
+    ASSERT_TRUE(input->Init() && input->OpenKeyboard() && input->AcquireKeyboard());
+    ASSERT_EQ(input->OpenFirstController(), platform::ControllerSearch::Found);
+    uint8_t keys[256];
+    platform::JoyState joy{};
+    for (int read = 0; read < 2; ++read) {
+        ASSERT_TRUE(input->ReadKeyboard(keys));
+        ASSERT_TRUE(input->PollController(joy));
+        EXPECT_EQ(joy.buttons[12], read == 1 ? 0x80 : 0) << "read " << read;
+        EXPECT_EQ(joy.pov[0], platform::kPovCentred);
+    }
+    input->Release();
 }
 
 }  // namespace

@@ -74,7 +74,8 @@ TEST_F(MenuWidgetTest, InputWordsTakeKeyOrStickOnTheStepTheyBecomePressed) {
         {"Return while Z is held", {{key::Z}}, {{key::Z, key::Return}}, false, false, false, false, false},
         {"numeric-pad Enter", {}, {{key::NumpadEnter}}, false, false, false, false, true},
         {"controller button 9", {}, {{}, 0, 0, 9}, false, false, false, false, true},
-        {"controller button 10", {}, {{}, 0, 0, 10}, false, false, false, false, false},
+        {"controller button 19", {}, {{}, 0, 0, 19}, false, false, false, false, true},
+        {"controller button 20", {}, {{}, 0, 0, 20}, false, false, false, false, false},
         {"button held", {{}, 0, 0, 3}, {{}, 0, 0, 3}, false, false, false, false, false},
     };
     for (const Case& c : kCases) {

@@ -9,8 +9,11 @@
 
 #include "core/game_options.h"
 #include "core/scene_state.h"
+#include "render/gamma_ramp.h"
 #include "render/model_library.h"
+#include "render/render_frame.h"
 #include "render/render_queue.h"
+#include "render/screen_burst.h"
 #include "render/sprite_queue.h"
 #include "screens/course_select.h"
 #include "screens/machine_select.h"
@@ -209,11 +212,42 @@ TEST_F(SelectScreenTest, BackWinsOverConfirmAndTheVariantStaysVisibleAtItsFloor)
     EXPECT_EQ(MachineSelectState().stage, 1) << "back to the machines";
 }
 
+TEST_F(SelectScreenTest, ConfirmingWithDownHeldAsksForTheScreenBurstAtTheHighPresetsOnly) {
+    struct Case { int preset; bool downHeld; bool before, after; };
+    constexpr Case kCases[] = {
+        {4, true, false, true}, {3, false, true, false}, {2, true, false, false}, {2, false, true, true},
+    };
+    ASSERT_TRUE(CreateGammaRamp());
+    ASSERT_TRUE(CreateScreenBurst());
+    CScreenBurst& burst = *ScreenBurst();
+    ASSERT_TRUE(burst.Allowed());
+    for (const Case& c : kCases) {
+        burst.SetActive(c.before);
+        GameOptions().SetQualityPreset(c.preset);
+        MachineSelectChoosing();
+        Step<CMachineSelectScene>({{key::Return}});
+        Step<CMachineSelectScene>(c.downHeld ? Held{{key::Down, key::Z}} : Held{{key::Z}});
+        EXPECT_EQ(MachineSelectState().stage, 3);
+        EXPECT_EQ(burst.Active(), c.after) << c.preset << (c.downHeld ? " with Down" : "");
+    }
+    ReleaseScreenBurst();
+    ReleaseGammaRamp();
+}
+
+TEST_F(SelectScreenTest, TurntableLightIsTheDefaultLight) {
+    SceneLight().direction = {0, 1, 0, 0};
+    SceneLight().colourScale[1] = {0.2f, 0.2f, 0.2f, 1};
+    CMachineSelectScene::Enter();
+    EXPECT_FLOAT_EQ(SceneLight().direction.x, kEffectLightDirection.x);
+    EXPECT_FLOAT_EQ(SceneLight().direction.y, kEffectLightDirection.y);
+    EXPECT_FLOAT_EQ(SceneLight().colourScale[1].x, 1.0f);
+}
+
 TEST_F(SelectScreenTest, SelectionScreensLoadTheirModelsWhenMissingAndCourseSelectUnloadsItsOwn) {
-    for (int model : {100, 108, kMachineStandModel, kCourseSelectModel})
+    for (int model : {100, 108, kDisplayStandModel, kCourseSelectModel})
         if (IsModelLoaded(model)) UnloadModel(model);
     CMachineSelectScene::Enter();
-    for (int model : {100, 108, kMachineStandModel}) EXPECT_TRUE(IsModelLoaded(model)) << model;
+    for (int model : {100, 108, kDisplayStandModel}) EXPECT_TRUE(IsModelLoaded(model)) << model;
     CCourseSelectScene::Enter();
     EXPECT_TRUE(IsModelLoaded(kCourseSelectModel));
     CCourseSelectScene::Leave();

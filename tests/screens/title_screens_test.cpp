@@ -114,11 +114,12 @@ TEST_F(TitleScreenTest, FirstRunUnlocksEntryEightWithItsSound) {
     }
 }
 
-TEST_F(TitleScreenTest, PressStartUnloadsModelsButKeepsItsSpritesAndWaitsForAConfirm) {
-    LoadModels({1, kMachineStandModel, kCourseSelectModel});
-    LoadGroups({1, 2, 112});
+TEST_F(TitleScreenTest, PressStartUnloadsModelsButHasItsSpritesAndWaitsForAConfirm) {
+    LoadModels({kDisplayStandModel, kCourseSelectModel});
+    LoadGroups({2, 112, 3});  // as a race leaves them: group 1 released, the race's group 3 loaded
     CPressStartBScene::Enter();
-    for (int model : {1, kMachineStandModel, kCourseSelectModel}) EXPECT_FALSE(IsModelLoaded(model)) << model;
+    EXPECT_FALSE(IsTextureGroupLoaded(3)) << "the race's pictures go";
+    for (int model : {kDisplayStandModel, kCourseSelectModel}) EXPECT_FALSE(IsModelLoaded(model)) << model;
     for (int group : {1, 2, 112}) EXPECT_TRUE(IsTextureGroupLoaded(group)) << "sprites of the title: group " << group;
     EXPECT_EQ(CurrentMusic(), 129);
 

@@ -232,11 +232,10 @@ TEST_F(WheelMenuDrawTest, BackdropFadesWithTheScreenAndTheSpinTurnsTheRingAndLig
 }
 
 TEST_F(WheelMenuDrawTest, MainMenuSwitchesToTheMenuResourcesUnloadsTheSelectionModelsAndPlaysItsMusic) {
-    LoadModels({kMachineStandModel, kCourseSelectModel});
+    LoadModels({kCourseSelectModel});
     CMainMenuBScene::Enter();
-    EXPECT_FALSE(IsModelLoaded(kMachineStandModel));
     EXPECT_FALSE(IsModelLoaded(kCourseSelectModel));
-    EXPECT_TRUE(IsModelLoaded(1)) << "the menu model";
+    EXPECT_TRUE(IsModelLoaded(kDisplayStandModel)) << "the stands are a menu model and stay";
     for (int group : {1, 2, 112}) EXPECT_TRUE(IsTextureGroupLoaded(group)) << group;
     EXPECT_EQ(CurrentMusic(), 162);
     EXPECT_EQ(SceneState().phase, kPhaseUpdate);
