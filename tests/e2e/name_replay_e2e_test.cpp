@@ -128,7 +128,7 @@ TEST(NameReplayE2E, NameOnTheWheelReachesTheRecordAndTheSavedReplayPlaysFromTheL
     // frames.
     const Screenshot play(ShotPath(dir.path(), playShot)), later(ShotPath(dir.path(), laterShot));
     ASSERT_TRUE(play.Valid() && later.Valid());
-    auto red = [](Rgb c) { return c.r > 100 && c.g < 60 && c.b < 60; };
+    auto red = [](Rgb c) { return c.r > 100 && c.r > c.g + 60 && c.r > c.b + 40; };
     EXPECT_GT(play.Count(0, 15, 130, 50, red), 400) << "the REPLAY banner";
     EXPECT_GT(CountDiffering(play, later, 920, 28, 1000, 48), 20) << "the clock runs";
 }

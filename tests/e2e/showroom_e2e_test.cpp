@@ -63,8 +63,10 @@ TEST(ShowroomE2E, TurnsThroughEveryUnlockedMachineAndEachChangesMode) {
         EXPECT_EQ(run.exitCode, 0);
     }
 
-    // The machine in front stands in the middle; the name strip below it.
+    // The machine in front stands in the middle; the name strip below it. A machine with no other
+    // mode is compared below the ring's far machines, whose wheels turn on their own.
     constexpr int kCarBox[4] = {120, 180, 904, 550};
+    constexpr int kBelowRingBox[4] = {120, 250, 904, 550};
     constexpr int kNameBox[4] = {0, 570, 680, 640};
     auto lit = [](Rgb c) { return std::max({c.r, c.g, c.b}) > 120; };
     for (int machine = 0; machine < kUnlocked; ++machine) {
@@ -82,12 +84,15 @@ TEST(ShowroomE2E, TurnsThroughEveryUnlockedMachineAndEachChangesMode) {
         const Screenshot changed(ShotPath(changedDir.path(), shots.changed[size_t(machine)]));
         const Screenshot unchanged(ShotPath(plainDir.path(), shots.changed[size_t(machine)]));
         ASSERT_TRUE(changed.Valid() && unchanged.Valid()) << what;
-        const int differing = CountDiffering(changed, unchanged, kCarBox[0], kCarBox[1], kCarBox[2], kCarBox[3]);
         // Machine 3 has no other mode; machine 10's body is drawn alike in every mode.
         if (ShowroomRuleOf(machine) == ShowroomRule::None || machine == kSameInEveryMode)
-            EXPECT_LT(differing, 100) << what << " looks the same";
+            EXPECT_LT(CountDiffering(changed, unchanged, kBelowRingBox[0], kBelowRingBox[1], kBelowRingBox[2],
+                                     kBelowRingBox[3]),
+                      100)
+                << what << " looks the same";
         else
-            EXPECT_GT(differing, 1500) << what << " changed mode";
+            EXPECT_GT(CountDiffering(changed, unchanged, kCarBox[0], kCarBox[1], kCarBox[2], kCarBox[3]), 1500)
+                << what << " changed mode";
     }
 }
 
