@@ -13,6 +13,7 @@
 #include <string>
 
 #include "content/content.h"
+#include "content/course_cameras.h"
 #include "content/courses.h"
 #include "content/font_rasterizer.h"
 #include "content/sounds.h"
@@ -177,6 +178,7 @@ void Build(const fs::path& dataDir, const fs::path& genDir, const std::string& f
 
     const std::vector<BuiltCourse>& courses = BuiltCourses();
     WriteIfChanged(genDir / "course_tables.cpp", CourseTablesSource(courses));
+    WriteIfChanged(genDir / "course_cameras.cpp", CourseCamerasSource(courses));
     // Each course seen from above, to look at the layouts.
     fs::create_directories(genDir / "course_maps");
     for (size_t c = 0; c < courses.size(); ++c) {

@@ -9,6 +9,7 @@
 #include "core/game_random.h"
 #include "core/input.h"
 #include "sound/music.h"
+#include "screens/race/camera_director.h"
 #include "frame/save_file.h"
 #include "frame/scene_machine.h"
 #include "net/lobby_client.h"
@@ -94,6 +95,7 @@ bool StartGame() {
     SetRaceServices(&g_raceServices);
     SetRaceNetwork(&PeerRaceNetwork());
     ResetSceneState();
+    InstallCameraDirector();
     ResetCamera();
 
     // The renderer always runs full screen on the desktop's mode.
