@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <sstream>
+#include <system_error>
 #include <vector>
 
 #include "core/game_options.h"
@@ -20,6 +23,16 @@ struct StoppedSamples {
     uint32_t mark;  // the mixer's command mark after the stop
 };
 
+// A player's song being decoded off the main thread: a long song takes the better part of a
+// second, too long to hold the frame. It starts once decoded, if it is still the one wanted.
+struct SongDecode {
+    int slot = -1;
+    std::future<std::optional<platform::DecodedAudio>> audio;
+    bool Ready() const {
+        return audio.valid() && audio.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }
+};
+
 struct MusicState {
     int current = kMusicNone;
     int currentUserSlot = 0;
@@ -30,6 +43,8 @@ struct MusicState {
     // Per slot, the player's file that plays there (decoded only while it plays); empty for none.
     std::array<std::string, kUserSegmentCount> userFiles;
     std::vector<StoppedSamples> stopped;
+    SongDecode decoding;              // the song asked for last, while it decodes
+    std::vector<SongDecode> dropped;  // songs no longer wanted whose decoding has not yet ended
 };
 MusicState g_music;
 
@@ -108,15 +123,31 @@ void FindUserMusic() {
     }
 }
 
-// Decodes the slot's song into its segment and gives its voice the samples; false when the file
-// no longer decodes or the mixer refuses the samples.
-bool DecodeUserSegment(int slot) {
+// Starts decoding the slot's song on a worker unless that is under way already; a song that was
+// decoding for another slot is let go (its worker cannot be interrupted).
+void StartUserSongDecode(int slot) {
+    if (g_music.decoding.audio.valid()) {
+        if (g_music.decoding.slot == slot) return;
+        g_music.dropped.push_back(std::move(g_music.decoding));
+    }
+    g_music.decoding.slot = slot;
+    const std::string path = g_music.userFiles[size_t(slot)];
+    try {
+        g_music.decoding.audio = std::async(std::launch::async, [path] { return platform::DecodeAudioFile(path); });
+    } catch (const std::system_error&) {
+        // No thread to be had: decode here rather than go without the song.
+        std::promise<std::optional<platform::DecodedAudio>> now;
+        now.set_value(platform::DecodeAudioFile(path));
+        g_music.decoding.audio = now.get_future();
+    }
+}
+
+// Gives the slot's voice the decoded samples; false when the file no longer decoded or the mixer
+// refuses the samples.
+bool InstallUserSegment(int slot, std::optional<platform::DecodedAudio> audio) {
     CSoundSegment& segment = SoundSystem().userSegments[size_t(slot)];
     platform::Mixer* mixer = MixerOrNull();
-    if (!mixer || segment.firstVoice < 0) return false;
-    if (segment.pcm.data) return true;
-    std::optional<platform::DecodedAudio> audio = platform::DecodeAudioFile(g_music.userFiles[size_t(slot)]);
-    if (!audio) return false;
+    if (!mixer || segment.firstVoice < 0 || !audio) return false;
     const platform::PcmSource pcm = {audio->bytes.data(), audio->frames, audio->channels, 16, audio->rate};
     if (!mixer->SetSource(segment.firstVoice, pcm, platform::Bus::Music)) return false;
     segment.owned = std::move(audio->bytes);  // the buffer moves; pcm.data stays valid
@@ -124,6 +155,25 @@ bool DecodeUserSegment(int slot) {
     segment.repeat = true;
     segment.lengthTicks = int64_t(uint64_t(pcm.frames) * kMusicTicksPerSecond / pcm.rate);
     return true;
+}
+
+// Starts the decoded song if it is still wanted; when it no longer decodes, the course's own
+// track plays in its place, as when the choice has no file.
+void StartDecodedUserSong() {
+    SongDecode done = std::move(g_music.decoding);
+    g_music.decoding = {};
+    std::optional<platform::DecodedAudio> audio = done.audio.get();
+    if (g_music.current != kUserMusic || g_music.currentUserSlot != done.slot) return;
+    if (InstallUserSegment(done.slot, std::move(audio))) {
+        PlaySegment(SoundSystem().userSegments[size_t(done.slot)]);
+        return;
+    }
+    const int track = g_music.course + kCourseMusicBase;
+    g_music.current = kMusicNone;
+    if (track >= 0 && track < kSegmentCount) {
+        PlaySegment(SoundSystem().segments[size_t(track)]);
+        g_music.current = track;
+    }
 }
 
 // Stops the slot's voice and lets its samples go once the audio thread has stopped it. A stop the
@@ -281,8 +331,11 @@ void ShutdownSound() {
     CSoundSystem& s = SoundSystem();
     if (platform::Mixer* mixer = s.device.Mixer()) mixer->StopRange(0, platform::kMixerVoices);
     g_music.current = kMusicNone;
-    // The output goes first so that the audio thread is done with the sample data below.
+    // The output goes first so that the audio thread is done with the sample data below; songs
+    // still decoding are waited for.
     s.device.StopOutput();
+    g_music.decoding = {};
+    g_music.dropped.clear();
     ReleaseSegments();
     for (auto& clip : s.clips) clip.reset();
     s.device.Shutdown();
@@ -309,8 +362,8 @@ void PlayMusic(int index, int fadeMs, int startMb) {
             chosen = choice - 2;
         }
         FreeStoppedUserMusic();
-        if (chosen >= 0 && DecodeUserSegment(chosen)) {
-            PlaySegment(s.userSegments[size_t(chosen)]);
+        if (chosen >= 0) {
+            StartUserSongDecode(chosen);
             g_music.current = kUserMusic;
             g_music.currentUserSlot = chosen;
             return;
@@ -384,6 +437,16 @@ size_t UserMusicBytesHeld() {
     for (const CSoundSegment& segment : SoundSystem().userSegments) bytes += segment.owned.size();
     for (const StoppedSamples& stopped : g_music.stopped) bytes += stopped.bytes.size();
     return bytes;
+}
+
+void UpdateUserMusic() {
+    FreeStoppedUserMusic();
+    std::erase_if(g_music.dropped, [](const SongDecode& d) { return d.Ready(); });
+    if (g_music.decoding.Ready()) StartDecodedUserSong();
+}
+
+void WaitForUserMusic() {
+    if (g_music.decoding.audio.valid()) StartDecodedUserSong();
 }
 
 void FreeStoppedUserMusic() {

@@ -78,7 +78,8 @@ void ShutdownSound();
 // Sets the music volume (for index 161, 300 mB louder, never above 0) at once, or from volume +
 // startMb fading to it over fadeMs; then, unless music is current, starts index: 0..167 a
 // segment, kUserMusic the player's music for the music course (the course's own track when the
-// choice has no loaded file).
+// choice has no loaded file). The player's song is decoded on a worker and starts a moment later,
+// at the UpdateUserMusic that finds it ready; CurrentMusic() says kUserMusic meanwhile.
 void PlayMusic(int index, int fadeMs, int startMb);
 void StopMusic();
 // Fades the music to silence over ms (it keeps playing and stays current); StopMusic when ms <= 0.
@@ -107,8 +108,12 @@ bool UserMusicLoaded(int slotIndex);
 // The bytes of the player's music in memory: the song that plays, and stopped ones that the
 // audio thread may still be reading.
 size_t UserMusicBytesHeld();
-// Once per frame (TickSoundEffects): frees stopped songs that the audio thread has let go.
+// Once per frame (TickSoundEffects): frees stopped songs that the audio thread has let go, and
+// starts the player's song once it is decoded.
+void UpdateUserMusic();
 void FreeStoppedUserMusic();
+// Waits for the player's song that is decoding and starts it (or the course's track in its place).
+void WaitForUserMusic();
 // The music path's last setting: from fromMb to toMb over fadeMs (0: at once).
 struct MusicPathLevel {
     int fromMb = 0;

@@ -385,7 +385,7 @@ void PlaySoundEffect(int index) {
 
 void TickSoundEffects() {
     RunSoundScriptFrame();
-    FreeStoppedUserMusic();
+    UpdateUserMusic();
     int cooling = 0;
     for (int& c : g_effects.cooldown) {
         if (c > 0) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/game_options.h"
@@ -89,6 +90,7 @@ TEST_F(Music, PlayMusicChoosesTrackOrPlayerFile) {
         GameOptions().SetSoundValue(kChoiceIndex, c.choice);
         StopMusic();
         PlayMusic(c.index, 0, -9600);
+        WaitForUserMusic();
         EXPECT_EQ(CurrentMusic(), c.current) << c.what;
         if (c.userSlot >= 0) {
             EXPECT_EQ(CurrentUserSlot(), c.userSlot) << c.what;
@@ -109,6 +111,7 @@ TEST_F(Music, APlayerSongIsDecodedOnlyWhileItPlaysAndFreedOnceTheMixerHasStopped
     const size_t songBytes = 2205 * 2;             // SmallWave's samples, held once
     for (void (*stop)() : {StopMusic, StopAllMusic}) {
         PlayMusic(kUserMusic, 0, 0);
+        WaitForUserMusic();
         ASSERT_EQ(CurrentMusic(), kUserMusic);
         EXPECT_EQ(UserMusicBytesHeld(), songBytes);
         EXPECT_GT(HeardLevel(), 0.005);
@@ -119,6 +122,37 @@ TEST_F(Music, APlayerSongIsDecodedOnlyWhileItPlaysAndFreedOnceTheMixerHasStopped
         TickSoundEffects();
         EXPECT_EQ(UserMusicBytesHeld(), 0u);
     }
+}
+
+TEST_F(Music, APlayerSongDecodesOffTheFrameAndStartsOnlyIfStillWanted) {
+    Start({"BGM02.wav"});
+    GameOptions().SetSoundValue(kChoiceIndex, 3);  // BGM02
+
+    // Stopped before its decoding ends: it never sounds and nothing of it is kept.
+    PlayMusic(kUserMusic, 0, 0);
+    EXPECT_EQ(CurrentMusic(), kUserMusic) << "current while it decodes";
+    StopMusic();
+    WaitForUserMusic();
+    EXPECT_EQ(CurrentMusic(), kMusicNone);
+    EXPECT_LT(HeardLevel(), 1e-4);
+    EXPECT_EQ(UserMusicBytesHeld(), 0u);
+
+    // Ticked frames start it once decoded.
+    PlayMusic(kUserMusic, 0, 0);
+    for (int frame = 0; frame < 600 && UserMusicBytesHeld() == 0; ++frame) {
+        TickSoundEffects();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(CurrentMusic(), kUserMusic);
+    EXPECT_GT(HeardLevel(), 0.005);
+    StopMusic();
+
+    // A file gone since start-up: the course's own track plays in its place.
+    fs::remove("BGM02.wav");
+    PlayMusic(kUserMusic, 0, 0);
+    WaitForUserMusic();
+    EXPECT_EQ(CurrentMusic(), kCourse + kCourseMusicBase);
+    EXPECT_GT(HeardLevel(), 0.005);
 }
 
 TEST_F(Music, RandomChoiceWithoutFilesPlaysTheCourseTrack) {
