@@ -859,7 +859,7 @@ private:
             if (pool.width != width || pool.height != height || pool.mipmaps != mipmaps) continue;
             if (pool.usedCount < pool.capacity) return static_cast<int>(i);
             if (pool.capacity < maxLayers_) {
-                GrowPool(static_cast<int>(i), std::min(pool.capacity * 2, maxLayers_));
+                GrowPool(static_cast<int>(i), std::min(pool.capacity + GrowthStep(pool), maxLayers_));
                 return static_cast<int>(i);
             }
         }
@@ -876,6 +876,19 @@ private:
         pool.used.assign(static_cast<size_t>(pool.capacity), false);
         pool.id = MakeArrayTexture(width, height, pool.capacity, mipmaps);
         return empty;
+    }
+
+    // How many layers a full pool grows by: doubling, but by no more than kPoolGrowthBytes of
+    // layers (at least one). Free layers cost memory like used ones (a software rasteriser keeps
+    // and clears every layer of an array), so large images grow their pool a few layers at a time.
+    static int GrowthStep(const TexturePool& pool) {
+        constexpr size_t kPoolGrowthBytes = size_t(2) << 20;
+        size_t layerBytes = 0;
+        const int levels = pool.mipmaps ? MipLevelCount(pool.width, pool.height) : 1;
+        for (int l = 0; l < levels; ++l)
+            layerBytes += static_cast<size_t>(LevelSize(pool.width, l)) * static_cast<size_t>(LevelSize(pool.height, l)) * 4;
+        const size_t layers = std::max<size_t>(1, kPoolGrowthBytes / layerBytes);
+        return static_cast<int>(std::min(layers, static_cast<size_t>(pool.capacity)));
     }
 
     // Moves a pool into a larger array, copying every layer and level, and repoints its textures.

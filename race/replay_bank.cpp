@@ -1,5 +1,6 @@
 #include "race/replay_bank.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -30,22 +31,18 @@ void ResetHeader(CReplayHeader& h) {
     h.lastFrame = 0;
 }
 
-// Positions and yaw keep their values: a replay only reads frames it recorded.
-void ResetTrack(CReplayTrack& t) {
+// Positions and yaw keep their values: a replay only reads frames it recorded. Frames from
+// `used` on are zero already.
+void ResetTrack(CReplayTrack& t, int used) {
     t.word = 1;
     t.machine = 0;
     t.setup = 1;
     std::memset(t.name, 0, sizeof t.name);
     std::memcpy(t.name, kDefaultTrackName, sizeof kDefaultTrackName);
-    for (CReplayFrame& f : t.frames) {
+    for (CReplayFrame& f : std::span(t.frames).first(size_t(used))) {
         std::memset(f.buttons, 0, sizeof f.buttons);
         f.steering = f.throttle = f.brake = 0.0f;
     }
-}
-
-void ResetBlock(CReplayBlock& b) {
-    ResetHeader(b.header);
-    for (CReplayTrack& t : b.tracks) ResetTrack(t);
 }
 
 bool WriteHeader(const CReplayHeader& h, std::span<uint8_t> out) {
@@ -107,8 +104,19 @@ bool WriteTrack(const CReplayTrack& t, std::span<uint8_t> out) {
     return w.ok() && w.position() == kReplayTrackSize;
 }
 
-void ReadTrackFrames(ByteReader& r, CReplayTrack& t) {
-    for (CReplayFrame& f : t.frames) {
+// Reads a track's frames from their bytes (every frame of the track). A frame of zero bytes at or
+// past `used` is not written: it reads zero already. `used` becomes one past the last frame that
+// is not all zero bytes.
+void ReadTrackFrames(std::span<const uint8_t, kReplayFrames * kReplayFrameSize> bytes, CReplayTrack& t, int& used) {
+    static constexpr uint8_t kZeroFrame[kReplayFrameSize] = {};
+    int end = 0;
+    for (int i = 0; i < kReplayFrames; ++i) {
+        const std::span<const uint8_t> raw = bytes.subspan(size_t(i) * kReplayFrameSize, kReplayFrameSize);
+        const bool zero = std::memcmp(raw.data(), kZeroFrame, kReplayFrameSize) == 0;
+        if (!zero) end = i + 1;
+        if (zero && i >= used) continue;
+        ByteReader r(raw);
+        CReplayFrame& f = t.frames[size_t(i)];
         r.Bytes(f.buttons);
         f.steering = r.F32();
         f.throttle = r.F32();
@@ -118,6 +126,7 @@ void ReadTrackFrames(ByteReader& r, CReplayTrack& t) {
         f.z = r.F32();
         f.yaw = r.F32();
     }
+    used = end;
 }
 
 // What the game records and can play back: a race of eight cars (game mode 0) or the one car of a
@@ -135,10 +144,11 @@ bool HeaderAcceptable(const CReplayHeader& h) {
 }
 
 // Frames go straight into the car physics: every value finite and in a range a car can have.
-bool FramesAcceptable(const CReplayTrack& t) {
+// Frames from `used` on are zero, which is in range.
+bool FramesAcceptable(const CReplayTrack& t, int used) {
     constexpr float kMaxControl = 4.0f, kMaxCoordinate = 1.0e6f, kMaxAngle = 1.0e4f;
     auto within = [](float v, float limit) { return std::isfinite(v) && std::fabs(v) <= limit; };
-    for (const CReplayFrame& f : t.frames) {
+    for (const CReplayFrame& f : std::span(t.frames).first(size_t(used))) {
         if (!within(f.steering, kMaxControl) || !within(f.throttle, kMaxControl) || !within(f.brake, kMaxControl))
             return false;
         if (!within(f.x, kMaxCoordinate) || !within(f.y, kMaxCoordinate) || !within(f.z, kMaxCoordinate))
@@ -172,19 +182,36 @@ std::string FormatReplayFileName(int slot) {
     return name;
 }
 
-CReplayBank::CReplayBank() : io_(kReplayTrackSize) {
-    for (CReplayBlock* b : {&playback_, &recording_, &listing_, &scratch_}) std::memset(b, 0, sizeof *b);
+CReplayBank::CReplayBank() {
     for (CReplayListRow& row : list_) ClearRow(row);
     ResetAll();
 }
 
+void CReplayBank::Reset(Held& held) {
+    ResetHeader(held.block->header);
+    for (int i = 0; i < kReplayTracks; ++i) ResetTrack(held.block->tracks[size_t(i)], held.usedFrames[size_t(i)]);
+}
+
+// Past both blocks' used frames both are zero: the copy stops there.
+void CReplayBank::CopyTrack(Held& to, const Held& from, int track) {
+    CReplayTrack& t = to.block->tracks[size_t(track)];
+    const CReplayTrack& f = from.block->tracks[size_t(track)];
+    t.word = f.word;
+    t.machine = f.machine;
+    t.setup = f.setup;
+    std::memcpy(t.name, f.name, kReplayNameSize);
+    const int frames = std::max(to.usedFrames[size_t(track)], from.usedFrames[size_t(track)]);
+    std::copy_n(f.frames.begin(), frames, t.frames.begin());
+    to.usedFrames[size_t(track)] = from.usedFrames[size_t(track)];
+}
+
 void CReplayBank::ResetAll() {
-    for (CReplayBlock* b : {&playback_, &recording_, &listing_}) ResetBlock(*b);
+    for (Held* b : {&playback_, &recording_, &listing_}) Reset(*b);
 }
 
 void CReplayBank::BeginRecording(int course, int gameMode, int rounds) {
-    ResetBlock(recording_);
-    CReplayHeader& h = recording_.header;
+    Reset(recording_);
+    CReplayHeader& h = recording_.block->header;
     h.course = course;
     h.gameMode = gameMode;
     h.rounds = rounds;
@@ -193,7 +220,7 @@ void CReplayBank::BeginRecording(int course, int gameMode, int rounds) {
 
 void CReplayBank::SetTrackInfo(int track, int machine, int setup, const char* name) {
     if (!ValidTrack(track)) return;
-    CReplayTrack& t = recording_.tracks[track];
+    CReplayTrack& t = recording_.block->tracks[size_t(track)];
     t.machine = machine;
     t.setup = setup;
     std::memset(t.name, 0, sizeof t.name);
@@ -202,37 +229,40 @@ void CReplayBank::SetTrackInfo(int track, int machine, int setup, const char* na
 
 void CReplayBank::RecordFrame(int frame, int track, const CReplayFrame& car) {
     if (!ValidFrame(frame) || !ValidTrack(track)) return;
-    if (uint32_t(frame) > uint32_t(recording_.header.lastFrame)) recording_.header.lastFrame = frame;
-    recording_.tracks[track].frames[frame] = car;
+    CReplayHeader& h = recording_.block->header;
+    if (uint32_t(frame) > uint32_t(h.lastFrame)) h.lastFrame = frame;
+    recording_.block->tracks[size_t(track)].frames[size_t(frame)] = car;
+    int& used = recording_.usedFrames[size_t(track)];
+    used = std::max(used, frame + 1);
 }
 
 void CReplayBank::SetHeaderPair(int32_t a, int32_t b) {
-    recording_.header.totalA = a;
-    recording_.header.totalB = b;
+    recording_.block->header.totalA = a;
+    recording_.block->header.totalB = b;
 }
 
 void CReplayBank::SetLapTime(int lap, int32_t value, int32_t second) {
     if (!ValidLap(lap)) return;
-    recording_.header.lapTimes[lap] = value;
-    recording_.header.lapSeconds[lap] = second;
+    recording_.block->header.lapTimes[lap] = value;
+    recording_.block->header.lapSeconds[lap] = second;
 }
 
 void CReplayBank::SetSplitTime(int lap, int32_t value, int32_t second) {
     if (!ValidLap(lap)) return;
-    recording_.header.splitTimes[lap] = value;
-    recording_.header.splitSeconds[lap] = second;
+    recording_.block->header.splitTimes[lap] = value;
+    recording_.block->header.splitSeconds[lap] = second;
 }
 
-void CReplayBank::MarkRecordingComplete() { recording_.header.valid = 1; }
+void CReplayBank::MarkRecordingComplete() { recording_.block->header.valid = 1; }
 
 void CReplayBank::CopyRecordingToPlayback() {
-    playback_.header = recording_.header;
-    playback_.tracks = recording_.tracks;
+    playback_.block->header = recording_.block->header;
+    for (int i = 0; i < kReplayTracks; ++i) CopyTrack(playback_, recording_, i);
 }
 
 bool CReplayBank::GetTrackInfo(int track, int& machine, int& setup, char (&name)[kReplayNameSize]) const {
     if (!ValidTrack(track)) return false;
-    const CReplayTrack& t = playback_.tracks[track];
+    const CReplayTrack& t = playback_.block->tracks[size_t(track)];
     machine = t.machine;
     setup = t.setup;
     std::memcpy(name, t.name, kReplayNameSize);
@@ -242,7 +272,7 @@ bool CReplayBank::GetTrackInfo(int track, int& machine, int& setup, char (&name)
 
 int CReplayBank::GetFrameInput(int frame, int track, CReplayFrame& car) const {
     if (!ValidFrame(frame) || !ValidTrack(track)) return 0;
-    const CReplayFrame& f = playback_.tracks[track].frames[frame];
+    const CReplayFrame& f = playback_.block->tracks[size_t(track)].frames[size_t(frame)];
     std::memcpy(car.buttons, f.buttons, sizeof car.buttons);
     car.steering = f.steering;
     car.throttle = f.throttle;
@@ -252,7 +282,7 @@ int CReplayBank::GetFrameInput(int frame, int track, CReplayFrame& car) const {
 
 int CReplayBank::GetFramePosition(int frame, int track, CReplayFrame& car) const {
     if (!ValidFrame(frame) || !ValidTrack(track)) return 0;
-    const CReplayFrame& f = playback_.tracks[track].frames[frame];
+    const CReplayFrame& f = playback_.block->tracks[size_t(track)].frames[size_t(frame)];
     car.x = f.x;
     car.z = f.z;
     return 1;
@@ -260,24 +290,24 @@ int CReplayBank::GetFramePosition(int frame, int track, CReplayFrame& car) const
 
 int CReplayBank::GetFrameExtra(int frame, int track, CReplayFrame& car) const {
     if (!ValidFrame(frame) || !ValidTrack(track)) return 0;
-    car.yaw = playback_.tracks[track].frames[frame].yaw;
+    car.yaw = playback_.block->tracks[size_t(track)].frames[size_t(frame)].yaw;
     return 1;
 }
 
 void CReplayBank::GetTotalTimes(int32_t& a, int32_t& b) const {
-    a = playback_.header.totalA;
-    b = playback_.header.totalB;
+    a = playback_.block->header.totalA;
+    b = playback_.block->header.totalB;
 }
 
 bool CReplayBank::GetLapTime(int lap, int32_t& value, int32_t& second) const {
     if (!ValidLap(lap)) return false;
-    value = playback_.header.lapTimes[lap];
-    second = playback_.header.lapSeconds[lap];
+    value = playback_.block->header.lapTimes[lap];
+    second = playback_.block->header.lapSeconds[lap];
     return true;
 }
 
 bool CReplayBank::SumLapTimes(int n, bool useSplit, int32_t& sum, int32_t& second) const {
-    const CReplayHeader& h = playback_.header;
+    const CReplayHeader& h = playback_.block->header;
     const int secondIndex = useSplit ? n : n + 1;
     if (!ValidLap(n) || !ValidLap(secondIndex)) return false;
     const int laps = useSplit ? n : n + 1;
@@ -301,7 +331,7 @@ const CReplayListRow& CReplayBank::GetListRow(int slot) const {
 
 bool CReplayBank::SaveReplay(int slot) {
     const std::string name = FormatReplayFileName(slot);
-    CReplayHeader& h = recording_.header;
+    CReplayHeader& h = recording_.block->header;
     if (name.empty() || h.carCount < 1 || h.carCount > kReplayTracks) return false;
     h.word0 = 0;
     h.version = kReplayVersion;
@@ -315,8 +345,8 @@ bool CReplayBank::SaveReplay(int slot) {
         uint8_t header[kReplayHeaderSize];
         written = WriteHeader(h, header) && std::fwrite(header, 1, sizeof header, file.get()) == sizeof header;
         for (int i = 0; written && i < h.carCount; ++i) {
-            written = WriteTrack(recording_.tracks[i], io_) &&
-                      std::fwrite(io_.data(), 1, io_.size(), file.get()) == io_.size();
+            written = WriteTrack(recording_.block->tracks[size_t(i)], *io_) &&
+                      std::fwrite(io_->data(), 1, io_->size(), file.get()) == io_->size();
         }
         written = std::fclose(file.release()) == 0 && written;
     }
@@ -333,7 +363,9 @@ bool CReplayBank::LoadReplay(int slot, bool headerOnly, ReplayTarget target) {
     FilePtr file(std::fopen(name.c_str(), "rb"));
     if (!file) return false;
 
-    CReplayHeader& h = scratch_.header;
+    CReplayBlock& scratch = *scratch_.block;
+    std::array<uint8_t, kReplayTrackSize>& io = *io_;
+    CReplayHeader& h = scratch.header;
     uint8_t header[kReplayHeaderSize];
     if (std::fread(header, 1, sizeof header, file.get()) != sizeof header) return false;
     if (!ReadHeader(header, h) || !HeaderAcceptable(h)) return false;
@@ -346,40 +378,44 @@ bool CReplayBank::LoadReplay(int slot, bool headerOnly, ReplayTarget target) {
     const int tracks = !headerOnly ? h.carCount : listing ? 1 : kReplayTracks;
     if (withFrames) {
         for (int i = 0; i < tracks; ++i) {
-            if (std::fread(io_.data(), 1, kReplayTrackSize, file.get()) != kReplayTrackSize) return false;
-            ByteReader r(io_);
-            ReadTrackHead(r, scratch_.tracks[i]);
-            ReadTrackFrames(r, scratch_.tracks[i]);
+            if (std::fread(io.data(), 1, kReplayTrackSize, file.get()) != kReplayTrackSize) return false;
+            CReplayTrack& track = scratch.tracks[size_t(i)];
+            int& used = scratch_.usedFrames[size_t(i)];
+            ByteReader r(io);
+            ReadTrackHead(r, track);
+            ReadTrackFrames(std::span(io).subspan<kReplayTrackHeadSize>(), track, used);
             // Every track read is committed, so every one is checked: the demo scan reads eight
             // tracks even from a one-car file that goes on past its own track.
             if (!r.ok()) return false;
-            if (!TrackHeadAcceptable(scratch_.tracks[i]) || !FramesAcceptable(scratch_.tracks[i])) return false;
+            if (!TrackHeadAcceptable(track) || !FramesAcceptable(track, used)) return false;
         }
     } else {
         for (int i = 0; i < h.carCount; ++i) {
             const long at = long(kReplayHeaderSize + size_t(i) * kReplayTrackSize);
             if (std::fseek(file.get(), at, SEEK_SET) != 0) return false;
-            if (std::fread(io_.data(), 1, kReplayTrackHeadSize, file.get()) != kReplayTrackHeadSize) return false;
-            ByteReader r(std::span<const uint8_t>(io_.data(), kReplayTrackHeadSize));
-            ReadTrackHead(r, scratch_.tracks[i]);
-            if (!r.ok() || !TrackHeadAcceptable(scratch_.tracks[i])) return false;
+            if (std::fread(io.data(), 1, kReplayTrackHeadSize, file.get()) != kReplayTrackHeadSize) return false;
+            ByteReader r(std::span<const uint8_t>(io.data(), kReplayTrackHeadSize));
+            ReadTrackHead(r, scratch.tracks[size_t(i)]);
+            if (!r.ok() || !TrackHeadAcceptable(scratch.tracks[size_t(i)])) return false;
         }
         const long end = long(kReplayHeaderSize + size_t(h.carCount) * kReplayTrackSize);
         if (std::fseek(file.get(), 0, SEEK_END) != 0 || std::ftell(file.get()) < end) return false;
     }
 
-    CReplayBlock& block = Block(target);
+    Held& held = Target(target);
+    CReplayBlock& block = *held.block;
     block.header = h;
     block.header.valid = 1;
     for (int i = 0; i < tracks; ++i) {
         if (withFrames) {
-            block.tracks[i] = scratch_.tracks[i];
+            CopyTrack(held, scratch_, i);
         } else {
-            CReplayTrack& t = block.tracks[i];
-            t.word = scratch_.tracks[i].word;
-            t.machine = scratch_.tracks[i].machine;
-            t.setup = scratch_.tracks[i].setup;
-            std::memcpy(t.name, scratch_.tracks[i].name, kReplayNameSize);
+            CReplayTrack& t = block.tracks[size_t(i)];
+            const CReplayTrack& s = scratch.tracks[size_t(i)];
+            t.word = s.word;
+            t.machine = s.machine;
+            t.setup = s.setup;
+            std::memcpy(t.name, s.name, kReplayNameSize);
         }
     }
     return true;
@@ -410,9 +446,9 @@ void CReplayBank::BuildReplayList() {
         CReplayListRow& row = list_[slot];
         ClearRow(row);
         if (!LoadReplay(slot, true, ReplayTarget::Listing)) continue;
-        const CReplayHeader& h = listing_.header;
-        row.machine = listing_.tracks[0].machine;
-        std::memcpy(row.name, listing_.tracks[0].name, kReplayNameSize);
+        const CReplayHeader& h = listing_.block->header;
+        row.machine = listing_.block->tracks[0].machine;
+        std::memcpy(row.name, listing_.block->tracks[0].name, kReplayNameSize);
         row.course = h.course;
         row.gameMode = h.gameMode;
         row.rounds = h.rounds;

@@ -5,13 +5,19 @@
 // slot screens and cycled as the attract demo. The bank is made once at start-up and never during
 // a race. A file is read into a scratch block and checked whole before any of it reaches the
 // playback or listing block, so a refused file leaves the bank as it was.
+//
+// The four blocks take 100 MB of address space but a race uses the first few thousand frames of
+// each track: the blocks come zero-filled from the system, and the bank knows per block and track
+// how many leading frames may hold anything but zero bytes. Resets and copies stop there and a
+// file's zero frames past it are not written, so frames no run used never become resident.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
+
+#include "core/zeroed_block.h"
 
 constexpr int kReplayTracks = 8;
 constexpr int kReplayFrames = 100'000;
@@ -109,9 +115,9 @@ public:
     void CopyRecordingToPlayback();
 
     // Playback. Out-of-range indices give 0/false and leave the outputs alone.
-    int GetWord4() const { return playback_.header.rounds; }
-    int GetFirstTrackCar() const { return playback_.tracks[0].machine; }
-    int GetFirstTrackSetup() const { return playback_.tracks[0].setup; }
+    int GetWord4() const { return playback_.block->header.rounds; }
+    int GetFirstTrackCar() const { return playback_.block->tracks[0].machine; }
+    int GetFirstTrackSetup() const { return playback_.block->tracks[0].setup; }
     bool GetTrackInfo(int track, int& machine, int& setup, char (&name)[kReplayNameSize]) const;
     // Buttons, steering, throttle and brake.
     int GetFrameInput(int frame, int track, CReplayFrame& car) const;
@@ -122,13 +128,13 @@ public:
     bool GetLapTime(int lap, int32_t& value, int32_t& second) const;
     // useSplit: laps 0..n-1 plus split n, split second n; else laps 0..n, lap second n+1.
     bool SumLapTimes(int n, bool useSplit, int32_t& sum, int32_t& second) const;
-    int GetRecordCount() const { return playback_.header.lastFrame; }
-    bool IsValid() const { return playback_.header.valid != 0; }
+    int GetRecordCount() const { return playback_.block->header.lastFrame; }
+    bool IsValid() const { return playback_.block->header.valid != 0; }
     const CReplayListRow& GetListRow(int slot) const;
 
-    const CReplayBlock& Playback() const { return playback_; }
-    const CReplayBlock& Recording() const { return recording_; }
-    const CReplayBlock& Listing() const { return listing_; }
+    const CReplayBlock& Playback() const { return *playback_.block; }
+    const CReplayBlock& Recording() const { return *recording_.block; }
+    const CReplayBlock& Listing() const { return *listing_.block; }
 
     // Files in the working directory.
     bool SaveReplay(int slot);
@@ -139,13 +145,20 @@ public:
     int DemoSlot() const { return demoSlot_; }
 
 private:
-    CReplayBlock& Block(ReplayTarget target) { return target == ReplayTarget::Playback ? playback_ : listing_; }
+    // A block and, per track, how many leading frames may hold anything but zero bytes.
+    struct Held {
+        ZeroedBlock<CReplayBlock> block;
+        std::array<int, kReplayTracks> usedFrames{};
+    };
+    Held& Target(ReplayTarget target) { return target == ReplayTarget::Playback ? playback_ : listing_; }
+    static void Reset(Held& held);
+    static void CopyTrack(Held& to, const Held& from, int track);  // its head and frames
 
-    CReplayBlock playback_;
-    CReplayBlock recording_;
-    CReplayBlock listing_;
-    CReplayBlock scratch_;        // a file is read and checked here before it is committed
-    std::vector<uint8_t> io_;     // one track's bytes on their way to or from a file
+    Held playback_;
+    Held recording_;
+    Held listing_;
+    Held scratch_;  // a file is read and checked here before it is committed
+    ZeroedBlock<std::array<uint8_t, kReplayTrackSize>> io_;  // one track's bytes on their way to or from a file
     std::array<CReplayListRow, kReplaySlots> list_;
     int demoSlot_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "render/texture_archive.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -48,7 +49,9 @@ const ArchiveTableRow* FindArchiveRow(int groupId) {
     return nullptr;
 }
 
-bool LoadTextureArchive(int groupId) {
+bool LoadTextureArchive(int groupId) { return LoadTextureArchiveEntries(groupId, {}); }
+
+bool LoadTextureArchiveEntries(int groupId, std::span<const int> only) {
     const ArchiveTableRow* row = FindArchiveRow(groupId);
     if (!row) return false;
     const std::optional<std::vector<uint8_t>> image = ReadDataFile(row->path, row->key);
@@ -59,6 +62,10 @@ bool LoadTextureArchive(int groupId) {
     auto group = std::make_unique<CTextureGroup>(Groups().Name() + "[" + row->name + "]", image->size());
     gfx::Device* device = RenderDevice();
     for (size_t i = 0; i < row->entries.size(); ++i) {
+        if (!only.empty() && std::find(only.begin(), only.end(), int(i)) == only.end()) {
+            group->AddEntry(i, CTextureEntry{});
+            continue;
+        }
         const AssetFileEntry& file = row->entries[i];
         const auto bytes = EntryBytes(*image, file);
         CTextureEntry entry;

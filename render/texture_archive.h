@@ -61,6 +61,9 @@ using TextureNameMap = std::map<std::string, SharedTexture, std::less<>>;
 // already there is replaced). False, with the slot as it was, when the id has no row, the file
 // cannot be read, an entry lies outside the file or any image fails to decode.
 bool LoadTextureArchive(int groupId);
+// The same with only the listed entries decoded and made (when the list is not empty); the
+// others stay empty, without texture or name.
+bool LoadTextureArchiveEntries(int groupId, std::span<const int> only);
 // Deletes a loaded group; textures still used by model parts live on with them.
 void ReleaseTextureGroup(int groupId);
 // Deletes every group (renderer shutdown, before the device goes).

@@ -44,12 +44,17 @@ void CRaceServices::SetUserMusicChoice(int course) { ::SetUserMusicChoice(course
 
 void CRaceServices::ShowLoadingPicture(int course, int round) {
     const bool loaded = IsTextureGroupLoaded(kLoadingGroup);
-    if (!loaded) LoadTextureArchive(kLoadingGroup);
-    DrawScreenTint(kBlack);
     const RaceLoadingPicture& picture = LoadingPictureOf(course);
+    const bool banner = course >= 0 && round >= 0 && round < kRoundBannerCount;
+    // Only the picture shown (and its banner): the archive holds every course's.
+    if (!loaded) {
+        const int shown[] = {picture.left, picture.right, banner ? kFirstRoundBanner + round : picture.left};
+        LoadTextureArchiveEntries(kLoadingGroup, shown);
+    }
+    DrawScreenTint(kBlack);
     DrawFullscreenOverlay(MakeTextureHandle(kLoadingGroup, picture.left), MakeTextureHandle(kLoadingGroup, picture.right),
                           kWhite);
-    if (course >= 0 && round >= 0 && round < kRoundBannerCount) {
+    if (banner) {
         const Vec2 scale = LayoutScale();
         QueueSprite(MakeTextureHandle(kLoadingGroup, kFirstRoundBanner + round), 0.3078f * float(ScreenWidth),
                     0.3792f * float(ScreenHeight), scale.x, scale.y, 0, 0, 0, kWhite);

@@ -623,6 +623,17 @@ TEST_F(GfxDeviceTest, Textures_KeepTheirOwnImagesWhileTexturesComeAndGo) {
     for (int i = 0; i < 9; ++i) EXPECT_EQ(shown(same[size_t(i)]), solid(i == 3 ? 30 : i)) << "texture " << i;
     EXPECT_EQ(shown(other), solid(20));
 
+    // Large images (over a megabyte a layer) grow their storage a layer or two at a time.
+    for (bool mipmaps : {true, false}) {
+        std::vector<TextureId> large;
+        for (int i = 0; i < 5; ++i) large.push_back(MakeTexture(512, 512, std::vector<Rgba>(512 * 512, solid(40 + i)), mipmaps));
+        dev().DestroyTexture(large[1]);
+        large[1] = MakeTexture(512, 512, std::vector<Rgba>(512 * 512, solid(50)), mipmaps);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(shown(large[size_t(i)]), solid(i == 1 ? 50 : 40 + i)) << "large texture " << i << " " << mipmaps;
+        for (TextureId t : large) dev().DestroyTexture(t);
+    }
+
     // 64 x 64 texels over 8 x 8 pixels: the 8 x 8 level, a mean grey where the checker cancels out.
     dev().Sampler().magFilter = dev().Sampler().minFilter = dev().Sampler().mipFilter = Filter::Point;
     dev().SetTexture(minified);

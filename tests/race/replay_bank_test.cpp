@@ -7,7 +7,9 @@
 
 #include <bit>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <string>
 
 #include "core/byte_io.h"
 #include "tests/support/temp_dir.h"
@@ -45,6 +47,17 @@ void Record(CReplayBank& bank, int gameMode, int last, int machineBase = 3) {
 }
 
 uint32_t Word(const std::vector<uint8_t>& bytes, size_t offset) { return LoadLe32(bytes.data() + offset); }
+
+bool SameTracks(const CReplayBlock& a, const CReplayBlock& b) { return std::memcmp(&a.tracks, &b.tracks, sizeof a.tracks) == 0; }
+
+// This process's resident anonymous memory (heap and the like), in bytes.
+long ResidentAnonymousBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("RssAnon:")) return std::stol(line.substr(8)) * 1024;
+    return -1;
+}
 
 class ReplayBankTest : public ::testing::Test {
 protected:
@@ -299,6 +312,50 @@ TEST_F(ReplayBankTest, ListShowsLoadableFilesAndDemoCyclesThroughThem) {
         EXPECT_EQ(other.GetFirstTrackCar(), machine);
         EXPECT_EQ(other.DemoSlot(), next);
     }
+}
+
+// Blocks that held more frames before (a longer race recorded, a longer file loaded) come out of
+// a shorter recording, copy or load holding exactly what a fresh bank would.
+TEST_F(ReplayBankTest, ShorterRecordingsCopiesAndLoadsReplaceEveryFrameOfLongerOnes) {
+    Record(*bank_, 0, 999);
+    ASSERT_TRUE(bank_->SaveReplay(0));
+    auto freshOwner = std::make_unique<CReplayBank>();
+    Record(*freshOwner, 0, 9, 5);
+    ASSERT_TRUE(freshOwner->SaveReplay(1));
+
+    // A recording reset clears the controls of every frame and keeps positions and yaw.
+    ASSERT_TRUE(bank_->LoadReplay(0, false, ReplayTarget::Playback));
+    Record(*bank_, 0, 9, 5);
+    const CReplayFrame& stale = bank_->Recording().tracks[7].frames[999];
+    EXPECT_EQ(stale.buttons[0] | stale.buttons[3], 0);
+    EXPECT_EQ(stale.throttle, 0.0f);
+    EXPECT_EQ(stale.x, 999.0f);
+    bank_->CopyRecordingToPlayback();
+    EXPECT_TRUE(SameTracks(bank_->Playback(), bank_->Recording()));
+
+    // The short file over the long one, as a whole load and as the demo scan's.
+    auto reference = std::make_unique<CReplayBank>();
+    ASSERT_TRUE(reference->LoadReplay(1, false, ReplayTarget::Playback));
+    for (bool scan : {false, true}) {
+        auto bank = std::make_unique<CReplayBank>();
+        ASSERT_TRUE(bank->LoadReplay(0, false, ReplayTarget::Playback));
+        ASSERT_TRUE(bank->LoadReplay(1, scan, ReplayTarget::Playback));
+        EXPECT_TRUE(SameTracks(bank->Playback(), reference->Playback())) << scan;
+        EXPECT_EQ(bank->Playback().tracks[2].frames[500].x, 0.0f) << scan;
+    }
+}
+
+// The four blocks are 100 MB; a bank that recorded and copied a race of several minutes keeps
+// only the frames it used resident.
+TEST_F(ReplayBankTest, BankKeepsOnlyTheFramesARaceUsedResident) {
+    bank_.reset();
+    const long before = ResidentAnonymousBytes();
+    ASSERT_GT(before, 0);
+    auto bank = std::make_unique<CReplayBank>();
+    Record(*bank, 0, 7'199);  // six minutes of eight cars
+    bank->CopyRecordingToPlayback();
+    const long grown = ResidentAnonymousBytes() - before;
+    EXPECT_LT(grown, long(2 * sizeof(CReplayBlock))) << "of " << 4 * sizeof(CReplayBlock) << " bytes";
 }
 
 }  // namespace

@@ -89,6 +89,24 @@ TEST_F(ModelLibraryTest, HandlesNameOnlyLoadedPartsInsideTheTables) {
     EXPECT_FALSE(LoadTextureArchive(115));
 }
 
+TEST_F(ModelLibraryTest, PartialArchiveLoadMakesOnlyTheListedEntries) {
+    const size_t entries = FindArchiveRow(4)->entries.size();
+    ASSERT_GT(entries, 20u);
+    const int listed[] = {2, 3, 20};
+    ASSERT_TRUE(LoadTextureArchiveEntries(4, listed));
+    const CTextureGroup* group = GetTextureGroup(4);
+    ASSERT_EQ(group->Entries().size(), entries) << "handles past the listed entries stay inside the group";
+    EXPECT_EQ(device.textures.size(), 3u);
+    for (size_t i = 0; i < entries; ++i) {
+        const bool made = i == 2 || i == 3 || i == 20;
+        EXPECT_EQ(bool(group->Entries()[i].texture), made) << i;
+        EXPECT_EQ(group->Entries()[i].name.empty(), !made) << i;
+    }
+    EXPECT_EQ(group->Entries()[20].name, FindArchiveRow(4)->entries[20].name);
+    ASSERT_TRUE(LoadTextureArchiveEntries(4, {}));
+    EXPECT_EQ(device.textures.size(), entries) << "an empty list makes every entry, like a whole load";
+}
+
 TEST_F(ModelLibraryTest, ReleasedGroupLeavesTheTexturesOfLoadedPartsAlive) {
     ASSERT_TRUE(LoadModel(48));
     const int group = FindModelEntry(48)->textureGroup;

@@ -1,0 +1,127 @@
+#pragma once
+// The real game's peak resident memory in a race at 1024x768: the game started headless in a
+// temporary directory with a save that sets that resolution, a race entered by the test switches
+// and driven by the computer, Space taps through the result screens. While it runs its
+// /proc/<pid>/status is read every few milliseconds: VmHWM (the peak resident set, which only
+// grows) and, at the largest VmRSS seen, how that set divides into anonymous memory, mapped files
+// and shared memory. The kernel's own figure at exit (wait4's maximum resident set) is kept too.
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "tests/support/game_data.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/temp_dir.h"
+
+struct PeakMemory {
+    bool finished = false;  // the race ran to the menus and the game ended by itself
+    int exitCode = -1;
+    long hwmKiB = 0;        // the last VmHWM read before the game ended
+    long maxRssKiB = 0;     // wait4's maximum resident set at exit
+    // The parts of the largest VmRSS seen.
+    long rssKiB = 0, anonKiB = 0, fileKiB = 0, shmemKiB = 0;
+    std::string errors;
+};
+
+namespace peak_memory_detail {
+
+struct StatusSample {
+    long hwm = 0, rss = 0, anon = 0, file = 0, shmem = 0;
+    bool valid = false;
+};
+
+inline StatusSample ReadStatus(pid_t pid) {
+    StatusSample s;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    auto field = [&](std::string_view name, long& out) {
+        if (!line.starts_with(name)) return;
+        std::string_view rest = std::string_view(line).substr(name.size());
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+        std::from_chars(rest.data(), rest.data() + rest.size(), out);
+    };
+    while (std::getline(in, line)) {
+        field("VmHWM:", s.hwm);
+        field("VmRSS:", s.rss);
+        field("RssAnon:", s.anon);
+        field("RssFile:", s.file);
+        field("RssShmem:", s.shmem);
+    }
+    s.valid = s.hwm > 0;  // a zombie has no memory left to report
+    return s;
+}
+
+}  // namespace peak_memory_detail
+
+// Runs a race on the course with the machine (game mode 0: eight cars, 1: time trial) and laps.
+inline PeakMemory MeasureRacePeakMemory(int course, int machine, int gameMode, int laps,
+                                        std::chrono::seconds deadline = std::chrono::seconds(180)) {
+    namespace pd = peak_memory_detail;
+    PeakMemory result;
+    ScopedTempDir dir;
+    if (!WriteSaveFor1024()) {
+        result.errors = "save.dat could not be written";
+        return result;
+    }
+    LinkGameData(dir.path());
+    std::string script;
+    for (int frame = 5; frame < 4000; frame += 4)
+        script += std::to_string(frame) + " down SPACE\n" + std::to_string(frame + 2) + " up SPACE\n";
+    std::ofstream(dir.path() / "input.script") << script;
+    const std::string race =
+        std::to_string(course) + "," + std::to_string(machine) + "," + std::to_string(gameMode) + "," + std::to_string(laps);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen("stderr.txt", "w", stderr)) _exit(127);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("ZBVN_INPUT_SCRIPT", "input.script", 1);
+        setenv("ZBVN_RACE", race.c_str(), 1);
+        setenv("ZBVN_AUTOPILOT", "1", 1);
+        setenv("ZBVN_UNTHROTTLED", "300", 1);
+        execl(ZBVN_GAME_BINARY, ZBVN_GAME_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid < 0) return result;
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    int status = 0;
+    rusage usage{};
+    for (;;) {
+        const pd::StatusSample s = pd::ReadStatus(pid);
+        if (s.valid) {
+            result.hwmKiB = std::max(result.hwmKiB, s.hwm);
+            if (s.rss > result.rssKiB) {
+                result.rssKiB = s.rss;
+                result.anonKiB = s.anon;
+                result.fileKiB = s.file;
+                result.shmemKiB = s.shmem;
+            }
+        }
+        if (wait4(pid, &status, WNOHANG, &usage) == pid) {
+            result.finished = true;
+            break;
+        }
+        if (std::chrono::steady_clock::now() > end) {
+            kill(pid, SIGKILL);
+            wait4(pid, &status, 0, &usage);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    result.maxRssKiB = usage.ru_maxrss;
+    if (result.finished && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    std::ifstream in(dir.path() / "stderr.txt");
+    result.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return result;
+}
