@@ -446,6 +446,45 @@ TEST_F(RaceScreenTest, LostSessionWhileWaitingDropsTheRace) {
     EXPECT_EQ(SceneState().next, 1);
 }
 
+// Players that never get ready hold a network race at its start for one minute at most; one
+// who gets ready within that minute starts the countdown.
+TEST_F(RaceScreenTest, NetworkRaceWaitsOneMinuteAtMostForThePlayersToBeReady) {
+    class UnreadyPeers final : public race_test::ActiveSession {
+    public:
+        bool AllSlotsReady() const override { return ready; }
+        bool ready = false;
+    } network;
+    SetRaceNetwork(&network);
+    constexpr int kMinute = 60 * 60;
+    struct Case {
+        int gameMode;
+        bool readyInTheLastStep;
+        int phase;  // after the step past the minute
+    };
+    const Case cases[] = {
+        {kGameNetworkHost, false, kRaceNetworkDrop},
+        {kGameNetworkGuest, false, kRaceNetworkDrop},
+        {kGameNetworkGuest, true, kRaceCountdown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.gameMode << " ready " << c.readyInTheLastStep);
+        network.ready = false;
+        services.music.clear();
+        Enter(kSceneRace, kCourse, kMachine, c.gameMode, kRaceSingle);
+        ASSERT_EQ(RaceState().phase, kRaceWaiting);
+        Steps(kMinute - 1);
+        network.ready = c.readyInTheLastStep;
+        Step();
+        EXPECT_EQ(RaceState().phase, c.readyInTheLastStep ? kRaceCountdown : kRaceWaiting) << "a whole minute waited";
+        EXPECT_TRUE(services.music.empty());
+        Step();
+        EXPECT_EQ(RaceState().phase, c.phase);
+        if (c.phase == kRaceNetworkDrop) {
+            EXPECT_EQ(services.music, std::vector<int>{150}) << "the time-over music";
+        }
+    }
+}
+
 // A player who never finishes holds the others at the goal for two minutes at most.
 TEST_F(RaceScreenTest, NetworkGoalWaitsForThePlayersForTwoMinutesAtMost) {
     class SlowPeer final : public race_test::ActiveSession {
