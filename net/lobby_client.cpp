@@ -18,7 +18,8 @@ static_assert(std::size(kErrorTexts) == kLobbyErrorTimeOut);
 
 }  // namespace
 
-CLobbyClient::CLobbyClient(const std::string& host, int port, int32_t version, const std::string& playerName) {
+CLobbyClient::CLobbyClient(const std::string& host, int port, int32_t version, const std::string& playerName,
+                           std::chrono::milliseconds connectTimeout) {
     LogNetwork("Lobby creating...\n");
     try {
         cipher_ = std::make_unique<lobby::CCrypt>(lobby::kPassPhrase, lobby::kClientToServerVector,
@@ -30,7 +31,7 @@ CLobbyClient::CLobbyClient(const std::string& host, int port, int32_t version, c
         return;
     }
     sendBuffer_ = std::make_unique<CLobbySendBuffer>(*cipher_);
-    thread_ = std::make_unique<CLobbyThread>(host, port, version, playerName);
+    thread_ = std::make_unique<CLobbyThread>(host, port, version, playerName, connectTimeout);
     thread_->Start();
 }
 

@@ -3,6 +3,7 @@
 // screens poll it for readiness and the session, send chat, create-race and enter-race requests
 // through it, and stop it when they leave the lobby for good. All calls come from the main thread.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,10 +17,14 @@ namespace lobby {
 class CCrypt;
 }
 
+// A connect to the lobby gives up after this long; the host name look-up has its own time-outs.
+inline constexpr std::chrono::milliseconds kLobbyConnectTimeout{10'000};
+
 class CLobbyClient {
 public:
     // Starts the connection to host:port with the handshake's version and player name.
-    CLobbyClient(const std::string& host, int port, int32_t version, const std::string& playerName);
+    CLobbyClient(const std::string& host, int port, int32_t version, const std::string& playerName,
+                 std::chrono::milliseconds connectTimeout = kLobbyConnectTimeout);
     // Stops the worker if it still runs.
     ~CLobbyClient();
     CLobbyClient(const CLobbyClient&) = delete;

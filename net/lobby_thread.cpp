@@ -11,8 +11,10 @@ namespace {
 using Guard = std::lock_guard<std::mutex>;
 }  // namespace
 
-CLobbyThread::CLobbyThread(std::string host, int port, int32_t version, std::string userName)
-    : host_(std::move(host)), port_(port), version_(version), userName_(std::move(userName)) {}
+CLobbyThread::CLobbyThread(std::string host, int port, int32_t version, std::string userName,
+                           std::chrono::milliseconds connectTimeout)
+    : host_(std::move(host)), port_(port), connectTimeout_(connectTimeout), version_(version),
+      userName_(std::move(userName)) {}
 
 CLobbyThread::~CLobbyThread() {
     CloseSocket();
@@ -86,7 +88,7 @@ void CLobbyThread::Run(std::stop_token stop) {
         return;
     }
 
-    platform::ConnectResult connection = platform::ConnectTcp(host_, port_, kConnectTimeout, stop);
+    platform::ConnectResult connection = platform::ConnectTcp(host_, port_, connectTimeout_, stop);
     switch (connection.status) {
     case platform::ConnectStatus::Connected:
         break;

@@ -22,10 +22,9 @@ class CCrypt;
 
 class CLobbyThread {
 public:
-    // A connect gives up after this long; the host name look-up has its own time-outs.
-    static constexpr std::chrono::seconds kConnectTimeout{10};
-
-    CLobbyThread(std::string host, int port, int32_t version, std::string userName);
+    // The connect gives up after connectTimeout; the host name look-up has its own time-outs.
+    CLobbyThread(std::string host, int port, int32_t version, std::string userName,
+                 std::chrono::milliseconds connectTimeout);
     // Stops the worker (as CloseSocket) and waits for it.
     ~CLobbyThread();
     CLobbyThread(const CLobbyThread&) = delete;
@@ -57,6 +56,7 @@ private:
     mutable std::mutex lock_;
     const std::string host_;
     const int port_;
+    const std::chrono::milliseconds connectTimeout_;
     const int32_t version_;
     const std::string userName_;
     // The worker owns the socket; it is published (online_) only under the lock, and the worker

@@ -51,8 +51,10 @@ bool SetBlocking(int fd) {
 int FinishConnect(int fd, Clock::time_point deadline, const std::stop_token& stop) {
     for (;;) {
         if (stop.stop_requested()) return ECANCELED;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return ETIMEDOUT;
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) return ETIMEDOUT;
+        // Rounded up: the last wait must not end short of the deadline.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
         pollfd wait{fd, POLLOUT, 0};
         const int n = poll(&wait, 1, int(std::min(left, kStopPollInterval).count()));
         if (n < 0 && errno != EINTR) return errno;

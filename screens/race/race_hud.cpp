@@ -65,12 +65,19 @@ CFontGroupSet& Fonts() { return MainFontGroups(); }
 
 bool SelectGroup(int standardGroup) { return Fonts().Select(StandardFontGroup(standardGroup)) == 1; }
 
+// A time as the HUD shows it. A correction larger than its frames (a replay file may hold any)
+// would borrow below zero; such a time shows as 0'00"000, never as a negative digit.
+RecordTime ShownTime(int32_t frames, int32_t correction) {
+    const RecordTime t = FramesToTime(frames, correction);
+    return t.minutes < 0 ? RecordTime{0, 0, 0} : t;
+}
+
 struct TimeGlyphs {
     int glyph[8];
 };
 
 TimeGlyphs GlyphsOf(int32_t frames, int32_t correction) {
-    const RecordTime t = FramesToTime(frames, correction);
+    const RecordTime t = ShownTime(frames, correction);
     return {{hud::kTimeDigit0 + t.minutes % 10, hud::kTimeApostrophe, hud::kTimeDigit0 + t.seconds / 10,
              hud::kTimeDigit0 + t.seconds % 10, hud::kTimeQuote, hud::kTimeDigit0 + t.milliseconds / 100,
              hud::kTimeDigit0 + t.milliseconds / 10 % 10, hud::kTimeDigit0 + t.milliseconds % 10}};
@@ -205,7 +212,7 @@ void DrawLapList() {
         Fonts().PrintString(text);
     };
     auto printTime = [&](int32_t frames, int32_t correction, float x, float y, uint32_t colour) {
-        const RecordTime t = FramesToTime(frames, correction);
+        const RecordTime t = ShownTime(frames, correction);
         char text[24];
         std::snprintf(text, sizeof text, "%d.%02d.%03d", t.minutes % 10, t.seconds, t.milliseconds);
         print(x + 10, y, colour, text);
@@ -432,7 +439,7 @@ void DrawSaveMenu() {
             if (entry.machine < 0) {
                 std::snprintf(text, sizeof text, "DATA%02d NO DATA", slot);
             } else {
-                const RecordTime t = FramesToTime(entry.totalA, entry.totalB);
+                const RecordTime t = ShownTime(entry.totalA, entry.totalB);
                 char name[kReplayNameSize + 1] = {};
                 std::copy(std::begin(entry.name), std::end(entry.name), name);
                 std::snprintf(text, sizeof text, "DATA%02d %d'%02d\"%03d M%02d %s", slot, t.minutes, t.seconds,
@@ -494,7 +501,7 @@ void ResetHudGroups() {
 }  // namespace
 
 void DrawSmallTime(int32_t frames, int32_t correction, float x, float y, uint32_t colour) {
-    const RecordTime t = FramesToTime(frames, correction);
+    const RecordTime t = ShownTime(frames, correction);
     char text[24];
     std::snprintf(text, sizeof text, "%d.%02d.%03d", t.minutes % 10, t.seconds, t.milliseconds);
     PrintLayout(kGroupTimes, x + 10, y, 1, 0, colour & RaceState().hudColour, text);

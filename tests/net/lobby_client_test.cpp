@@ -268,6 +268,7 @@ TEST_F(LobbyClientTest, StopEndsABlockedReceiveOrAnAttemptWithoutError) {
 
 TEST_F(LobbyClientTest, FailedAttempts) {
     LoopbackPort refusing(LoopbackPort::Refusing);
+    LoopbackPort full(LoopbackPort::Full);  // no answer at all
     struct Case {
         const char* name;
         std::string host;
@@ -282,11 +283,13 @@ TEST_F(LobbyClientTest, FailedAttempts) {
          "Lobby thread connect failed. (" + std::to_string(EINVAL) + ")\n"},
         {"host that does not resolve", std::string(300, 'a') + ".invalid", 28164, kLobbyLookupFailed,
          "Lobby thread gethostbyname failed. ("},
+        {"no answer within the time-out", "127.0.0.1", full.port(), kLobbyConnectFailed,
+         "Lobby thread connect failed. (" + std::to_string(ETIMEDOUT) + ")\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ReopenNetworkLog();
-        CLobbyClient client(c.host, c.port, kLobbyVersion, "ALICE");
+        CLobbyClient client(c.host, c.port, kLobbyVersion, "ALICE", 300ms);
         ASSERT_TRUE(WaitFor([&] { return client.IsReady(); }));
         EXPECT_EQ(client.GetSession(), nullptr);
         EXPECT_EQ(client.GetLastStatus(), c.status);

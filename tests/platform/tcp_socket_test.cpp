@@ -55,6 +55,29 @@ TEST(TcpSocket, ConnectFailuresAreTold) {
     }
 }
 
+// A listener whose queue is full drops further connection requests unanswered: a connect there
+// gives up at its time-out, not before, or at a stop requested meanwhile.
+TEST(TcpSocket, ConnectWithoutAnswerEndsAtItsTimeOutOrAStop) {
+    LoopbackPort full(LoopbackPort::Full);
+    ASSERT_NE(full.port(), 0);
+    const auto start = std::chrono::steady_clock::now();
+    const platform::ConnectResult result = platform::ConnectTcp("127.0.0.1", full.port(), 200ms, {});
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(result.status, ConnectStatus::TimedOut);
+    EXPECT_EQ(result.code, ETIMEDOUT);
+    EXPECT_FALSE(result.socket.IsValid());
+    EXPECT_GE(took, 200ms) << "not before its time-out";
+
+    std::stop_source stop;
+    std::jthread stopper([&] {
+        std::this_thread::sleep_for(100ms);
+        stop.request_stop();
+    });
+    const platform::ConnectResult stopped = platform::ConnectTcp("127.0.0.1", full.port(), 60s, stop.get_token());
+    EXPECT_EQ(stopped.status, ConnectStatus::Stopped);
+    EXPECT_FALSE(stopped.socket.IsValid());
+}
+
 TEST(TcpSocket, LoopbackExchangeAndShutdownWakesReceive) {
     platform::TcpListener listener;
     ASSERT_TRUE(listener.Listen("127.0.0.1", 0));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "render/matrix_stack.h"
 #include "render/particle_pool.h"
 #include "render/post_effects.h"
+#include "render/projection.h"
 #include "render/screen_burst.h"
 #include "render/smoke_trail.h"
 #include "render/spark_trails.h"
@@ -47,6 +49,7 @@ struct Shot {
     bool sparks;     // scraping the wall on its right
     bool stageTwo;   // the boost's second stage: the screen burst
     float speed;     // units a step
+    bool glare = true;  // the glare pass over the glows
 };
 
 class EffectsSceneTest : public GlRenderTest<640, 480> {
@@ -166,6 +169,10 @@ protected:
     }
 
     std::vector<uint8_t> Run(const Shot& shot) {
+        if (shot.glare)
+            PostEffects()->BeginGlare();
+        else
+            PostEffects()->EndGlare();
         ScreenBurst()->SetActive(shot.stageTwo);
         trail_ = shot.boost ? GetSmokeTrailManager().Start(0) : -1;
         PlaceCar(distance_);
@@ -202,11 +209,38 @@ protected:
 };
 
 TEST_F(EffectsSceneTest, BoostSmokeSparksGlareAndBurst) {
-    // name, frames, glow, boost, sparks, stage two, speed
+    // name, frames, glow, boost, sparks, stage two, speed (glare pass on unless told)
     const Shot kBoost{"boost_smoke", 50, true, true, false, false, 6};
     const Shot kSparks{"wall_sparks", 24, false, false, true, false, 3};
-    const Shot kGlare{"glare", 12, true, false, false, false, 0};
     const Shot kBurst{"burst", 30, true, true, false, true, 6};
+
+    // The glare first, while the road is clear of smoke and sparks: the same still frames with
+    // and without the glare pass.
+    ASSERT_TRUE(PostEffects()->Flags() & CPostEffects::kGlareReady);
+    const Shot kNoGlare{"no_glare", 12, true, false, false, false, 0, false};
+    const Shot kGlare{"glare", 12, true, false, false, false, 0};
+    constexpr float kGlowReach = 60;  // pixels from an exhaust's point to the edge of its glare
+    const std::vector<uint8_t> plain = Run(kNoGlare);
+    const std::vector<uint8_t> glare = Run(kGlare);
+    // The glare lights the exhausts' glows up: pixels brightened round each of them, and none
+    // further than a glow's size from an exhaust.
+    Vec3 exhausts[2];
+    for (int i = 0; i < 2; ++i) exhausts[i] = ProjectToScreen(nozzles_[i]);
+    int brightened[2] = {0, 0}, astray = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const Rgb a = At(glare, x, y), b = At(plain, x, y);
+            if (a.r + a.g + a.b - b.r - b.g - b.b <= 3 * 8) continue;
+            const float d0 = std::hypot(float(x) - exhausts[0].x, float(y) - exhausts[0].y);
+            const float d1 = std::hypot(float(x) - exhausts[1].x, float(y) - exhausts[1].y);
+            if (std::min(d0, d1) > kGlowReach)
+                ++astray;
+            else
+                ++brightened[d0 < d1 ? 0 : 1];
+        }
+    EXPECT_GT(brightened[0], 100) << "round the left exhaust";
+    EXPECT_GT(brightened[1], 100) << "round the right exhaust";
+    EXPECT_EQ(astray, 0) << "the glare brightens only round its sources";
 
     const std::vector<uint8_t> boost = Run(kBoost);
     // The trail and the flames behind the car: light grey and orange over the dark road.
@@ -216,9 +250,6 @@ TEST_F(EffectsSceneTest, BoostSmokeSparksGlareAndBurst) {
     const std::vector<uint8_t> sparks = Run(kSparks);
     const int yellow = Count(sparks, [](Rgb c) { return c.r > 180 && c.g > 180 && c.b < 120; });
     EXPECT_GT(yellow, 30) << "yellow streaks of sparks";
-
-    const std::vector<uint8_t> glare = Run(kGlare);
-    (void)glare;
 
     const std::vector<uint8_t> burst = Run(kBurst);
     // The inverted picture: the sky, black as drawn, shows white.

@@ -231,6 +231,7 @@ TEST_F(SmokeTrailManagerTest, DrawsUnlitAdditiveAndDimAtAFractionOfItsColourLeav
     const gfx::TextureStage stage = device.Stage();
     device.ClearLog();
 
+    gfx::TextureId loaded{};
     for (bool dim : {false, true}) {
         manager().DrawAll(dim);
         ASSERT_EQ(device.draws.size(), 1u) << "dim " << dim;
@@ -240,6 +241,7 @@ TEST_F(SmokeTrailManagerTest, DrawsUnlitAdditiveAndDimAtAFractionOfItsColourLeav
         EXPECT_FALSE(d.states.zWrite);
         EXPECT_EQ(d.states.destBlend, gfx::Blend::One);
         EXPECT_TRUE(d.texture) << "the smoke texture";
+        loaded = d.texture;
         const auto& bytes = device.vertexBuffers.at(d.vertexBuffer.value).bytes;
         gfx::VertexPct last{};
         std::memcpy(&last, bytes.data() + (size_t(sections) * 8 * 6 - 1) * sizeof(gfx::VertexPct), sizeof last);
@@ -249,11 +251,21 @@ TEST_F(SmokeTrailManagerTest, DrawsUnlitAdditiveAndDimAtAFractionOfItsColourLeav
         device.ClearLog();
     }
 
-    // The trail keeps the texture's handle: a released group draws untextured, never a dead texture.
+    // The trail keeps the texture's handle: a released group draws untextured, never a dead
+    // texture, and a reloaded one draws with its new texture.
     ReleaseTextureGroup(CSmokeTrailManager::kTextureGroup);
+    ASSERT_FALSE(device.textures.contains(loaded.value));
     manager().DrawAll(false);
     ASSERT_EQ(device.draws.size(), 1u);
     EXPECT_FALSE(device.draws[0].texture);
+    LoadGroups({CSmokeTrailManager::kTextureGroup});
+    device.ClearLog();
+    manager().DrawAll(false);
+    ASSERT_EQ(device.draws.size(), 1u);
+    const gfx::TextureId reloaded = device.draws[0].texture;
+    EXPECT_TRUE(reloaded);
+    EXPECT_NE(reloaded.value, loaded.value) << "not the released texture";
+    EXPECT_TRUE(device.textures.contains(reloaded.value)) << "a texture the device holds";
 }
 
 }  // namespace

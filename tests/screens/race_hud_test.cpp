@@ -1,9 +1,11 @@
 // The race HUD as queued on a 1024x768 screen: the remaining seconds, the lap list, the lap banner
-// by view, the time-over rows, the pause menu's items and the result table's rows.
+// by view, the time-over rows, the pause menu's items and the result table's rows, and what a
+// time turns into in each of the HUD's forms.
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -66,6 +68,50 @@ protected:
         return n;
     }
     static const CFontGroup& Group(int standard) { return *MainFontGroups().Group(StandardFontGroup(standard)); }
+
+    // The time glyphs queued since the queue was last presented, as text: digits, ' and ", '-' for
+    // a blank digit and '<' for the minus sign; with markBelow, '?' for a sprite of the ten just
+    // below the digits (where a digit that went negative lands; the remaining seconds' otherwise).
+    static std::string QueuedTimeGlyphs(bool markBelow = true) {
+        std::string out;
+        for (int i = 0; i < SpriteQueueCount(); ++i) {
+            const CSpriteEntry& e = SpriteQueueEntry(i);
+            const int entry = int(e.texture & 0xFFFFFF);
+            if (int(e.texture >> 24) != hud::kGroup || entry < hud::kTimeDigit0 - (markBelow ? 10 : 0) ||
+                entry > hud::kTimeMinus)
+                continue;
+            if (entry >= hud::kTimeDigit0 && entry < hud::kTimeDigit0 + 10)
+                out += char('0' + entry - hud::kTimeDigit0);
+            else if (entry == hud::kTimeApostrophe)
+                out += '\'';
+            else if (entry == hud::kTimeQuote)
+                out += '"';
+            else if (entry == hud::kTimeDash)
+                out += '-';
+            else if (entry == hud::kTimeMinus)
+                out += '<';
+            else
+                out += '?';
+        }
+        return out;
+    }
+    // The text of the last string printed into a standard group, read back from its glyphs.
+    static std::string LastString(int standard) {
+        const CFontGroup& g = Group(standard);
+        if (g.stringCount == 0) return {};
+        const FontStringRecord& s = g.strings[size_t(g.stringCount - 1)];
+        std::string text;
+        for (int k = s.firstChar; k < s.firstChar + s.charCount; ++k) {
+            const gfx::VertexScreen& v = g.vertices[size_t(k) * 6];
+            char found = '?';
+            for (int c = 33; c < 127; ++c) {
+                const FontGlyph& glyph = MainFontGroups().Glyph(g.fontType, char(c));
+                if (glyph.present && glyph.u0 == v.u && glyph.v0 == v.v) found = char(c);
+            }
+            text += found;
+        }
+        return text;
+    }
 
     fake::RecordingDevice device;
     ScopedRenderDevice scoped;
@@ -144,6 +190,80 @@ TEST_F(RaceHudTest, LapBannerSitsLowerInTheCockpitView) {
             EXPECT_FLOAT_EQ(q.x, 0.4f * kWidth);
         }
         EXPECT_EQ(found, 1);
+    }
+}
+
+// A time in the small text, the digit sprites and the blank form. Times below zero (a correction
+// larger than the frames, as a replay file may hold) show as zero.
+TEST_F(RaceHudTest, TimesShowAsSmallTextAndDigitSprites) {
+    Enter(kSceneRace, 4, 2, kGameOneCar, kRaceSingle);
+    struct Case {
+        int32_t frames, correction;
+        const char* text;
+        const char* digits;
+    };
+    const Case cases[] = {
+        {0, 0, "0.00.000", "0'00\"000"},
+        {1, 0, "0.00.016", "0'00\"016"},
+        {3'599, 0, "0.59.983", "0'59\"983"},
+        {3'600, 1, "0.59.999", "0'59\"999"},  // just under a minute
+        {3'600, 0, "1.00.000", "1'00\"000"},
+        {35'998, 0, "9.59.966", "9'59\"966"},  // the longest time before the cap
+        {35'999, 0, "9.59.999", "9'59\"999"},
+        {2'000'000, 0, "9.59.999", "9'59\"999"},
+        {60, 1'001, "0.00.000", "0'00\"000"},  // below zero
+        {-61, 0, "0.00.000", "0'00\"000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frames << " frames, correction " << c.correction);
+        ClearRaceFontGroup(3);
+        DrawSmallTime(c.frames, c.correction, 100, 100, 0xFFFFFFFF);
+        EXPECT_EQ(LastString(3), c.text);
+        PresentSpriteQueue();
+        DrawTimeDigits(c.frames, c.correction, 296, 183, 0xFFFFFFFF);
+        EXPECT_EQ(QueuedTimeGlyphs(), c.digits);
+    }
+    PresentSpriteQueue();
+    DrawBlankTime(296, 183, 0xFFFFFFFF);
+    EXPECT_EQ(QueuedTimeGlyphs(), "-'--\"---");
+}
+
+// The lap banner shows the lap's time, and against a ghost the difference to the ghost's time
+// there, a minus first when the player is ahead.
+TEST_F(RaceHudTest, LapBannerShowsTheLapOrItsDifferenceToTheGhost) {
+    struct Case {
+        int raceType;
+        int32_t lap, lapCorrection, ghost, ghostCorrection;  // frames and milliseconds
+        const char* shown;
+    };
+    const Case cases[] = {
+        {kRaceSingle, 3'599, 0, 0, 0, "0'59\"983"},
+        {kRaceGhost, 3'600, 0, 3'600, 0, "0'00\"000"},      // level
+        {kRaceGhost, 3'540, 0, 3'600, 0, "<0'01\"000"},     // a second ahead
+        {kRaceGhost, 3'660, 0, 3'600, 0, "0'01\"000"},      // a second behind
+        {kRaceGhost, 3'601, 0, 3'600, 0, "0'00\"016"},      // one frame behind
+        {kRaceGhost, 3'600, 0, 3'600, 1, "0'00\"001"},      // the ghost's correction counts
+        {kRaceGhost, 3'600, 999, 3'600, 0, "<0'00\"999"},   // and the player's
+        {kRaceGhost, 35'999, 0, 60, 0, "9'58\"999"},        // the longest difference
+        {kRaceGhost, 60, 0, 35'999, 0, "<9'58\"999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lap << "/" << c.lapCorrection << " against " << c.ghost << "/"
+                                        << c.ghostCorrection);
+        Enter(kSceneRace, 4, 2, kGameOneCar, c.raceType);
+        CReplayBank& bank = *ReplayBank();
+        bank.SetLapTime(0, c.ghost, 0);
+        bank.SetLapTime(1, 0, c.ghostCorrection);  // the ghost's sum of laps 0..n takes lap n+1's correction
+        bank.CopyRecordingToPlayback();
+        CRaceState& r = RaceState();
+        r.phase = kRaceRacing;
+        r.lapsDone = 1;
+        r.lapFrames[0] = c.lap;
+        r.lapCorrections[0] = c.lapCorrection;
+        r.lapBannerTimer = 50;
+        r.lapBannerKind = 1;
+        Draw();
+        EXPECT_EQ(QueuedTimeGlyphs(false), c.shown);
     }
 }
 

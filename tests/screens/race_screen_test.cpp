@@ -6,7 +6,9 @@
 
 #include <cmath>
 
+#include "render/render_frame.h"
 #include "screens/race/race_positions.h"
+#include "screens/race/race_tables.h"
 #include "tests/screens/race_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -444,6 +446,92 @@ TEST_F(RaceScreenTest, LostSessionWhileWaitingDropsTheRace) {
     Steps(242);
     EXPECT_EQ(SceneState().phase, kPhaseLeave);
     EXPECT_EQ(SceneState().next, 1);
+}
+
+// Players that never get ready hold a network race at its start for one minute at most; one
+// who gets ready within that minute starts the countdown.
+TEST_F(RaceScreenTest, NetworkRaceWaitsOneMinuteAtMostForThePlayersToBeReady) {
+    class UnreadyPeers final : public race_test::ActiveSession {
+    public:
+        bool AllSlotsReady() const override { return ready; }
+        bool ready = false;
+    } network;
+    SetRaceNetwork(&network);
+    constexpr int kMinute = 60 * 60;
+    struct Case {
+        int gameMode;
+        bool readyInTheLastStep;
+        int phase;  // after the step past the minute
+    };
+    const Case cases[] = {
+        {kGameNetworkHost, false, kRaceNetworkDrop},
+        {kGameNetworkGuest, false, kRaceNetworkDrop},
+        {kGameNetworkGuest, true, kRaceCountdown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.gameMode << " ready " << c.readyInTheLastStep);
+        network.ready = false;
+        services.music.clear();
+        Enter(kSceneRace, kCourse, kMachine, c.gameMode, kRaceSingle);
+        ASSERT_EQ(RaceState().phase, kRaceWaiting);
+        Steps(kMinute - 1);
+        network.ready = c.readyInTheLastStep;
+        Step();
+        EXPECT_EQ(RaceState().phase, c.readyInTheLastStep ? kRaceCountdown : kRaceWaiting) << "a whole minute waited";
+        EXPECT_TRUE(services.music.empty());
+        Step();
+        EXPECT_EQ(RaceState().phase, c.phase);
+        if (c.phase == kRaceNetworkDrop) {
+            EXPECT_EQ(services.music, std::vector<int>{150}) << "the time-over music";
+        }
+    }
+}
+
+// The race light follows the local car's course point: the tunnel set at a tunnel point, the
+// normal set at any other point and before the car has reached one (point -1, the countdown).
+TEST_F(RaceScreenTest, RaceLightTakesTheTunnelSetOnlyAtATunnelPoint) {
+    int course = -1, tunnelPoint = -1, openPoint = -1;
+    for (int c = 0; c < kCourseCount && course < 0; ++c) {
+        const std::span<const CCoursePoint> points = GetCourseData(c).points;
+        for (size_t i = 0; i < points.size(); ++i) {
+            if (points[i].marker == kMarkerTunnel && tunnelPoint < 0) tunnelPoint = int(i);
+            if (points[i].marker != kMarkerTunnel && openPoint < 0) openPoint = int(i);
+        }
+        if (tunnelPoint >= 0 && openPoint >= 0)
+            course = c;
+        else
+            tunnelPoint = openPoint = -1;
+    }
+    ASSERT_GE(course, 0) << "a course with a tunnel";
+    Enter(kSceneRace, course, kMachine, kGameOneCar, kRaceSingle);
+    CCar& car = Racers()[size_t(LocalSlot())].GetCar();
+    EXPECT_EQ(car.progress.currentGate, -1) << "no point reached on the grid";
+    const CourseLighting& light = CourseLightingOf(course);
+
+    struct Case {
+        const char* where;
+        int point;
+        bool tunnel;
+    };
+    const Case cases[] = {{"before any point", -1, false}, {"tunnel", tunnelPoint, true}, {"open road", openPoint, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        // From the other set, so that the light has to move.
+        RaceState().lightColours = c.tunnel ? light.normal : light.tunnel;
+        for (int i = 0; i < 40; ++i) {
+            car.progress.currentGate = c.point;
+            Step();
+        }
+        ASSERT_EQ(RaceState().phase, kRaceCountdown);
+        const std::array<Vec3, 3>& target = c.tunnel ? light.tunnel : light.normal;
+        for (size_t i = 0; i < 3; ++i) {
+            const Vec3 shown = RaceState().lightColours[i];
+            EXPECT_NEAR(shown.x, target[i].x, 1e-3f) << "colour " << i;
+            EXPECT_NEAR(shown.y, target[i].y, 1e-3f) << "colour " << i;
+            EXPECT_NEAR(shown.z, target[i].z, 1e-3f) << "colour " << i;
+            EXPECT_FLOAT_EQ(SceneLight().colourScale[i].x, shown.x) << "the scene is lit with it";
+        }
+    }
 }
 
 // A player who never finishes holds the others at the goal for two minutes at most.

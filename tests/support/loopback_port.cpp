@@ -24,13 +24,27 @@ int BindLoopback(int& port) {
 
 LoopbackPort::LoopbackPort(Kind kind) {
     fd_ = BindLoopback(port_);
-    if (kind == Silent && fd_ >= 0 && listen(fd_, 4) != 0) {
+    if (kind != Refusing && fd_ >= 0 && listen(fd_, kind == Full ? 0 : 4) != 0) {
         close(fd_);
         fd_ = -1;
         port_ = 0;
     }
+    if (kind == Full && fd_ >= 0) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(uint16_t(port_));
+        filler_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (filler_ < 0 || connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+            if (filler_ >= 0) close(filler_);
+            close(fd_);
+            filler_ = fd_ = -1;
+            port_ = 0;
+        }
+    }
 }
 
 LoopbackPort::~LoopbackPort() {
+    if (filler_ >= 0) close(filler_);
     if (fd_ >= 0) close(fd_);
 }
