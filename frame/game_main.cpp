@@ -204,7 +204,6 @@ int GameMain(platform::Services& services) {
     ReadTestHooks();
     if (StartGame()) {
         StartTestRace();
-        WaitForGoFile();
         for (;;) {
             if (services.system.QuitPosted() || QuitRequested) break;
             if (services.system.PumpOneEvent()) continue;  // no frame in a pass that took an event

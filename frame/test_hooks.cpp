@@ -1,12 +1,9 @@
 #include "frame/test_hooks.h"
 
 #include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <thread>
 
 #include "core/app.h"
 #include "core/scene_state.h"
@@ -68,6 +65,7 @@ std::string RoomLine() {
         if (!slot.active) continue;
         if (line.size() > 5) line += '|';
         line += slot.name;
+        if (slot.ready) line += '*';
     }
     return line;
 }
@@ -107,7 +105,6 @@ void ReadTestHooks() {
     int scene = -1;
     if (ReadInt("ZBVN_START_SCENE", 0, kSceneCount - 1, scene) && SceneHandlersFor(scene).enter) g_hooks.startScene = scene;
     if (const char* trace = std::getenv("ZBVN_TRACE"); trace && *trace) g_trace.file = std::fopen(trace, "w");
-    if (const char* go = std::getenv("ZBVN_GO_FILE")) g_hooks.goFile = go;
 }
 
 void StartTestRace() {
@@ -132,14 +129,6 @@ void StartTestRace() {
     scene.current = scene.next = kSceneRace;
     scene.phase = kPhaseEnter;
     g_raceEntered = true;
-}
-
-void WaitForGoFile() {
-    if (g_hooks.goFile.empty()) return;
-    Trace("ready");
-    std::error_code error;
-    for (int waited = 0; waited < 60'000 && !std::filesystem::exists(g_hooks.goFile, error); waited += 5)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 int UnthrottledSteps() {

@@ -10,14 +10,11 @@
 //   ZBVN_UNTHROTTLED=<n>  the main loop runs n fixed steps per frame back to back, without
 //       waiting for the clock, so the screen is drawn only every n-th step;
 //   ZBVN_RACE_UNTHROTTLED=<n>  the same, only while a race screen runs;
-//   ZBVN_GO_FILE=<file>  once started up, the game writes "ready" to its trace and waits (at most a
-//       minute) until the file exists before its main loop runs, so that a test starts several
-//       games' loops together;
 //   ZBVN_TRACE=<file>  writes what the screens show, a line each as it changes: "scene <id>" when a
-//       screen is entered, "race phase <n>" in the race screens, "room <name>|<name>|..." for the
-//       entry room's players, "chat <sender>: <text>" for a new newest lobby chat line.
+//       screen is entered, "race phase <n>" in the race screens, "results <slot>:<place> ..." when
+//       the network results show, "room <name>|<name>|..." for the entry room's players (a ready
+//       one marked "*"), "chat <sender>: <text>" for a new newest lobby chat line.
 
-#include <string>
 #include <string_view>
 
 struct CTestHooks {
@@ -29,7 +26,6 @@ struct CTestHooks {
     bool autopilot = false;
     int unthrottledSteps = 0;      // 0: the normal clocked loop
     int raceUnthrottledSteps = 0;  // 0: as unthrottledSteps
-    std::string goFile;            // empty: no wait
 };
 
 // The switches of this run.
@@ -43,8 +39,6 @@ bool ParseRaceHook(std::string_view text, CTestHooks& out);
 // After start-up: the race set-up and the race screen as ZBVN_RACE asks (or the screen of
 // ZBVN_START_SCENE), and the race screen's test switches.
 void StartTestRace();
-// Waits for the go file, if one is named.
-void WaitForGoFile();
 // Fixed steps the next frame runs back to back; 0 for the clocked loop.
 int UnthrottledSteps();
 // After each fixed step: the trace lines of what changed.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <utility>
 
 #include "platform/key_table.h"
@@ -108,6 +109,14 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text, 
             events.push_back({*frame, 0, false, false, ScriptAction::TypeText, std::string(text)});
             continue;
         }
+        if (words.size() >= 3 && SameIgnoringCase(words[1], "wait")) {
+            const size_t from = size_t(words[2].data() - line.data());
+            std::string_view path = line.substr(from);
+            while (!path.empty() && (path.back() == ' ' || path.back() == '\t')) path.remove_suffix(1);
+            if (!frame) return refuse();
+            events.push_back({*frame, 0, false, false, ScriptAction::WaitForFile, std::string(path)});
+            continue;
+        }
         if (words.size() != 3) return refuse();
         if (SameIgnoringCase(words[1], "edit")) {
             const std::optional<EditKey> editKey = EditKeyFromName(words[2]);
@@ -134,6 +143,15 @@ ScriptedKeyboard::ScriptedKeyboard(std::vector<ScriptEvent> events) : events_(st
 void ScriptedKeyboard::Read(uint8_t (&keys)[256]) {
     while (next_ < events_.size() && events_[next_].frame <= frame_) {
         const ScriptEvent& e = events_[next_];
+        if (e.action == ScriptAction::WaitForFile) {
+            std::error_code error;
+            if (!std::filesystem::exists(e.text, error)) {
+                std::copy(std::begin(state_), std::end(state_), keys);
+                return;
+            }
+            ++next_;
+            continue;
+        }
         if (e.action == ScriptAction::Key)
             (e.button ? buttons_[e.key % kScriptButtons] : state_[e.key]) = e.down ? 0x80 : 0x00;
         else

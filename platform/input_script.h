@@ -15,7 +15,7 @@ namespace platform {
 
 // What a script line does: a key or button goes down or up, text is typed, or an editing key is
 // pressed (the last two reach the game only while it is typing a line).
-enum class ScriptAction : uint8_t { Key, TypeText, PressEditKey };
+enum class ScriptAction : uint8_t { Key, TypeText, PressEditKey, WaitForFile };
 
 struct ScriptEvent {
     uint32_t frame;  // 0-based count of keyboard reads
@@ -23,7 +23,7 @@ struct ScriptEvent {
     bool down;
     bool button = false;
     ScriptAction action = ScriptAction::Key;
-    std::string text = {};       // TypeText: UTF-8
+    std::string text = {};       // TypeText: UTF-8; WaitForFile: the file's path
     EditKey editKey = EditKey::Enter;  // PressEditKey
     bool operator==(const ScriptEvent&) const = default;
 };
@@ -51,7 +51,8 @@ class ScriptedKeyboard {
 public:
     explicit ScriptedKeyboard(std::vector<ScriptEvent> events);
     // Applies the events of the current frame, fills keys (0x80 = down) and moves to the next.
-    // The frame's typing events wait in TakeTyping.
+    // The frame's typing events wait in TakeTyping. At a wait for a file that does not exist yet
+    // the script stands still: the keys stay as they are and the frame does not move on.
     void Read(uint8_t (&keys)[256]);
     // The text and editing-key events of the frames read so far, in order, once.
     std::vector<ScriptEvent> TakeTyping();

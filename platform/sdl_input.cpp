@@ -45,6 +45,11 @@
 //     <frame> edit <KEY>      presses an editing key: ENTER, TAB, ESCAPE, BACKSPACE, DELETE,
 //                             LEFT, RIGHT, HOME or END
 //
+// and one more holds the script until a file exists, so that a test can keep several games in
+// step: the keys stay as they are and the frame count stands still until then.
+//
+//     <frame> wait <path>
+//
 // A script that cannot be read or parsed is reported once on standard error, and the keyboard then
 // reads as all keys up.
 

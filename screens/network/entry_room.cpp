@@ -30,7 +30,7 @@ constexpr int kStickThreshold = 500;
 constexpr int32_t kNetworkWordHost = 1;
 constexpr int kNoMachine = 15;
 constexpr int kAutomatic = 1;
-constexpr int kRoomOpenPhase = 1, kStartPhase = 2;
+constexpr int kRoomOpenPhase = 1, kStartPhase = 2, kRaceEnteredPhase = 3;
 constexpr int kGameHost = 2, kGameGuest = 3, kRaceTypeNetwork = 3;
 
 // Layout (640x480 units).
@@ -236,6 +236,7 @@ void CEntryRoomBScene::Enter() {
     r.fade = kClearWhite;
     r.courseCursor = r.optionCursor = 0;
     r.cursorPlaced = 0;
+    r.sawRoomOpen = 0;
     std::fill(std::begin(r.courseColours), std::end(r.courseColours), kClearWhite);
     std::fill(std::begin(r.optionColours), std::end(r.optionColours), kClearWhite);
     for (auto& colours : r.machineColours) std::fill(std::begin(colours), std::end(colours), kClearWhite);
@@ -284,10 +285,19 @@ void CEntryRoomBScene::Update() {
         active = NetPlayerTable().IsSessionActive();
         hostPhase = NetPlayerTable().GetWord3();
     }
-    if (!active || hostPhase > kStartPhase) {
+    if (!active) {
         BackToMenu();
         return;
     }
+    if (hostPhase > kStartPhase) {
+        // The host has gone into the race. A player who was in the room before that follows it
+        // while the host still waits for everyone: the few status blocks that carried the start
+        // may all have arrived between two of this machine's steps. A newcomer goes back.
+        if (r.sawRoomOpen && hostPhase == kRaceEnteredPhase && r.cursorPlaced) StartRace();
+        else BackToMenu();
+        return;
+    }
+    if (hostPhase >= kRoomOpenPhase && r.cursorPlaced) r.sawRoomOpen = 1;
     if (r.countdown > 0 && ++r.countdown > kStartDelaySteps) {
         StartRace();
         return;

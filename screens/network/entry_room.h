@@ -22,6 +22,7 @@ struct CEntryRoomScreen {
     int32_t courseCursor = 0, optionCursor = 0;
     int32_t localSlot = 0;
     uint8_t cursorPlaced = 0;  // the cursor has been put on the player's own row
+    uint8_t sawRoomOpen = 0;   // the host's room was seen open (phase 1 or 2) during this visit
     uint32_t courseColours[kCourses] = {};
     uint32_t optionColours[kOptions] = {};
     uint32_t machineColours[CNetPlayerTable::kSlotCount][kMachines] = {};

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -50,8 +51,7 @@ int FreeUdpPort() {
 std::string Tap(int frame, const char* key) {
     return std::to_string(frame) + " down " + key + "\n" + std::to_string(frame + 2) + " up " + key + "\n";
 }
-// Space every 5 frames from first on: nothing in a race, a start try on the host's start row,
-// a transmission change on a guest's own row, and the next page of the race's result screens.
+// Space every 5 frames from first on: the next page of the race's result screens.
 std::string SpaceTaps(int first) {
     std::string script;
     for (int frame = first; frame < first + 2000; frame += 5) script += Tap(frame, "SPACE");
@@ -87,12 +87,30 @@ struct Player {
     }
 };
 
-// Runs both games until each ends by itself (or the deadline). The menus run six steps a frame,
-// the race forty; both main loops start together once both games have loaded, so that the two
-// scripts' frames keep step.
-void RunBoth(Player& host, Player& guest, int startScene) {
-    const std::filesystem::path go = host.dir.parent_path() / "go";
-    auto run = [startScene, go](Player& p) {
+// A file that the harness creates once a game's trace holds a line; the other game's script
+// waits for it ("<frame> wait <file>"), so the two keep step however fast each runs.
+struct Mark {
+    const Player* player;
+    std::string line;
+    std::string name;
+};
+
+bool TraceHas(const Player& p, const std::string& line) {
+    for (const std::string& l : p.Trace())
+        if (l == line) return true;
+    return false;
+}
+
+std::string Wait(int frame, const std::filesystem::path& root, const std::string& mark) {
+    return std::to_string(frame) + " wait " + (root / mark).string() + "\n";
+}
+
+// Runs both games until each ends by itself (or the deadline), creating the marks under root as
+// the traces reach them. The menus run six steps a frame, the race forty.
+void RunBoth(const std::filesystem::path& root, Player& host, Player& guest, int startScene,
+             const std::vector<Mark>& marks) {
+    std::atomic<int> running{2};
+    auto run = [startScene, &running](Player& p) {
         p.run = RunGame(p.dir, p.script, 90s,
                         {{"ZBVN_START_SCENE", std::to_string(startScene)},
                          {"ZBVN_TRACE", (p.dir / "trace.txt").string()},
@@ -100,18 +118,19 @@ void RunBoth(Player& host, Player& guest, int startScene) {
                          {"ZBVN_AUTOPILOT", "1"},
                          {"ZBVN_UNTHROTTLED", "6"},
                          {"ZBVN_RACE_UNTHROTTLED", "40"},
-                         {"ZBVN_END_AFTER_RACE", "1"},
-                         {"ZBVN_GO_FILE", go.string()}});
+                         {"ZBVN_END_AFTER_RACE", "1"}});
+        --running;
     };
     std::thread hostThread(run, std::ref(host)), guestThread(run, std::ref(guest));
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    auto ready = [](const Player& p) {
-        const std::vector<std::string> trace = p.Trace();
-        return !trace.empty() && trace.front() == "ready";
-    };
-    while (!(ready(host) && ready(guest)) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(2ms);
-    std::ofstream(go) << "go\n";
+    std::vector<bool> made(marks.size(), false);
+    while (running > 0) {
+        for (size_t i = 0; i < marks.size(); ++i)
+            if (!made[i] && TraceHas(*marks[i].player, marks[i].line)) {
+                std::ofstream(root / marks[i].name) << marks[i].line << "\n";
+                made[i] = true;
+            }
+        std::this_thread::sleep_for(5ms);
+    }
     hostThread.join();
     guestThread.join();
 }
@@ -160,18 +179,32 @@ TEST(NetworkEndToEnd, TwoGamesMeetInTheLobbyChatCreateAndEnterARaceAndRaceEachOt
     Player host(root.path(), "HOST", server.Port(), racePort);
     Player guest(root.path(), "GUEST", server.Port(), racePort);
 
+    const std::filesystem::path& r = root.path();
+    const std::vector<Mark> marks = {
+        {&host, "chat GUEST: hello racers", "chatted"},  // the host saw the guest's line
+        {&host, "scene 31", "created"},                   // the host's race is listed
+        {&guest, "room HOST|GUEST", "guest-in-room"},     // the guest knows its own row
+        {&host, "room HOST|GUEST*", "ready"},             // the host saw the guest ready
+        {&host, "race phase 10", "host-results"},         // the host shows its results
+        {&guest, "scene 1", "guest-done"},                // the guest saw its results and left
+    };
     // From the main menu: NETWORK, then LOBBY.
     const std::string toLobby = Tap(16, "DOWN") + Tap(19, "DOWN") + Tap(22, "RETURN") + Tap(48, "RETURN");
-    // The host: CREATE (two rows above CHAT, where the cursor starts); in the entry room the start
-    // row, and Space from when the guest has surely joined.
-    host.script = toLobby + Tap(84, "UP") + Tap(87, "UP") + Tap(90, "RETURN") + Tap(130, "DOWN") + SpaceTaps(210);
-    // The guest: CHAT, a line and an empty line that ends the chat; ENTRY and the first race; in
-    // the entry room the ready row, ready, and back to its own row.
-    guest.script = toLobby + Tap(66, "RETURN") + "72 text hello racers\n75 edit ENTER\n78 edit ENTER\n" +
-                   Tap(100, "UP") + Tap(104, "RETURN") + Tap(110, "DOWN") + Tap(114, "RETURN") + Tap(160, "DOWN") +
-                   Tap(165, "RETURN") + Tap(170, "UP") + SpaceTaps(180);
+    // The host: CREATE (two rows above CHAT, where the cursor starts) once the chat has come; in
+    // the entry room the start row, START once the guest is ready, and the results once the guest
+    // has seen its own (the host leaving first would end the session under the guest).
+    host.script = toLobby + Wait(60, r, "chatted") + Tap(62, "UP") + Tap(65, "UP") + Tap(68, "RETURN") +
+                  Wait(80, r, "ready") + Tap(82, "DOWN") + Tap(86, "SPACE") + Wait(100, r, "guest-done") +
+                  SpaceTaps(102);
+    // The guest: CHAT, a line and an empty line that ends the chat; ENTRY and the first race once
+    // it is listed; in the entry room the ready row, ready, and back to its own row; its results
+    // once the host shows its own (leaving earlier would take it off the host's table).
+    guest.script = toLobby + Tap(60, "RETURN") + "66 text hello racers\n69 edit ENTER\n72 edit ENTER\n" +
+                   Wait(80, r, "created") + Tap(90, "UP") + Tap(93, "RETURN") + Tap(98, "DOWN") + Tap(102, "RETURN") +
+                   Wait(110, r, "guest-in-room") + Tap(112, "DOWN") + Tap(115, "RETURN") + Tap(118, "UP") +
+                   Wait(130, r, "host-results") + SpaceTaps(132);
     const auto started = std::chrono::steady_clock::now();
-    RunBoth(host, guest, 3);
+    RunBoth(r, host, guest, 3, marks);
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     serving.request_stop();
     serving.join();
@@ -202,16 +235,26 @@ TEST(NetworkEndToEnd, TwoGamesHostAndConnectDirectlyAndRaceEachOther) {
     // makes it the host's.
     Player guest(root.path(), "GUEST", 1, racePort, "127.0.0.-1");
 
-    // From the network menu: HOST RACE; in the entry room the start row and Space from when the
-    // guest has surely joined.
-    host.script = Tap(14, "DOWN") + Tap(18, "RETURN") + Tap(55, "DOWN") + SpaceTaps(120);
-    // CONNECT; on the address: left to the last digit, up to 1, right to JOIN RACE and confirm;
-    // in the entry room the ready row, ready, and back to its own row.
+    const std::filesystem::path& r = root.path();
+    const std::vector<Mark> marks = {
+        {&host, "room HOST", "hosting"},               // the host's session is open
+        {&guest, "room HOST|GUEST", "guest-in-room"},  // the guest knows its own row
+        {&host, "room HOST|GUEST*", "ready"},          // the host saw the guest ready
+        {&host, "race phase 10", "host-results"},      // the host shows its results
+        {&guest, "scene 1", "guest-done"},             // the guest saw its results and left
+    };
+    // From the network menu: HOST RACE; in the entry room the start row, START once the guest is
+    // ready, and the results once the guest has seen its own.
+    host.script = Tap(14, "DOWN") + Tap(18, "RETURN") + Wait(30, r, "ready") + Tap(32, "DOWN") + Tap(36, "SPACE") +
+                  Wait(50, r, "guest-done") + SpaceTaps(52);
+    // CONNECT; on the address: left to the last digit, up to 1, right to JOIN RACE and confirm
+    // once the host is there; in the entry room the ready row, ready, and back to its own row; its
+    // results once the host shows its own.
     guest.script = Tap(14, "DOWN") + Tap(17, "DOWN") + Tap(20, "RETURN") + Tap(36, "LEFT") + Tap(40, "UP") +
-                   Tap(44, "RIGHT") + Tap(48, "RETURN") + Tap(80, "DOWN") + Tap(85, "RETURN") + Tap(90, "UP") +
-                   SpaceTaps(100);
+                   Tap(44, "RIGHT") + Wait(46, r, "hosting") + Tap(48, "RETURN") + Wait(60, r, "guest-in-room") +
+                   Tap(62, "DOWN") + Tap(65, "RETURN") + Tap(68, "UP") + Wait(80, r, "host-results") + SpaceTaps(82);
     const auto started = std::chrono::steady_clock::now();
-    RunBoth(host, guest, 28);
+    RunBoth(r, host, guest, 28, marks);
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     RecordProperty("seconds", std::to_string(seconds));
 

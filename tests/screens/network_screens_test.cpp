@@ -218,6 +218,33 @@ TEST_F(NetworkScreenTest, HostStartsOnlyOnceEveryGuestIsReady) {
     SceneHandlersFor(scene_).leave();
 }
 
+TEST_F(NetworkScreenTest, GuestWhoSawTheRoomOpenFollowsTheHostIntoTheRaceANewcomerGoesBack) {
+    SceneState().race.networkWord = 2;
+    FillRoom(200, true);
+    auto hostPhase = [](int phase) {
+        std::lock_guard lock(PeerLock());
+        NetPlayerTable().hostPhase = phase;
+    };
+    hostPhase(1);
+    Enter(kSceneEntryRoom);
+    Step();
+    Step();
+    hostPhase(3);  // the blocks that said "start" came and went between two steps
+    Step();
+    EXPECT_EQ(SceneState().phase, kPhaseLeave);
+    EXPECT_EQ(SceneState().next, kSceneRace);
+    EXPECT_EQ(SceneState().race.gameMode, 3);
+    SceneHandlersFor(scene_).leave();
+
+    ResetSceneState();
+    SceneState().race.networkWord = 2;
+    Enter(kSceneEntryRoom);  // arrives with the host already in the race
+    Step();
+    EXPECT_EQ(SceneState().next, kSceneMainMenu);
+    EXPECT_EQ(SceneState().race.networkWord, 0);
+    SceneHandlersFor(scene_).leave();
+}
+
 std::vector<CLobbyRace> Races(std::initializer_list<int32_t> ids) {
     std::vector<CLobbyRace> races;
     for (int32_t id : ids) {
