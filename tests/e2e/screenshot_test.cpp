@@ -31,7 +31,7 @@ TEST(Screenshot, LoadingScreenAndTheNetworkMenuShowWhereTheyBelong) {
     // One step a frame whatever the machine's load, so that the script's frames meet the screens
     // they were written for (a slow frame would otherwise run up to eleven steps).
     setenv("ZBVN_UNTHROTTLED", "1", 1);
-    const GameRun run = RunGame(dir.path(), kToNetworkMenu);
+    const GameRun run = RunGame(dir.path(), kToNetworkMenu, std::chrono::seconds(180));
     unsetenv("ZBVN_SCREENSHOT_DIR");
     unsetenv("ZBVN_SCREENSHOT_AT");
     unsetenv("ZBVN_UNTHROTTLED");
