@@ -120,6 +120,24 @@ TEST(ScriptedKeyboard, TypingComesOutAtItsFramesRead) {
     EXPECT_EQ(keys[0x2C], 0x80) << "typing leaves the keys as they were";
 }
 
+// A wait holds the script where it is until its file exists: keys kept, frames not counted.
+TEST(ScriptedKeyboard, WaitHoldsTheFrameUntilTheFileExists) {
+    ScopedTempDir dir;
+    const std::string mark = (dir.path() / "mark").string();
+    platform::ScriptedKeyboard keyboard(*ParseInputScript("0 down Z\n1 wait " + mark + "\n1 up Z\n2 down X\n"));
+    uint8_t keys[256];
+    for (int read = 0; read < 4; ++read) {
+        keyboard.Read(keys);
+        EXPECT_EQ(keys[0x2C], 0x80) << "Z still down on read " << read;
+    }
+    std::ofstream(mark) << "go";
+    keyboard.Read(keys);  // the script's frame 1
+    EXPECT_EQ(keys[0x2C], 0);
+    EXPECT_EQ(keys[0x2D], 0);
+    keyboard.Read(keys);  // frame 2
+    EXPECT_EQ(keys[0x2D], 0x80);
+}
+
 // Controller buttons ride on the keyboard's frames; a script without one plays no controller.
 TEST(ScriptedKeyboard, ButtonsFollowTheKeyboardReads) {
     platform::ScriptedKeyboard pad(*ParseInputScript("1 down button5\n2 down BUTTON19\n3 up Button5\n1 down A\n"));
