@@ -1,5 +1,5 @@
 // The settings screens' backdrops, the name entry's panels, cells, labels and cursors, the replay
-// lists' backgrounds and the showroom's frame and name strip.
+// lists' backgrounds, the showroom's frame and name strip, and the network screens' pictures.
 
 #include "content/front_end_art.h"
 
@@ -9,6 +9,7 @@
 
 #include "content/font_rasterizer.h"
 #include "screens/front_end_pictures.h"
+#include "screens/network/network_pictures.h"
 
 namespace content {
 
@@ -116,6 +117,58 @@ Image NameStrip(int w) {
     return image;
 }
 
+namespace net = network_pictures;
+
+// The network screens' backdrop as one 640 x 480 picture: a title band and a ruled field.
+Image NetworkPicture(const FontRasterizer& font, bool lobby) {
+    Image image(640, 480);
+    image.Gradient(0, 0, 640, 480, lobby ? Rgba{10, 40, 60, 255} : Rgba{16, 50, 40, 255}, kDeep);
+    image.Gradient(0, 0, 640, net::kBackdropTopHeight - 12, {20, 70, 90, 255}, {10, 30, 50, 255});
+    image.FillRect(0, net::kBackdropTopHeight - 12, 640, 3, kGold);
+    font.Draw(image, lobby ? "LOBBY" : "NETWORK", lobby ? 440 : 380, 52, 32, kGold);
+    RuledLines(image, net::kBackdropTopHeight + 4, 26);
+    return image;
+}
+
+Image TextSprite(const FontRasterizer& font, std::string_view text, int w, int h, Rgba top, Rgba bottom) {
+    Image image(w, h);
+    image.Gradient(0, 0, w, h, top, bottom);
+    image.Outline(0, 0, w, h, 1, {255, 255, 255, 120});
+    int size = h * 3 / 4;  // as large as fits
+    while (size > 10 && font.TextWidth(text, size) > w - 8) --size;
+    font.DrawCentred(image, text, 0, 0, w, h, size, kWhite, true);
+    return image;
+}
+
+void AddNetworkPictures(const FontRasterizer& font, std::vector<Image>& pictures) {
+    const Image backdrop = NetworkPicture(font, false);
+    const int top = net::kBackdropTopHeight, rest = 480 - net::kBackdropTopHeight;
+    pictures.push_back(backdrop.Region(0, 0, 512, top));
+    pictures.push_back(backdrop.Region(512, 0, 128, top));
+    pictures.push_back(backdrop.Region(0, top, 512, rest));
+    pictures.push_back(backdrop.Region(512, top, 128, rest));
+    const Image lobby = NetworkPicture(font, true);
+    pictures.push_back(lobby.Region(0, 0, 512, 480));
+    pictures.push_back(lobby.Region(512, 0, 128, 480));
+
+    const Rgba blue{40, 70, 150, 220}, navy{10, 20, 60, 220}, red{150, 30, 30, 220}, wine{60, 10, 10, 220};
+    for (const char* text : {"HOSTING A RACE ...", "CONNECTING ..."})
+        pictures.push_back(TextSprite(font, text, net::kMessageWidth, net::kMessageHeight, blue, navy));
+    for (const char* text : {"CANNOT HOST A RACE", "CANNOT CONNECT"})
+        pictures.push_back(TextSprite(font, text, net::kMessageWidth, net::kMessageHeight, red, wine));
+    for (std::string_view text : net::kRaceOptionTexts)
+        pictures.push_back(TextSprite(font, text, 160, 24, {60, 60, 90, 200}, {20, 20, 40, 200}));
+    for (std::string_view text : menu_art::kMachineNameTexts)
+        pictures.push_back(TextSprite(font, text, net::kTagWidth, net::kTagHeight, {90, 40, 30, 220}, {40, 10, 10, 220}));
+    pictures.push_back(TextSprite(font, "-", 24, net::kTagHeight, {40, 40, 40, 160}, {20, 20, 20, 160}));
+    for (std::string_view text : net::kRoomLabelTexts)
+        pictures.push_back(TextSprite(font, text, net::kLabelWidth, net::kLabelHeight, {30, 80, 110, 230}, {10, 30, 50, 230}));
+    Image bar(net::kSlotBarWidth, net::kLabelHeight);
+    bar.Gradient(0, 0, net::kSlotBarWidth, net::kLabelHeight, {255, 255, 255, 70}, {255, 255, 255, 20});
+    bar.Outline(0, 0, net::kSlotBarWidth, net::kLabelHeight, 1, {255, 255, 255, 160});
+    pictures.push_back(std::move(bar));
+}
+
 }  // namespace
 
 std::vector<TextureAsset> BuildFrontEndPictures(const FontRasterizer& font, const std::string& prefix) {
@@ -148,10 +201,12 @@ std::vector<TextureAsset> BuildFrontEndPictures(const FontRasterizer& font, cons
     pictures.push_back(NameStrip(512));
     pictures.push_back(NameStrip(128));
 
+    AddNetworkPictures(font, pictures);
+
     std::vector<TextureAsset> entries;
     int entry = art::kSettingsTitles;
     for (Image& picture : pictures) entries.push_back({prefix + std::to_string(entry++), std::move(picture)});
-    if (entry != art::kEntriesEnd) throw std::logic_error("front-end pictures do not match their numbering");
+    if (entry != net::kEntriesEnd) throw std::logic_error("front-end pictures do not match their numbering");
     return entries;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The pictures of the settings screens, the name entry, the replay lists and the showroom, painted
-// into the menu group after the wheel menus' entries (screens/front_end_pictures.h numbers them).
+// The pictures of the settings screens, the name entry, the replay lists, the showroom and the
+// network screens, painted into the menu group after the wheel menus' entries
+// (screens/front_end_pictures.h and screens/network_pictures.h number them).
 
 #include <string>
 #include <vector>
@@ -11,7 +12,8 @@ namespace content {
 
 class FontRasterizer;
 
-// The entries front_end_pictures::kSettingsTitles .. kEntriesEnd - 1 of the menu group, in order.
+// The entries front_end_pictures::kSettingsTitles .. network_pictures::kEntriesEnd - 1 of the menu
+// group, in order.
 std::vector<TextureAsset> BuildFrontEndPictures(const FontRasterizer& font, const std::string& prefix);
 
 }  // namespace content

@@ -152,7 +152,7 @@ bool RunFrame() {
     timer.MarkPhase(1);
     if (RenderFrame() < 0) return false;
     timer.UpdateStepCount(GameOptions().GetFpsLimit());
-    const int unthrottled = TestHooks().unthrottledSteps;
+    const int unthrottled = UnthrottledSteps();
     if (unthrottled > 0) StepsThisFrame = unthrottled;
     ResetMatrixStack();
     ReadInputDevices();
@@ -165,6 +165,7 @@ bool RunFrame() {
         UpdateCamera();
         SparkTrailsEndStep();
         SavePreviousInput();
+        TraceTestStep();
     }
     timer.MarkPhase(7);
     timer.EndFrame();
@@ -212,6 +213,7 @@ int GameMain(platform::Services& services) {
     }
     GetChatInput().Destroy();
     ShutdownGame();
+    EndTestHooks();
     SetPlatformServices(nullptr);
     return 0;
 }

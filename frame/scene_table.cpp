@@ -4,7 +4,11 @@
 #include "screens/course_select.h"
 #include "screens/machine_select.h"
 #include "screens/name_entry.h"
-#include "screens/placeholder_screen.h"
+#include "screens/network/entry_room.h"
+#include "screens/network/host_address.h"
+#include "screens/network/lobby_screen.h"
+#include "screens/network/network_menu.h"
+#include "screens/network/session_screens.h"
 #include "screens/race/race_scene.h"
 #include "screens/records_screen.h"
 #include "screens/replay_list.h"
@@ -14,8 +18,6 @@
 
 namespace {
 constexpr SceneHandlers kNone{};
-constexpr SceneHandlers kPlaceholder{&CPlaceholderScreen::Enter, &CPlaceholderScreen::Update,
-                                     &CPlaceholderScreen::Leave, &CPlaceholderScreen::Draw};
 constexpr SceneHandlers kRecords{&CRecordsScreen::Enter, &CRecordsScreen::Update, &CRecordsScreen::Leave,
                                  &CRecordsScreen::Draw};
 
@@ -39,6 +41,12 @@ constexpr SceneHandlers kGameSettings = HandlersOf<CGameSettingsBScene>();
 constexpr SceneHandlers kReplayList = HandlersOf<CReplayListScene>();
 constexpr SceneHandlers kNameEntry = HandlersOf<CNameInputBScene>();
 constexpr SceneHandlers kShowroom = HandlersOf<CCarSelectScene>();
+constexpr SceneHandlers kNetMenu = HandlersOf<CNetMenuBScene>();
+constexpr SceneHandlers kHostAddress = HandlersOf<CHostAddressBScene>();
+constexpr SceneHandlers kNetHost = HandlersOf<CNetHostScene>();
+constexpr SceneHandlers kNetConnect = HandlersOf<CNetConnectScene>();
+constexpr SceneHandlers kEntryRoom = HandlersOf<CEntryRoomBScene>();
+constexpr SceneHandlers kLobby = HandlersOf<CLobbyScene>();
 }  // namespace
 
 // id: screen
@@ -71,14 +79,14 @@ const SceneHandlers kSceneTable[kSceneCount] = {
     kNone,         // 25
     kNameEntry,    // 26 player-name entry
     kNone,         // 27
-    kPlaceholder,  // 28 network menu
+    kNetMenu,      // 28 network menu
     kNone,         // 29
-    kPlaceholder,  // 30 host-address entry
-    kPlaceholder,  // 31 host a race session
-    kPlaceholder,  // 32 connect to a host
+    kHostAddress,  // 30 host-address entry
+    kNetHost,      // 31 host a race session
+    kNetConnect,   // 32 connect to a host
     kNone,         // 33
-    kPlaceholder,  // 34 network entry room
-    kPlaceholder,  // 35 lobby
+    kEntryRoom,    // 34 network entry room
+    kLobby,        // 35 lobby
     kShowroom,     // 36 car showroom
     kNone,         // 37
     kTrialMenu,    // 38 trial menu

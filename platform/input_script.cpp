@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
+#include <utility>
 
 #include "platform/key_table.h"
 
@@ -69,6 +71,17 @@ std::optional<uint8_t> ButtonFromName(std::string_view name) {
     return uint8_t(*number);
 }
 
+std::optional<EditKey> EditKeyFromName(std::string_view name) {
+    constexpr std::pair<std::string_view, EditKey> kNames[] = {
+        {"ENTER", EditKey::Enter}, {"TAB", EditKey::Tab},   {"ESCAPE", EditKey::Escape},
+        {"BACKSPACE", EditKey::Backspace}, {"DELETE", EditKey::Delete}, {"LEFT", EditKey::Left},
+        {"RIGHT", EditKey::Right}, {"HOME", EditKey::Home}, {"END", EditKey::End},
+    };
+    for (const auto& [text, editKey] : kNames)
+        if (SameIgnoringCase(text, name)) return editKey;
+    return std::nullopt;
+}
+
 std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text, std::size_t* badLine) {
     std::vector<ScriptEvent> events;
     std::size_t lineNumber = 0;
@@ -86,8 +99,31 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text, 
             if (badLine) *badLine = lineNumber;
             return std::nullopt;
         };
-        if (words.size() != 3) return refuse();
         std::optional<uint32_t> frame = ParseUnsigned(words[0], 10, UINT32_MAX);
+        if (words.size() >= 3 && SameIgnoringCase(words[1], "text")) {
+            // The text is the rest of the line, blanks inside it included.
+            const size_t from = size_t(words[2].data() - line.data());
+            std::string_view text = line.substr(from);
+            while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+            if (!frame) return refuse();
+            events.push_back({*frame, 0, false, false, ScriptAction::TypeText, std::string(text)});
+            continue;
+        }
+        if (words.size() >= 3 && SameIgnoringCase(words[1], "wait")) {
+            const size_t from = size_t(words[2].data() - line.data());
+            std::string_view path = line.substr(from);
+            while (!path.empty() && (path.back() == ' ' || path.back() == '\t')) path.remove_suffix(1);
+            if (!frame) return refuse();
+            events.push_back({*frame, 0, false, false, ScriptAction::WaitForFile, std::string(path)});
+            continue;
+        }
+        if (words.size() != 3) return refuse();
+        if (SameIgnoringCase(words[1], "edit")) {
+            const std::optional<EditKey> editKey = EditKeyFromName(words[2]);
+            if (!frame || !editKey) return refuse();
+            events.push_back({*frame, 0, false, false, ScriptAction::PressEditKey, {}, *editKey});
+            continue;
+        }
         bool down = SameIgnoringCase(words[1], "down");
         bool up = SameIgnoringCase(words[1], "up");
         const std::optional<uint8_t> button = ButtonFromName(words[2]);
@@ -107,12 +143,26 @@ ScriptedKeyboard::ScriptedKeyboard(std::vector<ScriptEvent> events) : events_(st
 void ScriptedKeyboard::Read(uint8_t (&keys)[256]) {
     while (next_ < events_.size() && events_[next_].frame <= frame_) {
         const ScriptEvent& e = events_[next_];
-        (e.button ? buttons_[e.key % kScriptButtons] : state_[e.key]) = e.down ? 0x80 : 0x00;
+        if (e.action == ScriptAction::WaitForFile) {
+            std::error_code error;
+            if (!std::filesystem::exists(e.text, error)) {
+                std::copy(std::begin(state_), std::end(state_), keys);
+                return;
+            }
+            ++next_;
+            continue;
+        }
+        if (e.action == ScriptAction::Key)
+            (e.button ? buttons_[e.key % kScriptButtons] : state_[e.key]) = e.down ? 0x80 : 0x00;
+        else
+            typing_.push_back(e);
         ++next_;
     }
     std::copy(std::begin(state_), std::end(state_), keys);
     ++frame_;
 }
+
+std::vector<ScriptEvent> ScriptedKeyboard::TakeTyping() { return std::exchange(typing_, {}); }
 
 void ScriptedKeyboard::ReadButtons(uint8_t (&buttons)[kScriptButtons]) const {
     std::copy(std::begin(buttons_), std::end(buttons_), buttons);

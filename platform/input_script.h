@@ -5,18 +5,32 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/text_entry.h"
+
 namespace platform {
+
+// What a script line does: a key or button goes down or up, text is typed, or an editing key is
+// pressed (the last two reach the game only while it is typing a line).
+enum class ScriptAction : uint8_t { Key, TypeText, PressEditKey, WaitForFile };
 
 struct ScriptEvent {
     uint32_t frame;  // 0-based count of keyboard reads
     uint8_t key;     // DirectInput key code, or the controller button when button is set
     bool down;
     bool button = false;
+    ScriptAction action = ScriptAction::Key;
+    std::string text = {};       // TypeText: UTF-8; WaitForFile: the file's path
+    EditKey editKey = EditKey::Enter;  // PressEditKey
     bool operator==(const ScriptEvent&) const = default;
 };
+
+// The editing key of a name (ENTER, TAB, ESCAPE, BACKSPACE, DELETE, LEFT, RIGHT, HOME, END;
+// case-insensitive).
+std::optional<EditKey> EditKeyFromName(std::string_view name);
 
 constexpr int kScriptButtons = 128;
 
@@ -37,7 +51,11 @@ class ScriptedKeyboard {
 public:
     explicit ScriptedKeyboard(std::vector<ScriptEvent> events);
     // Applies the events of the current frame, fills keys (0x80 = down) and moves to the next.
+    // The frame's typing events wait in TakeTyping. At a wait for a file that does not exist yet
+    // the script stands still: the keys stay as they are and the frame does not move on.
     void Read(uint8_t (&keys)[256]);
+    // The text and editing-key events of the frames read so far, in order, once.
+    std::vector<ScriptEvent> TakeTyping();
     // Whether the script presses controller buttons: then it plays a controller too.
     bool HasButtons() const { return hasButtons_; }
     // The controller buttons as of the last Read (0x80 = down).
@@ -45,6 +63,7 @@ public:
 
 private:
     std::vector<ScriptEvent> events_;
+    std::vector<ScriptEvent> typing_;
     std::size_t next_ = 0;
     uint32_t frame_ = 0;
     uint8_t state_[256] = {};

@@ -38,6 +38,18 @@
 //     60 down LEFT
 //     120 up  LEFT
 //
+// Two more line kinds type into the game's entry line (the chat), as a player at the keyboard
+// would; they reach the game only while it is typing a line:
+//
+//     <frame> text <text>     types the rest of the line (UTF-8, blanks inside it included)
+//     <frame> edit <KEY>      presses an editing key: ENTER, TAB, ESCAPE, BACKSPACE, DELETE,
+//                             LEFT, RIGHT, HOME or END
+//
+// and one more holds the script until a file exists, so that a test can keep several games in
+// step: the keys stay as they are and the frame count stands still until then.
+//
+//     <frame> wait <path>
+//
 // A script that cannot be read or parsed is reported once on standard error, and the keyboard then
 // reads as all keys up.
 
@@ -56,6 +68,7 @@
 
 #include "platform/input_script.h"
 #include "platform/key_table.h"
+#include "platform/sdl_text_entry.h"
 
 namespace platform {
 namespace {
@@ -223,6 +236,10 @@ public:
         if (!keyboardAcquired_) return false;
         if (script_) {
             script_->Read(keys);
+            for (const ScriptEvent& e : script_->TakeTyping()) {
+                if (e.action == ScriptAction::TypeText) PostTypedTextEvent(e.text);
+                else PostEditKeyEvent(e.editKey, false);
+            }
             return true;
         }
         std::fill(std::begin(keys), std::end(keys), uint8_t(0));

@@ -1,6 +1,5 @@
-// The real game binary, headless at 1024x768: the loading screen during start-up and a
-// placeholder screen's frame (the network menu, reached through the title and the main menu),
-// read back from the presented image.
+// The real game binary, headless at 1024x768: the loading screen during start-up and the network
+// menu, reached through the title and the main menu, read back from the presented image.
 
 #include <gtest/gtest.h>
 
@@ -14,10 +13,9 @@
 namespace {
 
 constexpr int kLoadingPresent = 3;      // after the renderer's two cleared frames: no cell lit yet
-constexpr int kFramePresent = 500;      // a frame of the placeholder screen
+constexpr int kFramePresent = 500;      // a frame of the network menu
 
-// Past the splash and the press-start screen, then the main menu's third item: the network menu,
-// which is still a placeholder.
+// Past the splash and the press-start screen, then the main menu's third item: the network menu.
 constexpr const char* kToNetworkMenu =
     "60 down RETURN\n62 up RETURN\n"
     "230 down RETURN\n232 up RETURN\n"
@@ -25,7 +23,7 @@ constexpr const char* kToNetworkMenu =
     "370 down RETURN\n372 up RETURN\n"
     "520 down ESCAPE\n";
 
-TEST(Screenshot, LoadingScreenAndPlaceholderFrameShowEachItemWhereItBelongs) {
+TEST(Screenshot, LoadingScreenAndTheNetworkMenuShowWhereTheyBelong) {
     ScopedTempDir dir;
     ASSERT_TRUE(WriteSaveFor1024());
     setenv("ZBVN_SCREENSHOT_DIR", dir.path().c_str(), 1);
@@ -33,7 +31,7 @@ TEST(Screenshot, LoadingScreenAndPlaceholderFrameShowEachItemWhereItBelongs) {
     // One step a frame whatever the machine's load, so that the script's frames meet the screens
     // they were written for (a slow frame would otherwise run up to eleven steps).
     setenv("ZBVN_UNTHROTTLED", "1", 1);
-    const GameRun run = RunGame(dir.path(), kToNetworkMenu);
+    const GameRun run = RunGame(dir.path(), kToNetworkMenu, std::chrono::seconds(180));
     unsetenv("ZBVN_SCREENSHOT_DIR");
     unsetenv("ZBVN_SCREENSHOT_AT");
     unsetenv("ZBVN_UNTHROTTLED");
@@ -55,28 +53,16 @@ TEST(Screenshot, LoadingScreenAndPlaceholderFrameShowEachItemWhereItBelongs) {
     EXPECT_FALSE(Near(loading.At(320 - 16 + 2, 528 + 8), outline)) << "no cell before the row";
     EXPECT_FALSE(Near(loading.At(320 + 16 * 24 + 2, 528 + 8), outline)) << "no 25th cell";
 
-    // The frame: black clear, sprites, the digit mesh, the font string and the Japanese line.
+    // The network menu: the wheel menus' blue backdrop and ring around (251, 384), its first item
+    // (LOBBY) lit at layout x 430 and nothing lit where the main menu's items stand.
     const Screenshot frame(dir.path() / ("present_" + std::to_string(kFramePresent) + ".png"));
     ASSERT_TRUE(frame.Valid());
-    EXPECT_TRUE(Black(frame.At(900, 700)));
-    const Rgb green{0x20, 0xC0, 0x20}, blue{0x20, 0x40, 0xE0};
-    EXPECT_TRUE(Near(frame.At(48, 48), green)) << "the plain sprite at (16, 16), 64 pixels";
-    EXPECT_TRUE(Black(frame.At(90, 48)));
-    // The centred sprite: layout (288, 16) placed at (480, 102.4).
-    EXPECT_TRUE(Near(frame.At(512, 134), blue)) << "the centred sprite";
-    EXPECT_TRUE(Black(frame.At(470, 134)) && Black(frame.At(512, 95)));
-    // The digit "8" 20 units ahead: x 2..3.6, y -1.3..1.3 in camera space, 46.35 pixels a unit.
-    auto orange = [](Rgb c) { return c.r > 180 && c.g > 100 && c.g < 230 && c.b < 120; };
-    EXPECT_GT(frame.Count(600, 320, 685, 450, orange), 20) << "the digit mesh's glowing segments";
-    EXPECT_EQ(frame.Count(520, 320, 595, 450, orange), 0);
-    // "PLACEHOLDER" in the large font from layout (40, 400): pixels from (232, 486.4).
-    auto white = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; };
-    EXPECT_GT(frame.Count(232, 486, 232 + 11 * 32, 486 + 32, white), 400) << "the font-group string";
-    EXPECT_EQ(frame.Count(100, 486, 228, 518, white), 0);
-    // The Japanese line from layout (40, 440): (232, 526), 16 pixels high, in yellow.
-    auto yellow = [](Rgb c) { return c.r > 180 && c.g > 180 && c.b < 90; };
-    EXPECT_GT(frame.Count(232, 526, 232 + 8 * 16, 526 + 16, yellow), 60) << "the Japanese text line";
-    EXPECT_EQ(frame.Count(232, 545, 400, 580, yellow), 0);
+    auto white = [](Rgb c) { return c.r > 220 && c.g > 220 && c.b > 220; };
+    const Rgb backdrop = frame.At(900, 600), ring = frame.At(251 + 192, 384);
+    EXPECT_GT(backdrop.b, backdrop.r + 40) << backdrop;
+    EXPECT_TRUE(ring.r > 150 && ring.b > 180) << ring;
+    EXPECT_TRUE(white(frame.At(690, 405))) << frame.At(690, 405);
+    EXPECT_FALSE(white(frame.At(607, 405))) << frame.At(607, 405);
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ TEST(ParseInputScript, ReadsEventsInFrameOrderSkippingCommentsAndBlanks) {
 TEST(ParseInputScript, RefusesABadLineAndNamesIt) {
     for (const char* bad : {"1 down", "1 down A B", "x down A", "-1 down A", "4294967296 down A",
                             "1 press A", "1 down NOPE", "1 down 256", "down 1 A", "1 down BUTTON128",
-                            "1 down BUTTON", "1 down BUTTON-1", "1 down BUTTONS"}) {
+                            "1 down BUTTON", "1 down BUTTON-1", "1 down BUTTONS", "1 text", "x text hi",
+                            "1 edit", "1 edit RETURN", "1 edit ENTER TAB"}) {
         std::size_t badLine = 0;
         std::string script = std::string("0 down A\n# fine so far\n") + bad + "\n5 up A\n";
         EXPECT_FALSE(ParseInputScript(script, &badLine).has_value()) << '"' << bad << '"';
@@ -95,6 +96,46 @@ TEST(ScriptedKeyboard, EventsOfFrameNApplyBeforeTheNthRead) {
         EXPECT_EQ(keys[0xFF], kFrames[frame].last ? 0x80 : 0) << "key 0xFF on read " << frame;
         EXPECT_EQ(keys[0x01], 0) << "Escape on read " << frame;
     }
+}
+
+// Typing waits for its frame's read and comes out once, in script order, keys unchanged.
+TEST(ScriptedKeyboard, TypingComesOutAtItsFramesRead) {
+    platform::ScriptedKeyboard keyboard(*ParseInputScript("1 text hello  racers \n1 edit enter\n0 down Z\n2 edit Tab\n"));
+    uint8_t keys[256];
+    keyboard.Read(keys);
+    EXPECT_TRUE(keyboard.TakeTyping().empty());
+    EXPECT_EQ(keys[0x2C], 0x80);
+    keyboard.Read(keys);
+    const std::vector<ScriptEvent> typed = keyboard.TakeTyping();
+    ASSERT_EQ(typed.size(), 2u);
+    EXPECT_EQ(typed[0].action, platform::ScriptAction::TypeText);
+    EXPECT_EQ(typed[0].text, "hello  racers");
+    EXPECT_EQ(typed[1].action, platform::ScriptAction::PressEditKey);
+    EXPECT_EQ(typed[1].editKey, platform::EditKey::Enter);
+    EXPECT_TRUE(keyboard.TakeTyping().empty());
+    keyboard.Read(keys);
+    const std::vector<ScriptEvent> tab = keyboard.TakeTyping();
+    ASSERT_EQ(tab.size(), 1u);
+    EXPECT_EQ(tab[0].editKey, platform::EditKey::Tab);
+    EXPECT_EQ(keys[0x2C], 0x80) << "typing leaves the keys as they were";
+}
+
+// A wait holds the script where it is until its file exists: keys kept, frames not counted.
+TEST(ScriptedKeyboard, WaitHoldsTheFrameUntilTheFileExists) {
+    ScopedTempDir dir;
+    const std::string mark = (dir.path() / "mark").string();
+    platform::ScriptedKeyboard keyboard(*ParseInputScript("0 down Z\n1 wait " + mark + "\n1 up Z\n2 down X\n"));
+    uint8_t keys[256];
+    for (int read = 0; read < 4; ++read) {
+        keyboard.Read(keys);
+        EXPECT_EQ(keys[0x2C], 0x80) << "Z still down on read " << read;
+    }
+    std::ofstream(mark) << "go";
+    keyboard.Read(keys);  // the script's frame 1
+    EXPECT_EQ(keys[0x2C], 0);
+    EXPECT_EQ(keys[0x2D], 0);
+    keyboard.Read(keys);  // frame 2
+    EXPECT_EQ(keys[0x2D], 0x80);
 }
 
 // Controller buttons ride on the keyboard's frames; a script without one plays no controller.

@@ -1,0 +1,272 @@
+// Two real game binaries, headless, playing each other on 127.0.0.1: once through a lobby server
+// (in this process) where they chat, one creates a race and the other enters it, and once through
+// a direct host and connect without a lobby, the guest typing the host's address. In both, the two
+// meet in the entry room, the guest declares itself ready, the host starts, the computer drives
+// both cars over one lap and each game shows the network results before it ends. What each game
+// showed is read from its trace (ZBVN_TRACE).
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/game_options.h"
+#include "net/lobby_server.h"
+#include "tests/support/run_game.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A UDP port on 127.0.0.1 that the system reports free.
+int FreeUdpPort() {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    close(fd);
+    return port;
+}
+
+// Key taps: a key down on a frame and up two frames later.
+std::string Tap(int frame, const char* key) {
+    return std::to_string(frame) + " down " + key + "\n" + std::to_string(frame + 2) + " up " + key + "\n";
+}
+// Space every 5 frames from first on: the next page of the race's result screens.
+std::string SpaceTaps(int first) {
+    std::string script;
+    for (int frame = first; frame < first + 2000; frame += 5) script += Tap(frame, "SPACE");
+    return script;
+}
+
+// One player's game: its directory, save file, "network.conf" and trace.
+struct Player {
+    std::filesystem::path dir;
+    std::string script;
+    GameRun run;
+
+    Player(const std::filesystem::path& root, const char* name, int lobbyPort, int racePort,
+           const std::string& hostAddress = "192.168.0.2")
+        : dir(root / name) {
+        std::filesystem::create_directory(dir);
+        std::ofstream(dir / "network.conf") << "LobbyHost=127.0.0.1\nLobbyPort=" << lobbyPort
+                                            << "\nRacePort=" << racePort << "\n";
+        const auto previous = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        WriteSave([&](CGameOptions& options) {
+            options.SetPlayerName(name);
+            options.SetHostAddress(hostAddress);
+        });
+        std::filesystem::current_path(previous);
+    }
+
+    std::vector<std::string> Trace() const {
+        std::vector<std::string> lines;
+        std::ifstream in(dir / "trace.txt");
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+};
+
+// A file that the harness creates once a game's trace holds a line; the other game's script
+// waits for it ("<frame> wait <file>"), so the two keep step however fast each runs.
+struct Mark {
+    const Player* player;
+    std::string line;
+    std::string name;
+};
+
+bool TraceHas(const Player& p, const std::string& line) {
+    for (const std::string& l : p.Trace())
+        if (l == line) return true;
+    return false;
+}
+
+std::string Wait(int frame, const std::filesystem::path& root, const std::string& mark) {
+    return std::to_string(frame) + " wait " + (root / mark).string() + "\n";
+}
+
+// Runs both games until each ends by itself (or the deadline), creating the marks under root as
+// the traces reach them. The menus run six steps a frame, the race forty.
+void RunBoth(const std::filesystem::path& root, Player& host, Player& guest, int startScene,
+             const std::vector<Mark>& marks) {
+    std::atomic<int> running{2};
+    auto run = [startScene, &running](Player& p) {
+        p.run = RunGame(p.dir, p.script, 90s,
+                        {{"ZBVN_START_SCENE", std::to_string(startScene)},
+                         {"ZBVN_TRACE", (p.dir / "trace.txt").string()},
+                         {"ZBVN_LAPS", "1"},
+                         {"ZBVN_AUTOPILOT", "1"},
+                         {"ZBVN_UNTHROTTLED", "6"},
+                         {"ZBVN_RACE_UNTHROTTLED", "40"},
+                         {"ZBVN_END_AFTER_RACE", "1"}});
+        --running;
+    };
+    std::thread hostThread(run, std::ref(host)), guestThread(run, std::ref(guest));
+    std::vector<bool> made(marks.size(), false);
+    while (running > 0) {
+        for (size_t i = 0; i < marks.size(); ++i)
+            if (!made[i] && TraceHas(*marks[i].player, marks[i].line)) {
+                std::ofstream(root / marks[i].name) << marks[i].line << "\n";
+                made[i] = true;
+            }
+        std::this_thread::sleep_for(5ms);
+    }
+    hostThread.join();
+    guestThread.join();
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+// Whether want appears in lines in this order (other lines between them).
+bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& want) {
+    size_t next = 0;
+    for (const std::string& line : lines)
+        if (next < want.size() && line == want[next]) ++next;
+    return next == want.size();
+}
+
+// Both games ended by themselves after the network results of a race they ran together.
+void ExpectRacedEachOther(const Player& host, const Player& guest) {
+    for (const Player* p : {&host, &guest}) {
+        const std::vector<std::string> trace = p->Trace();
+        EXPECT_TRUE(p->run.finished) << p->dir.filename() << " did not end by itself\n" << Joined(trace) << p->run.errors;
+        EXPECT_EQ(p->run.exitCode, 0) << p->run.errors;
+        EXPECT_TRUE(InOrder(trace, {"scene 34", "room HOST|GUEST", "scene 18", "race phase 2", "race phase 10",
+                                    "results 0:0 1:1", "scene 1"}) ||
+                    InOrder(trace, {"scene 34", "room HOST|GUEST", "scene 18", "race phase 2", "race phase 10",
+                                    "results 0:1 1:0", "scene 1"}))
+            << p->dir.filename() << ": the room with both players, the race, and results of both\n"
+            << Joined(trace);
+    }
+}
+
+TEST(NetworkEndToEnd, TwoGamesMeetInTheLobbyChatCreateAndEnterARaceAndRaceEachOther) {
+    ScopedTempDir root;
+    std::mutex logLock;
+    std::vector<std::string> lobbyLog;
+    CLobbyServer server({}, [&](const std::string& line) {
+        std::lock_guard lock(logLock);
+        lobbyLog.push_back(line);
+    });
+    ASSERT_TRUE(server.Listen("127.0.0.1", 0));
+    std::jthread serving([&](std::stop_token stop) { server.Run(stop); });
+    const int racePort = FreeUdpPort();
+    ASSERT_GT(racePort, 0);
+    Player host(root.path(), "HOST", server.Port(), racePort);
+    Player guest(root.path(), "GUEST", server.Port(), racePort);
+
+    const std::filesystem::path& r = root.path();
+    const std::vector<Mark> marks = {
+        {&host, "chat GUEST: hello racers", "chatted"},  // the host saw the guest's line
+        {&host, "scene 31", "created"},                   // the host's race is listed
+        {&guest, "room HOST|GUEST", "guest-in-room"},     // the guest knows its own row
+        {&host, "room HOST|GUEST*", "ready"},             // the host saw the guest ready
+        {&host, "race phase 10", "host-results"},         // the host shows its results
+        {&guest, "scene 1", "guest-done"},                // the guest saw its results and left
+    };
+    // From the main menu: NETWORK, then LOBBY.
+    const std::string toLobby = Tap(16, "DOWN") + Tap(19, "DOWN") + Tap(22, "RETURN") + Tap(48, "RETURN");
+    // The host: CREATE (two rows above CHAT, where the cursor starts) once the chat has come; in
+    // the entry room the start row, START once the guest is ready, and the results once the guest
+    // has seen its own (the host leaving first would end the session under the guest).
+    host.script = toLobby + Wait(60, r, "chatted") + Tap(62, "UP") + Tap(65, "UP") + Tap(68, "RETURN") +
+                  Wait(80, r, "ready") + Tap(82, "DOWN") + Tap(86, "SPACE") + Wait(100, r, "guest-done") +
+                  SpaceTaps(102);
+    // The guest: CHAT, a line and an empty line that ends the chat; ENTRY and the first race once
+    // it is listed; in the entry room the ready row, ready, and back to its own row; its results
+    // once the host shows its own (leaving earlier would take it off the host's table).
+    guest.script = toLobby + Tap(60, "RETURN") + "66 text hello racers\n69 edit ENTER\n72 edit ENTER\n" +
+                   Wait(80, r, "created") + Tap(90, "UP") + Tap(93, "RETURN") + Tap(98, "DOWN") + Tap(102, "RETURN") +
+                   Wait(110, r, "guest-in-room") + Tap(112, "DOWN") + Tap(115, "RETURN") + Tap(118, "UP") +
+                   Wait(130, r, "host-results") + SpaceTaps(132);
+    const auto started = std::chrono::steady_clock::now();
+    RunBoth(r, host, guest, 3, marks);
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    serving.request_stop();
+    serving.join();
+    RecordProperty("seconds", std::to_string(seconds));
+
+    const std::vector<std::string> hostTrace = host.Trace(), guestTrace = guest.Trace();
+    // The chat line reached both players' lobby screens.
+    for (const auto* trace : {&hostTrace, &guestTrace})
+        EXPECT_TRUE(InOrder(*trace, {"scene 35", "chat GUEST: hello racers"})) << Joined(*trace);
+    EXPECT_TRUE(InOrder(hostTrace, {"scene 35", "scene 31", "scene 34"})) << Joined(hostTrace);
+    EXPECT_TRUE(InOrder(guestTrace, {"scene 35", "scene 32", "scene 34"})) << Joined(guestTrace);
+    {
+        std::lock_guard lock(logLock);
+        EXPECT_TRUE(InOrder(lobbyLog, {"player 2 created race 1", "player 1 entered race 1"}) ||
+                    InOrder(lobbyLog, {"player 1 created race 1", "player 2 entered race 1"}))
+            << Joined(lobbyLog);
+    }
+    ExpectRacedEachOther(host, guest);
+}
+
+TEST(NetworkEndToEnd, TwoGamesHostAndConnectDirectlyAndRaceEachOther) {
+    ScopedTempDir root;
+    const int racePort = FreeUdpPort();
+    ASSERT_GT(racePort, 0);
+    // No lobby listens on the lobby port: neither game goes near it.
+    Player host(root.path(), "HOST", 1, racePort);
+    // A stored address with a negative octet: shown as 127.0.0.0, and one turn of the last digit
+    // makes it the host's.
+    Player guest(root.path(), "GUEST", 1, racePort, "127.0.0.-1");
+
+    const std::filesystem::path& r = root.path();
+    const std::vector<Mark> marks = {
+        {&host, "room HOST", "hosting"},               // the host's session is open
+        {&guest, "room HOST|GUEST", "guest-in-room"},  // the guest knows its own row
+        {&host, "room HOST|GUEST*", "ready"},          // the host saw the guest ready
+        {&host, "race phase 10", "host-results"},      // the host shows its results
+        {&guest, "scene 1", "guest-done"},             // the guest saw its results and left
+    };
+    // From the network menu: HOST RACE; in the entry room the start row, START once the guest is
+    // ready, and the results once the guest has seen its own.
+    host.script = Tap(14, "DOWN") + Tap(18, "RETURN") + Wait(30, r, "ready") + Tap(32, "DOWN") + Tap(36, "SPACE") +
+                  Wait(50, r, "guest-done") + SpaceTaps(52);
+    // CONNECT; on the address: left to the last digit, up to 1, right to JOIN RACE and confirm
+    // once the host is there; in the entry room the ready row, ready, and back to its own row; its
+    // results once the host shows its own.
+    guest.script = Tap(14, "DOWN") + Tap(17, "DOWN") + Tap(20, "RETURN") + Tap(36, "LEFT") + Tap(40, "UP") +
+                   Tap(44, "RIGHT") + Wait(46, r, "hosting") + Tap(48, "RETURN") + Wait(60, r, "guest-in-room") +
+                   Tap(62, "DOWN") + Tap(65, "RETURN") + Tap(68, "UP") + Wait(80, r, "host-results") + SpaceTaps(82);
+    const auto started = std::chrono::steady_clock::now();
+    RunBoth(r, host, guest, 28, marks);
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    RecordProperty("seconds", std::to_string(seconds));
+
+    const std::vector<std::string> hostTrace = host.Trace(), guestTrace = guest.Trace();
+    EXPECT_TRUE(InOrder(hostTrace, {"scene 28", "scene 31", "scene 34"})) << Joined(hostTrace);
+    EXPECT_TRUE(InOrder(guestTrace, {"scene 28", "scene 30", "scene 32", "scene 34"})) << Joined(guestTrace);
+    ExpectRacedEachOther(host, guest);
+    // The address typed was stored: the guest's save holds it.
+    std::filesystem::current_path(guest.dir);
+    CGameOptions saved = ReadSave().options;
+    std::filesystem::current_path(root.path());
+    EXPECT_STREQ(saved.GetHostAddress(), "127.0.0.1");
+}
+
+}  // namespace
