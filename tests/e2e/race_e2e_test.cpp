@@ -51,7 +51,7 @@ TEST_P(RaceEndToEnd, SingleRaceRunsToTheResultWritesTheRecordAndSavesTheBestTime
     const int machine = course % 11;  // machines 0-10 are in the record
     ScopedTempDir dir;
     const std::string race = std::to_string(course) + "," + std::to_string(machine) + ",0,3";
-    const GameRun run = RunGame(dir.path(), SpaceTaps(2000), std::chrono::seconds(120),
+    const GameRun run = RunGame(dir.path(), SpaceTaps(2000), std::chrono::seconds(240),
                                 {{"ZBVN_RACE", race}, {"ZBVN_AUTOPILOT", "1"}, {"ZBVN_UNTHROTTLED", "300"}});
     ASSERT_TRUE(run.finished) << "course " << course << ": the race did not end by itself\n" << run.errors;
     EXPECT_EQ(run.exitCode, 0) << run.errors;

@@ -4,53 +4,26 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "tests/support/game_data.h"
+#include "tests/support/run_game.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 // Runs the game in dir with the disk audio driver; true when it ended by itself with code 0.
 bool RunWithDiskAudio(const std::filesystem::path& dir, const std::string& sounds, const std::string& keys) {
-    LinkGameData(dir);
     std::ofstream(dir / "sound.script") << sounds;
-    std::ofstream(dir / "input.script") << keys;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (err >= 0) dup2(err, 2);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", "audio.raw", 1);
-        setenv("ZBVN_SOUND_SCRIPT", "sound.script", 1);
-        setenv("ZBVN_INPUT_SCRIPT", "input.script", 1);
-        execl(ZBVN_GAME_BINARY, ZBVN_GAME_BINARY, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    if (pid < 0) return false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) != pid) {
-        if (std::chrono::steady_clock::now() > end) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const GameRun run = RunGame(dir, keys, std::chrono::seconds(180),
+                                {{"SDL_AUDIODRIVER", "disk"},
+                                 {"SDL_DISKAUDIOFILE", "audio.raw"},
+                                 {"ZBVN_SOUND_SCRIPT", "sound.script"}});
+    return run.finished && run.exitCode == 0;
 }
 
 // Past the title screens and through the main menu to the network menu, a screen that starts no

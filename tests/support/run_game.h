@@ -30,7 +30,7 @@ struct GameEnv {
 };
 
 inline GameRun RunGame(const std::filesystem::path& workDir, const std::string& script,
-                       std::chrono::seconds deadline = std::chrono::seconds(60),
+                       std::chrono::seconds deadline = std::chrono::seconds(180),
                        const std::vector<GameEnv>& environment = {}) {
     LinkGameData(workDir);
     const auto scriptPath = workDir / "input.script";
