@@ -1,6 +1,9 @@
 // Any bytes as a save file image: deciphered and checked as the loader does; records that pass
 // the check (and, to reach the copy-back, every record resealed with its CRC) are applied to the
-// live data, which must stay in range.
+// live data, which must stay in range. The file is 21,896 bytes and every one of them matters (the
+// weekly tables end at the last): run with -max_len=21896 (tools/fuzz.sh does) and the full-size
+// seeds of fuzz/corpus/save_record_fuzz, an enciphered file and a plain record. A shorter input
+// is padded with zeros.
 #include <algorithm>
 #include <array>
 #include <cstddef>

@@ -61,6 +61,8 @@ using TextureNameMap = std::map<std::string, SharedTexture, std::less<>>;
 // already there is replaced). False, with the slot as it was, when the id has no row, the file
 // cannot be read, an entry lies outside the file or any image fails to decode.
 bool LoadTextureArchive(int groupId);
+// The same from the row's data file already read and descrambled.
+bool LoadTextureArchiveImage(const ArchiveTableRow& row, std::span<const uint8_t> image);
 // Deletes a loaded group; textures still used by model parts live on with them.
 void ReleaseTextureGroup(int groupId);
 // Deletes every group (renderer shutdown, before the device goes).
