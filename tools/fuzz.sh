@@ -40,8 +40,11 @@ run() {
   local args=(-max_total_time="$seconds" -timeout=60 -rss_limit_mb=2560 -close_fd_mask=3 -print_final_stats=1
               -artifact_prefix="$build/findings/$t/")
   [ "$len" != 0 ] && args+=(-max_len="$len")
+  # Each in a directory of its own: whatever a reader writes beside it stays there.
+  mkdir -p "$build/work/$t"
   local code=0
-  "$build/$t" "${args[@]}" "$build/corpus/$t" "$root/fuzz/corpus/$t" >"$build/fuzz-logs/$t.log" 2>&1 || code=$?
+  (cd "$build/work/$t" && "$build/$t" "${args[@]}" "$build/corpus/$t" "$root/fuzz/corpus/$t") \
+    >"$build/fuzz-logs/$t.log" 2>&1 || code=$?
   echo "$code" >"$build/fuzz-logs/$t.status"
 }
 
