@@ -1,5 +1,9 @@
 #include "platform/image_decode.h"
 
+// The decoder is compiled here, private to this file, rather than taken from the shared library:
+// the fuzz build then instruments and checks it like the rest of the game.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
 #include <climits>
