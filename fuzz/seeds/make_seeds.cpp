@@ -194,6 +194,7 @@ void TextSeeds() {
 
 void DataSeeds(const fs::path& dataDir) {
     const std::vector<FuzzDataRow> rows = FuzzDataRows();
+    if (rows.size() > 256) std::abort();  // the target's first byte picks the row
     // The smallest few of each kind keep the corpus small.
     std::vector<std::pair<size_t, size_t>> bySize;  // file size, row index
     for (size_t i = 0; i < rows.size(); ++i) bySize.push_back({fs::file_size(dataDir / fs::path(rows[i].Path()).filename()), i});
