@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: once in a normal build, and the
-# unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer; then every fuzz target
+# runs for a short while (tools/fuzz.sh; FUZZ_SECONDS per target, 15 by default).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
@@ -16,3 +17,6 @@ cmake --build build-asan -j "$jobs" --target game_tests game
 # driver's worker threads wind down; a real leak or fault fails every attempt, so a failed test
 # gets two more tries here (the normal build above runs each test once).
 (cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 900 --repeat until-pass:3)
+
+# Every fuzz target from its seeds, a short smoke run each, several at once.
+tools/fuzz.sh "${FUZZ_SECONDS:-15}"

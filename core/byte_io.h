@@ -54,6 +54,14 @@ public:
     void Skip(size_t n) {
         if (Has(n)) pos_ += n;
     }
+    // The next n bytes at once, for a run of records checked once; empty (and failed) when fewer
+    // remain.
+    std::span<const uint8_t> Take(size_t n) {
+        if (!Has(n)) return {};
+        const std::span<const uint8_t> taken = bytes_.subspan(pos_, n);
+        pos_ += n;
+        return taken;
+    }
 
 private:
     bool Has(size_t n) {

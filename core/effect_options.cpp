@@ -124,7 +124,10 @@ bool CEffectOptionEx::Load() {
         SetDefaults();
         return false;
     }
+    return Read(in);
+}
 
+bool CEffectOptionEx::Read(std::istream& in) {
     for (int32_t& v : value) v = -1;
     bool inSection = false;
     bool complete = false;

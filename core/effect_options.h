@@ -3,6 +3,7 @@
 // highest quality preset.
 
 #include <cstdint>
+#include <iosfwd>
 
 class CEffectOptionEx {
 public:
@@ -12,6 +13,7 @@ public:
 
     void SetDefaults();
     bool Load();          // true when "effectOptionEx.ini" was complete and valid
+    bool Read(std::istream& in);  // the same from the file's bytes in in
     void Save() const;    // writes the file; silently nothing when it cannot be opened
     void LoadOrCreate();  // Load, rewrite a bad file, then defaults in memory unless ENABLE is 1
 };

@@ -46,6 +46,10 @@ void SetPort(int32_t& port, std::string_view key, std::string_view value) {
 bool CConfigFile::Load(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
+    return Read(in);
+}
+
+bool CConfigFile::Read(std::istream& in) {
     std::string line;
     while (std::getline(in, line)) {
         // "=", blank and tab are never the second byte of a double-byte character, so a byte

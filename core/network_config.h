@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,8 @@ public:
 
     // True when the file was opened and read to its end; false when it cannot be opened.
     bool Load(const std::filesystem::path& path);
+    // The same from the file's bytes in in; true when read to its end.
+    bool Read(std::istream& in);
 };
 
 class CNetworkConfig : public CConfigFile {

@@ -14,6 +14,7 @@ struct LogFile {
     std::mutex lock;
     std::unique_ptr<std::FILE, decltype(&std::fclose)> file{nullptr, &std::fclose};
     bool opened = false;  // tried to open this run (a failure is not retried)
+    std::string path = "network.log";
 };
 
 LogFile& Log() {
@@ -45,16 +46,17 @@ void LogNetwork(const char* format, ...) {
     std::lock_guard guard(log.lock);
     if (!log.opened) {
         log.opened = true;
-        log.file.reset(std::fopen("network.log", "wb"));
+        log.file.reset(std::fopen(log.path.c_str(), "wb"));
     }
     if (!log.file) return;
     std::fwrite(line.data(), 1, line.size(), log.file.get());
     std::fflush(log.file.get());
 }
 
-void ReopenNetworkLog() {
+void ReopenNetworkLog(const char* path) {
     LogFile& log = Log();
     std::lock_guard guard(log.lock);
     log.file.reset();
     log.opened = false;
+    log.path = path;
 }

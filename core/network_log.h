@@ -8,6 +8,7 @@
 // drops the line.
 [[gnu::format(printf, 1, 2)]] void LogNetwork(const char* format, ...);
 
-// Closes the log; the next line opens "network.log" afresh in the then working directory. For
-// tests that read the log of their own run.
-void ReopenNetworkLog();
+// Closes the log; the next line opens path (by default "network.log" in the then working
+// directory) afresh. For tests that read the log of their own run, and fuzzing, which sends it
+// to "/dev/null".
+void ReopenNetworkLog(const char* path = "network.log");

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "core/network_log.h"
 #include "net/lobby_crypt.h"
 #include "net/lobby_message.h"
 #include "net/lobby_server.h"
@@ -64,6 +65,10 @@ void CheckSession(const CLobbySession& session) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    [[maybe_unused]] static const bool quiet = [] {
+        ReopenNetworkLog("/dev/null");  // what the session logs, a line a message
+        return true;
+    }();
     const std::span<const uint8_t> input(data, size);
     CLobbySession session;
     FeedStream(input, session);

@@ -1,6 +1,9 @@
 // Any bytes as a save file image: deciphered and checked as the loader does; records that pass
-// the check (and, to reach the copy-back, every record resealed with its CRC) are applied to the
-// live data, which must stay in range.
+// the check (and, to reach the copy-back with any contents, the input itself as a plain record)
+// are applied to the live data, which must stay in range. The file is 21,896 bytes and every one
+// of them matters (the weekly tables end at the last): run with -max_len=21896 (tools/fuzz.sh
+// does) and the full-size seeds of fuzz/corpus/save_record_fuzz, an enciphered file and a plain
+// record. A shorter input is padded with zeros.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -20,10 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto record = std::make_unique<CSaveRecord>();
     record->Decipher(image);
     if (!record->IsValid()) {
-        // Reach the copy-back with arbitrary contents too: the plain bytes as the record.
+        // Reach the copy-back with arbitrary contents too: the plain bytes as the record. The
+        // copy-back trusts the loader's check of CRC and version, so there is nothing to reseal.
         std::copy_n(data, std::min(size, CSaveRecord::kSize), record->bytes.begin());
-        record->SetWord(CSaveRecord::kVersionAt, CSaveRecord::kVersion);
-        record->Seal();
     }
     record->Apply();
 

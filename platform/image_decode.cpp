@@ -1,5 +1,12 @@
 #include "platform/image_decode.h"
 
+// The decoder is compiled here, private to this file, rather than taken from the shared library:
+// the fuzz build then instruments and checks it like the rest of the game. Only its PNG reader:
+// every picture of the game is a PNG, and the other readers take a short file for a huge picture
+// (a 309-byte TGA file decodes to 4112 x 4112 pixels of nothing, 68 MB, in seconds).
+#define STBI_ONLY_PNG
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
 #include <climits>

@@ -1,6 +1,5 @@
 #pragma once
-// Decoding of image files held in memory (PNG, and the other formats stb_image reads) into
-// RGBA bytes that a texture is made from.
+// Decoding of PNG files held in memory into RGBA bytes that a texture is made from.
 
 #include <cstdint>
 #include <optional>
@@ -17,7 +16,7 @@ struct DecodedImage {
 // Images wider or taller than this are refused.
 constexpr int kMaxImageSide = 8192;
 
-// Nothing when the bytes are not a whole image of a known format.
+// Nothing when the bytes are not a whole PNG image.
 std::optional<DecodedImage> DecodeImage(std::span<const uint8_t> bytes);
 
 }  // namespace platform

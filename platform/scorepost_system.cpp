@@ -23,11 +23,22 @@ struct GFreeDeleter {
     void operator()(gchar* text) const { g_free(text); }
 };
 
-KeyFilePtr LoadKeyFile(const std::filesystem::path& path) {
+KeyFilePtr ParseKeyFile(std::string_view text) {
     KeyFilePtr file(g_key_file_new());
-    // A missing or broken file reads as an empty profile.
-    g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
+    // A broken file reads as an empty profile.
+    if (!g_key_file_load_from_data(file.get(), text.data(), text.size(), G_KEY_FILE_KEEP_COMMENTS, nullptr)) {
+        file.reset(g_key_file_new());
+    }
     return file;
+}
+
+// The file's bytes; empty when it is missing or cannot be read.
+std::string ReadKeyFileText(const std::filesystem::path& path) {
+    gchar* raw = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(path.c_str(), &raw, &length, nullptr)) return {};
+    const std::unique_ptr<gchar, GFreeDeleter> contents(raw);
+    return std::string(contents.get(), length);
 }
 
 }  // namespace
@@ -38,23 +49,35 @@ std::filesystem::path KeyFileProfile::UserPath(std::string_view company, std::st
 }
 
 std::string KeyFileProfile::GetString(std::string_view section, std::string_view key) {
-    KeyFilePtr file = LoadKeyFile(path_);
-    std::unique_ptr<gchar, GFreeDeleter> value(g_key_file_get_string(
-        file.get(), std::string(section).c_str(), std::string(key).c_str(), nullptr));
-    return value ? std::string(value.get()) : std::string();
+    return KeyFileString(ReadKeyFileText(path_), section, key);
 }
 
 bool KeyFileProfile::SetString(std::string_view section, std::string_view key, std::string_view value) {
     std::error_code ec;
     std::filesystem::create_directories(path_.parent_path(), ec);
     if (ec) return false;
-    KeyFilePtr file = LoadKeyFile(path_);
-    g_key_file_set_string(file.get(), std::string(section).c_str(), std::string(key).c_str(),
-                          std::string(value).c_str());
+    const std::string text = KeyFileWithString(ReadKeyFileText(path_), section, key, value);
     GError* raw = nullptr;
-    const gboolean saved = g_key_file_save_to_file(file.get(), path_.c_str(), &raw);
+    const gboolean saved = g_file_set_contents(path_.c_str(), text.data(), gssize(text.size()), &raw);
     std::unique_ptr<GError, ErrorDeleter> error(raw);
     return saved != FALSE;
+}
+
+std::string KeyFileString(std::string_view text, std::string_view section, std::string_view key) {
+    const KeyFilePtr file = ParseKeyFile(text);
+    std::unique_ptr<gchar, GFreeDeleter> value(g_key_file_get_string(
+        file.get(), std::string(section).c_str(), std::string(key).c_str(), nullptr));
+    return value ? std::string(value.get()) : std::string();
+}
+
+std::string KeyFileWithString(std::string_view text, std::string_view section, std::string_view key,
+                              std::string_view value) {
+    const KeyFilePtr file = ParseKeyFile(text);
+    g_key_file_set_string(file.get(), std::string(section).c_str(), std::string(key).c_str(),
+                          std::string(value).c_str());
+    gsize length = 0;
+    const std::unique_ptr<gchar, GFreeDeleter> data(g_key_file_to_data(file.get(), &length, nullptr));
+    return data ? std::string(data.get(), length) : std::string();
 }
 
 bool FillRandomBytes(std::span<uint8_t> bytes) {

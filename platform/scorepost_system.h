@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/scorepost_ui.h"
 
@@ -28,6 +29,12 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// A key file's text read for one value; "" when the text holds none or is not a key file.
+std::string KeyFileString(std::string_view text, std::string_view section, std::string_view key);
+// The key file's text with one value set (a text that is not a key file starts empty).
+std::string KeyFileWithString(std::string_view text, std::string_view section, std::string_view key,
+                              std::string_view value);
 
 // Fills the bytes from the kernel's random source; false when it cannot.
 bool FillRandomBytes(std::span<uint8_t> bytes);

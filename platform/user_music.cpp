@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <span>
 
 namespace platform {
 
@@ -30,12 +34,51 @@ struct SndfileCloser {
 
 constexpr sf_count_t kPieceFrames = 4096;
 
-// The file open for reading, or null when it cannot be opened or its format is out of bounds.
-std::unique_ptr<SNDFILE, SndfileCloser> OpenSound(const std::string& path, SF_INFO& info) {
+using SoundFilePtr = std::unique_ptr<SNDFILE, SndfileCloser>;
+
+// The opened file, or null when it could not be opened or its format is out of bounds.
+SoundFilePtr Checked(SNDFILE* opened, const SF_INFO& info) {
     constexpr int kMaxRate = 192'000;
-    std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
+    SoundFilePtr file(opened);
     if (!file || info.channels < 1 || info.samplerate < 1 || info.samplerate > kMaxRate) return nullptr;
     return file;
+}
+
+SoundFilePtr OpenSound(const std::string& path, SF_INFO& info) {
+    return Checked(sf_open(path.c_str(), SFM_READ, &info), info);
+}
+
+// A file held in memory, read through libsndfile's virtual I/O.
+struct MemoryFile {
+    std::span<const uint8_t> bytes;
+    sf_count_t position = 0;
+
+    static MemoryFile& Of(void* user) { return *static_cast<MemoryFile*>(user); }
+    static sf_count_t Length(void* user) { return sf_count_t(Of(user).bytes.size()); }
+    static sf_count_t Seek(sf_count_t offset, int whence, void* user) {
+        MemoryFile& m = Of(user);
+        const sf_count_t base = whence == SEEK_CUR ? m.position : whence == SEEK_END ? Length(user) : 0;
+        if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0) return -1;
+        m.position = base + offset;
+        return m.position;
+    }
+    static sf_count_t Read(void* out, sf_count_t count, void* user) {
+        MemoryFile& m = Of(user);
+        const sf_count_t size = Length(user);
+        if (count <= 0 || m.position >= size) return 0;
+        const sf_count_t n = std::min(count, size - m.position);
+        std::memcpy(out, m.bytes.data() + m.position, size_t(n));
+        m.position += n;
+        return n;
+    }
+    static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
+    static sf_count_t Tell(void* user) { return Of(user).position; }
+};
+
+SoundFilePtr OpenSound(MemoryFile& memory, SF_INFO& info) {
+    static SF_VIRTUAL_IO io = {&MemoryFile::Length, &MemoryFile::Seek, &MemoryFile::Read, &MemoryFile::Write,
+                               &MemoryFile::Tell};
+    return Checked(sf_open_virtual(&io, SFM_READ, &info, &memory), info);
 }
 
 // libsndfile reads an integer sample s of n bits as s / 2^(n-1), so 16-bit files come back exactly.
@@ -62,14 +105,12 @@ std::vector<std::string> FindUserMusicFiles(const std::string& dir, int slot) {
     return found;
 }
 
-std::optional<DecodedAudio> DecodeAudioFile(const std::string& path) {
+namespace {
+
+std::optional<DecodedAudio> Decode(SNDFILE* file, const SF_INFO& info) {
     // Decoded in pieces, keeping at most two channels, up to the time cap and a memory budget per
     // file: the header's counts are only a hint, bounded by the budget.
     constexpr size_t kMaxBytes = size_t(64) << 20;
-    SF_INFO info{};
-    const std::unique_ptr<SNDFILE, SndfileCloser> file = OpenSound(path, info);
-    if (!file) return std::nullopt;
-
     DecodedAudio audio;
     audio.rate = uint32_t(info.samplerate);
     audio.channels = uint16_t(std::min(info.channels, 2));
@@ -82,7 +123,7 @@ std::optional<DecodedAudio> DecodeAudioFile(const std::string& path) {
         size_t frames = 0;
         while (frames < maxFrames) {
             const sf_count_t want = sf_count_t(std::min<size_t>(size_t(kPieceFrames), maxFrames - frames));
-            const sf_count_t got = sf_readf_float(file.get(), piece.data(), want);
+            const sf_count_t got = sf_readf_float(file, piece.data(), want);
             if (got < 1) break;
             for (sf_count_t f = 0; f < got; ++f) {
                 for (size_t c = 0; c < audio.channels; ++c) {
@@ -103,12 +144,39 @@ std::optional<DecodedAudio> DecodeAudioFile(const std::string& path) {
     return audio;
 }
 
+bool CanDecode(SNDFILE* file, const SF_INFO& info) {
+    std::vector<float> piece(size_t(kPieceFrames) * size_t(info.channels));
+    return sf_readf_float(file, piece.data(), kPieceFrames) > 0;
+}
+
+}  // namespace
+
+std::optional<DecodedAudio> DecodeAudioFile(const std::string& path) {
+    SF_INFO info{};
+    const SoundFilePtr file = OpenSound(path, info);
+    if (!file) return std::nullopt;
+    return Decode(file.get(), info);
+}
+
 bool CanDecodeAudioFile(const std::string& path) {
     SF_INFO info{};
-    const std::unique_ptr<SNDFILE, SndfileCloser> file = OpenSound(path, info);
-    if (!file) return false;
-    std::vector<float> piece(size_t(kPieceFrames) * size_t(info.channels));
-    return sf_readf_float(file.get(), piece.data(), kPieceFrames) > 0;
+    const SoundFilePtr file = OpenSound(path, info);
+    return file && CanDecode(file.get(), info);
+}
+
+std::optional<DecodedAudio> DecodeAudioBytes(std::span<const uint8_t> bytes) {
+    MemoryFile memory{bytes};
+    SF_INFO info{};
+    const SoundFilePtr file = OpenSound(memory, info);
+    if (!file) return std::nullopt;
+    return Decode(file.get(), info);
+}
+
+bool CanDecodeAudioBytes(std::span<const uint8_t> bytes) {
+    MemoryFile memory{bytes};
+    SF_INFO info{};
+    const SoundFilePtr file = OpenSound(memory, info);
+    return file && CanDecode(file.get(), info);
 }
 
 }  // namespace platform

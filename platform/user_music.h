@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,9 @@ std::optional<DecodedAudio> DecodeAudioFile(const std::string& path);
 // Whether DecodeAudioFile would give something: the file opens and its first frames decode. Cheap:
 // only the start of the file is read.
 bool CanDecodeAudioFile(const std::string& path);
+
+// The same two for a file's bytes held in memory.
+std::optional<DecodedAudio> DecodeAudioBytes(std::span<const uint8_t> bytes);
+bool CanDecodeAudioBytes(std::span<const uint8_t> bytes);
 
 }  // namespace platform

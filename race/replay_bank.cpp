@@ -1,6 +1,8 @@
 #include "race/replay_bank.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -104,27 +106,27 @@ bool WriteTrack(const CReplayTrack& t, std::span<uint8_t> out) {
     return w.ok() && w.position() == kReplayTrackSize;
 }
 
-// Reads a track's frames from their bytes (every frame of the track). A frame of zero bytes at or
-// past `used` is not written: it reads zero already. `used` becomes one past the last frame that
-// is not all zero bytes.
+// Reads a track's frames from their bytes (every frame of the track), checked against the bytes
+// once and decoded without a check per field. A frame of zero bytes at or past `used` is not
+// written: it reads zero already. `used` becomes one past the last frame that is not all zero.
 void ReadTrackFrames(std::span<const uint8_t, kReplayFrames * kReplayFrameSize> bytes, CReplayTrack& t, int& used) {
     static constexpr uint8_t kZeroFrame[kReplayFrameSize] = {};
     int end = 0;
-    for (int i = 0; i < kReplayFrames; ++i) {
-        const std::span<const uint8_t> raw = bytes.subspan(size_t(i) * kReplayFrameSize, kReplayFrameSize);
-        const bool zero = std::memcmp(raw.data(), kZeroFrame, kReplayFrameSize) == 0;
+    const uint8_t* p = bytes.data();
+    const auto f32 = [&p](size_t at) { return std::bit_cast<float>(LoadLe32(p + at)); };
+    for (int i = 0; i < kReplayFrames; ++i, p += kReplayFrameSize) {
+        const bool zero = std::memcmp(p, kZeroFrame, kReplayFrameSize) == 0;
         if (!zero) end = i + 1;
         if (zero && i >= used) continue;
-        ByteReader r(raw);
         CReplayFrame& f = t.frames[size_t(i)];
-        r.Bytes(f.buttons);
-        f.steering = r.F32();
-        f.throttle = r.F32();
-        f.brake = r.F32();
-        f.x = r.F32();
-        f.y = r.F32();
-        f.z = r.F32();
-        f.yaw = r.F32();
+        std::memcpy(f.buttons, p, sizeof f.buttons);
+        f.steering = f32(4);
+        f.throttle = f32(8);
+        f.brake = f32(12);
+        f.x = f32(16);
+        f.y = f32(20);
+        f.z = f32(24);
+        f.yaw = f32(28);
     }
     used = end;
 }
@@ -357,17 +359,45 @@ bool CReplayBank::SaveReplay(int slot) {
     return true;
 }
 
+namespace {
+
+class FileReplaySource final : public CReplaySource {
+public:
+    explicit FileReplaySource(std::FILE* file) : file_(file) {}
+
+    bool Read(uint64_t offset, std::span<uint8_t> out) override {
+        if (offset > uint64_t(LONG_MAX) || std::fseek(file_, long(offset), SEEK_SET) != 0) return false;
+        return std::fread(out.data(), 1, out.size(), file_) == out.size();
+    }
+    uint64_t Size() override {
+        if (std::fseek(file_, 0, SEEK_END) != 0) return 0;
+        const long end = std::ftell(file_);
+        return end < 0 ? 0 : uint64_t(end);
+    }
+
+private:
+    std::FILE* file_;
+};
+
+uint64_t TrackOffset(int track) { return kReplayHeaderSize + uint64_t(track) * kReplayTrackSize; }
+
+}  // namespace
+
 bool CReplayBank::LoadReplay(int slot, bool headerOnly, ReplayTarget target) {
     const std::string name = FormatReplayFileName(slot);
     if (name.empty()) return false;
     FilePtr file(std::fopen(name.c_str(), "rb"));
     if (!file) return false;
+    FileReplaySource source(file.get());
+    return LoadReplay(source, headerOnly, target);
+}
 
+bool CReplayBank::LoadReplay(CReplaySource& source, bool headerOnly, ReplayTarget target) {
     CReplayBlock& scratch = *scratch_.block;
     std::array<uint8_t, kReplayTrackSize>& io = *io_;
     CReplayHeader& h = scratch.header;
     uint8_t header[kReplayHeaderSize];
-    if (std::fread(header, 1, sizeof header, file.get()) != sizeof header) return false;
+    if (!source.Read(0, header)) return false;
     if (!ReadHeader(header, h) || !HeaderAcceptable(h)) return false;
 
     // A header-only load lists a file from its track heads (every head is checked and the file
@@ -378,7 +408,7 @@ bool CReplayBank::LoadReplay(int slot, bool headerOnly, ReplayTarget target) {
     const int tracks = !headerOnly ? h.carCount : listing ? 1 : kReplayTracks;
     if (withFrames) {
         for (int i = 0; i < tracks; ++i) {
-            if (std::fread(io.data(), 1, kReplayTrackSize, file.get()) != kReplayTrackSize) return false;
+            if (!source.Read(TrackOffset(i), io)) return false;
             CReplayTrack& track = scratch.tracks[size_t(i)];
             int& used = scratch_.usedFrames[size_t(i)];
             ByteReader r(io);
@@ -391,15 +421,13 @@ bool CReplayBank::LoadReplay(int slot, bool headerOnly, ReplayTarget target) {
         }
     } else {
         for (int i = 0; i < h.carCount; ++i) {
-            const long at = long(kReplayHeaderSize + size_t(i) * kReplayTrackSize);
-            if (std::fseek(file.get(), at, SEEK_SET) != 0) return false;
-            if (std::fread(io.data(), 1, kReplayTrackHeadSize, file.get()) != kReplayTrackHeadSize) return false;
-            ByteReader r(std::span<const uint8_t>(io.data(), kReplayTrackHeadSize));
+            const std::span<uint8_t> head(io.data(), kReplayTrackHeadSize);
+            if (!source.Read(TrackOffset(i), head)) return false;
+            ByteReader r(head);
             ReadTrackHead(r, scratch.tracks[size_t(i)]);
             if (!r.ok() || !TrackHeadAcceptable(scratch.tracks[size_t(i)])) return false;
         }
-        const long end = long(kReplayHeaderSize + size_t(h.carCount) * kReplayTrackSize);
-        if (std::fseek(file.get(), 0, SEEK_END) != 0 || std::ftell(file.get()) < end) return false;
+        if (source.Size() < TrackOffset(h.carCount)) return false;
     }
 
     Held& held = Target(target);

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "core/zeroed_block.h"
@@ -94,6 +95,15 @@ struct CReplayListRow {
 
 enum class ReplayTarget { Playback = 0, Listing = 1 };
 
+// Where a replay file's bytes come from: the slot's file, or memory.
+class CReplaySource {
+public:
+    virtual ~CReplaySource() = default;
+    // Fills out with the bytes at offset; false when the file holds fewer.
+    virtual bool Read(uint64_t offset, std::span<uint8_t> out) = 0;
+    virtual uint64_t Size() = 0;
+};
+
 // "replay%02d.dat"; slots outside 0-99 give an empty name.
 std::string FormatReplayFileName(int slot);
 
@@ -139,6 +149,8 @@ public:
     // Files in the working directory.
     bool SaveReplay(int slot);
     bool LoadReplay(int slot, bool headerOnly, ReplayTarget target);
+    // The same load from any source: the file's checks, and a refused file changes nothing.
+    bool LoadReplay(CReplaySource& source, bool headerOnly, ReplayTarget target);
     bool ScanReplaySlots();
     bool LoadNextReplay();
     void BuildReplayList();

@@ -187,23 +187,28 @@ bool LoadModel(int modelId) {
         std::fprintf(stderr, "model %s: cannot read %s\n", row->name, row->path);
         return false;
     }
-    auto model = std::make_unique<CModel>(Models().Name() + "[" + row->name + "]", image->size());
+    return LoadModelImage(*row, textures, *image);
+}
+
+bool LoadModelImage(const ModelTableRow& row, const TextureNameMap& textures, std::span<const uint8_t> image) {
+    if (!ValidModelId(row.modelId)) return false;
+    auto model = std::make_unique<CModel>(Models().Name() + "[" + row.name + "]", image.size());
     gfx::Device* device = RenderDevice();
-    for (size_t i = 0; i < row->parts.size(); ++i) {
-        const AssetFileEntry& file = row->parts[i];
-        const auto bytes = EntryBytes(*image, file);
+    for (size_t i = 0; i < row.parts.size(); ++i) {
+        const AssetFileEntry& file = row.parts[i];
+        const auto bytes = EntryBytes(image, file);
         CModelPart part;
         if (!bytes) {
-            std::fprintf(stderr, "model %s: part %zu (%s) lies outside %s\n", row->name, i, file.name, row->path);
+            std::fprintf(stderr, "model %s: part %zu (%s) lies outside %s\n", row.name, i, file.name, row.path);
             return false;
         }
-        if (!part.LoadFromMemory(device, textures, *bytes, row->drawType, file.name)) {
-            std::fprintf(stderr, "model %s: part %zu (%s) of %s does not load\n", row->name, i, file.name, row->path);
+        if (!part.LoadFromMemory(device, textures, *bytes, row.drawType, file.name)) {
+            std::fprintf(stderr, "model %s: part %zu (%s) of %s does not load\n", row.name, i, file.name, row.path);
             return false;
         }
         model->AddPart(i, part);
     }
-    Models().SetSlot(size_t(modelId), std::move(model));
+    Models().SetSlot(size_t(row.modelId), std::move(model));
     return true;
 }
 

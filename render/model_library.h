@@ -85,6 +85,9 @@ private:
 // was, when the id has no row, the file cannot be read, a part lies outside the file or a part
 // fails to load.
 bool LoadModel(int modelId);
+// The model's parts from the row's data file already read and descrambled, their materials
+// finding their textures in textures.
+bool LoadModelImage(const ModelTableRow& row, const TextureNameMap& textures, std::span<const uint8_t> image);
 // Deletes the model and releases the texture group its row names.
 void UnloadModel(int modelId);
 // Deletes every model (renderer shutdown, before the device goes).

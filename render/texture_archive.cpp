@@ -59,24 +59,30 @@ bool LoadTextureArchiveEntries(int groupId, std::span<const int> only) {
         std::fprintf(stderr, "texture archive %s: cannot read %s\n", row->name, row->path);
         return false;
     }
-    auto group = std::make_unique<CTextureGroup>(Groups().Name() + "[" + row->name + "]", image->size());
+    return LoadTextureArchiveImage(*row, *image, only);
+}
+
+bool LoadTextureArchiveImage(const ArchiveTableRow& row, std::span<const uint8_t> image,
+                             std::span<const int> only) {
+    if (!ValidGroupId(row.groupId)) return false;
+    auto group = std::make_unique<CTextureGroup>(Groups().Name() + "[" + row.name + "]", image.size());
     gfx::Device* device = RenderDevice();
-    for (size_t i = 0; i < row->entries.size(); ++i) {
+    for (size_t i = 0; i < row.entries.size(); ++i) {
         if (!only.empty() && std::find(only.begin(), only.end(), int(i)) == only.end()) {
             group->AddEntry(i, CTextureEntry{});
             continue;
         }
-        const AssetFileEntry& file = row->entries[i];
-        const auto bytes = EntryBytes(*image, file);
+        const AssetFileEntry& file = row.entries[i];
+        const auto bytes = EntryBytes(image, file);
         CTextureEntry entry;
         if (!bytes || !entry.LoadFromMemory(device, *bytes, file.name)) {
-            std::fprintf(stderr, "texture archive %s: entry %zu (%s) is not a valid image in %s\n", row->name, i,
-                         file.name, row->path);
+            std::fprintf(stderr, "texture archive %s: entry %zu (%s) is not a valid image in %s\n", row.name, i,
+                         file.name, row.path);
             return false;
         }
         group->AddEntry(i, entry);
     }
-    Groups().SetSlot(size_t(groupId), std::move(group));
+    Groups().SetSlot(size_t(row.groupId), std::move(group));
     return true;
 }
 

@@ -64,6 +64,9 @@ bool LoadTextureArchive(int groupId);
 // The same with only the listed entries decoded and made (when the list is not empty); the
 // others stay empty, without texture or name.
 bool LoadTextureArchiveEntries(int groupId, std::span<const int> only);
+// The same from the row's data file already read and descrambled.
+bool LoadTextureArchiveImage(const ArchiveTableRow& row, std::span<const uint8_t> image,
+                             std::span<const int> only = {});
 // Deletes a loaded group; textures still used by model parts live on with them.
 void ReleaseTextureGroup(int groupId);
 // Deletes every group (renderer shutdown, before the device goes).

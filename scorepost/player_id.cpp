@@ -59,6 +59,18 @@ bool IsPlayerGuid(std::string_view text) {
     return true;
 }
 
+PlayerId ParsePlayerIdFile(std::string_view bytes) {
+    PlayerId id;
+    id.status = PlayerIdStatus::Invalid;
+    std::string_view line = bytes.substr(0, static_cast<size_t>(kMaxReadBytes));
+    line = line.substr(0, line.find('\n'));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!IsPlayerGuid(line)) return id;
+    id.status = PlayerIdStatus::Loaded;
+    id.guid = line;
+    return id;
+}
+
 PlayerId LoadOrCreatePlayerId(const std::filesystem::path& path, const RandomSource& random) {
     PlayerId id;
     std::error_code ec;
@@ -69,13 +81,7 @@ PlayerId LoadOrCreatePlayerId(const std::filesystem::path& path, const RandomSou
         std::string bytes(static_cast<size_t>(kMaxReadBytes), '\0');
         in.read(bytes.data(), kMaxReadBytes);
         bytes.resize(static_cast<size_t>(in.gcount()));
-        std::string_view line(bytes);
-        line = line.substr(0, line.find('\n'));
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (!IsPlayerGuid(line)) return id;
-        id.status = PlayerIdStatus::Loaded;
-        id.guid = line;
-        return id;
+        return ParsePlayerIdFile(bytes);
     }
 
     std::array<uint8_t, 16> bytes{};

@@ -37,3 +37,5 @@ using RandomSource = std::function<bool(std::span<uint8_t>)>;
 // makes a GUID from random bytes and writes its 38 characters, no line break, through a
 // temporary file renamed into place.
 PlayerId LoadOrCreatePlayerId(const std::filesystem::path& path, const RandomSource& random);
+// What the file's bytes hold: Loaded with the GUID, or Invalid.
+PlayerId ParsePlayerIdFile(std::string_view bytes);

@@ -19,6 +19,11 @@ RankingRecordFile ReadRankingRecordFile(const std::filesystem::path& path) {
     std::string bytes(static_cast<size_t>(kMaxFileBytes) + 1, '\0');
     in.read(bytes.data(), kMaxFileBytes + 1);
     bytes.resize(static_cast<size_t>(in.gcount()));
+    return ParseRankingRecordFile(bytes);
+}
+
+RankingRecordFile ParseRankingRecordFile(std::string_view bytes) {
+    RankingRecordFile file;
     file.status = RankingRecordStatus::WrongLength;
     if (bytes.size() > static_cast<size_t>(kMaxFileBytes)) return file;
 

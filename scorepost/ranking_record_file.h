@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 inline constexpr size_t kRankingRecordLength = 8'596;
 
@@ -18,3 +19,5 @@ struct RankingRecordFile {
 // Reads the file and joins its lines, dropping line feeds and the carriage returns that end
 // lines. Anything but exactly kRankingRecordLength characters is WrongLength.
 RankingRecordFile ReadRankingRecordFile(const std::filesystem::path& path);
+// The same for the file's bytes (a file longer than four records is WrongLength unread).
+RankingRecordFile ParseRankingRecordFile(std::string_view bytes);

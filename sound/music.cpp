@@ -298,6 +298,10 @@ int CMusicLoader::GetObject(const std::string& file, CSoundSegment& segment) {
         bytes.resize(have + size_t(std::min(kPiece, uint64_t(size) - have)));
         if (stream.Read(std::span(bytes).subspan(have)) < 0) return kSoundFail;
     }
+    return LoadMusicImage(std::move(bytes), segment);
+}
+
+int LoadMusicImage(std::vector<uint8_t> bytes, CSoundSegment& segment) {
     CWaveReader reader;
     if (!reader.Open(bytes) || !IsPlayableWave(reader.Format()) || reader.DataSize() < reader.Format().blockAlign)
         return kSoundFail;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/file_ptr.h"
 #include "sound/sound_effects.h"
@@ -67,6 +68,10 @@ private:
     std::string directory_ = "./";
     uint32_t pendingKey_ = 0;
 };
+
+// A music track's unscrambled bytes into segment (which then owns them); kSoundFail when they are
+// not a playable WAVE.
+int LoadMusicImage(std::vector<uint8_t> bytes, CSoundSegment& segment);
 
 // Creates the sound system, loads every sound and track and the player's music, and sets the
 // music volume from the setting. 0, or kSoundFail when sound data is missing or broken (start-up

@@ -323,10 +323,15 @@ std::optional<std::span<const uint8_t>> RowImage(std::span<const uint8_t> file, 
 }  // namespace
 
 int LoadEffectSegments() {
-    CSoundSystem& s = SoundSystem();
     auto archive = ReadDataFile(kEffectArchivePath, kEffectArchiveKey);
-    if (!archive || archive->empty()) return kSoundFail;
-    s.effectArchive = std::move(*archive);
+    if (!archive) return kSoundFail;
+    return LoadEffectSegments(std::move(*archive));
+}
+
+int LoadEffectSegments(std::vector<uint8_t> archive) {
+    CSoundSystem& s = SoundSystem();
+    if (archive.empty()) return kSoundFail;
+    s.effectArchive = std::move(archive);
     const auto rows = EffectArchiveRows();
     if (rows.size() != size_t(kEffectCount)) return kSoundFail;
     for (int i = 0; i < kEffectCount; ++i) {
@@ -344,15 +349,20 @@ int LoadEffectSegments() {
 }
 
 int LoadLoopedClips() {
-    CSoundSystem& s = SoundSystem();
     auto data = ReadDataFile(kSoundBufferPath, kSoundBufferKey);
-    if (!data || data->empty()) return kSoundFail;
+    if (!data) return kSoundFail;
+    return LoadLoopedClips(*data);
+}
+
+int LoadLoopedClips(std::span<const uint8_t> data) {
+    CSoundSystem& s = SoundSystem();
+    if (data.empty()) return kSoundFail;
     const auto rows = LoopedSoundRows();
     if (rows.size() != size_t(kLoopedSoundCount)) return kSoundFail;
     for (int i = 0; i < kLoopedSoundCount; ++i) {
         const CLoopedSoundRow& row = rows[size_t(i)];
         if (row.offset < 0 || row.length < 0) return kSoundFail;
-        const auto image = RowImage(*data, uint64_t(row.offset), uint64_t(row.length));
+        const auto image = RowImage(data, uint64_t(row.offset), uint64_t(row.length));
         if (!image) return kSoundFail;
         if (s.device.CreateClipFromMemory(&s.clips[size_t(i)], *image, kClipCtrlVolume | kClipCtrlFrequency, 1) < 0)
             return kSoundFail;

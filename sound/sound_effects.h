@@ -223,8 +223,12 @@ CSoundSystem& SoundSystem();
 
 // Loads the effect archive into segments 0..127 (first half of the sound data).
 int LoadEffectSegments();
+// The same from the archive's bytes already read and descrambled.
+int LoadEffectSegments(std::vector<uint8_t> archive);
 // Loads the 50 looped clips (last half of the sound data).
 int LoadLoopedClips();
+// The same from the sound data's bytes already read and descrambled.
+int LoadLoopedClips(std::span<const uint8_t> data);
 
 // ---- Effect cues ----
 

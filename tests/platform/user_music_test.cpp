@@ -6,6 +6,9 @@
 #include <bit>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/user_music.h"
@@ -102,6 +105,25 @@ TEST(UserMusicDecode, FilesThatHoldNoAudioAreRefused) {
         EXPECT_FALSE(platform::CanDecodeAudioFile(name)) << name;
         EXPECT_FALSE(platform::DecodeAudioFile(name).has_value()) << name;
     }
+}
+
+// The fuzz target decodes from memory: it must see what the game sees from the file.
+TEST(UserMusicDecode, BytesInMemoryDecodeAsTheFileDoes) {
+    ScopedTempDir dir;
+    WriteFileBytes("BGM01.wav", MonoWave(1, {-32768, -1, 0, 1, 32767}));
+    for (const std::string& path : {std::string("BGM01.wav"), std::string(ZBVN_TEST_DATA_DIR) + "/loud_square.ogg"}) {
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto fromFile = platform::DecodeAudioFile(path);
+        const auto fromBytes = platform::DecodeAudioBytes(bytes);
+        ASSERT_TRUE(fromFile.has_value() && fromBytes.has_value()) << path;
+        EXPECT_TRUE(platform::CanDecodeAudioBytes(bytes)) << path;
+        EXPECT_EQ(fromBytes->bytes, fromFile->bytes) << path;
+        EXPECT_EQ(fromBytes->frames, fromFile->frames) << path;
+        EXPECT_EQ(fromBytes->rate, fromFile->rate) << path;
+        EXPECT_EQ(fromBytes->channels, fromFile->channels) << path;
+    }
+    EXPECT_FALSE(platform::DecodeAudioBytes(std::vector<uint8_t>{'n', 'o'}).has_value());
 }
 
 }  // namespace
