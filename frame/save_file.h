@@ -69,6 +69,10 @@ bool SaveGameData();
 // live data as it was (the effect options file is loaded first either way).
 bool LoadGameData();
 
+// Start-up, before anything is read: removes the temporary files that a run killed while saving
+// left beside "save.dat", "record.txt", "effectOptionEx.ini" and the replays.
+void RemoveSaveLeftovers();
+
 // Start-up: LoadGameData, or the defaults of everything it covers when that fails; then the music
 // volume follows the options. Arms SaveGameOnExit. Returns LoadGameData's result.
 bool LoadSaveOrDefaults();

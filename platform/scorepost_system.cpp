@@ -7,6 +7,8 @@
 #include <glib.h>
 #include <sys/random.h>
 
+#include "platform/durable_file.h"
+
 namespace platform {
 namespace {
 
@@ -14,10 +16,6 @@ struct KeyFileDeleter {
     void operator()(GKeyFile* file) const { g_key_file_free(file); }
 };
 using KeyFilePtr = std::unique_ptr<GKeyFile, KeyFileDeleter>;
-
-struct ErrorDeleter {
-    void operator()(GError* error) const { g_error_free(error); }
-};
 
 struct GFreeDeleter {
     void operator()(gchar* text) const { g_free(text); }
@@ -31,6 +29,10 @@ KeyFilePtr LoadKeyFile(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+KeyFileProfile::KeyFileProfile(std::filesystem::path path) : path_(std::move(path)) {
+    RemoveDurableLeftover(path_.string());
+}
 
 std::filesystem::path KeyFileProfile::UserPath(std::string_view company, std::string_view program) {
     return std::filesystem::path(g_get_user_config_dir()) / std::string(company) /
@@ -51,10 +53,9 @@ bool KeyFileProfile::SetString(std::string_view section, std::string_view key, s
     KeyFilePtr file = LoadKeyFile(path_);
     g_key_file_set_string(file.get(), std::string(section).c_str(), std::string(key).c_str(),
                           std::string(value).c_str());
-    GError* raw = nullptr;
-    const gboolean saved = g_key_file_save_to_file(file.get(), path_.c_str(), &raw);
-    std::unique_ptr<GError, ErrorDeleter> error(raw);
-    return saved != FALSE;
+    gsize length = 0;
+    const std::unique_ptr<gchar, GFreeDeleter> text(g_key_file_to_data(file.get(), &length, nullptr));
+    return text && ReplaceFileDurably(path_.string(), std::string_view(text.get(), length));
 }
 
 bool FillRandomBytes(std::span<uint8_t> bytes) {
