@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "platform/durable_file.h"
 #include "platform/text.h"
@@ -92,7 +91,7 @@ void CEffectOptionEx::SetDefaults() {
 }
 
 bool CEffectOptionEx::Load() {
-    std::ifstream in(CEffectOptionEx::kFileName, std::ios::binary);
+    std::ifstream in(kFileName, std::ios::binary);
     if (!in) {
         SetDefaults();
         return false;
@@ -146,7 +145,7 @@ void CEffectOptionEx::Save() const {
     }
     bytes->append(kSectionEnd);
     bytes->push_back('\n');
-    platform::ReplaceFileDurably(CEffectOptionEx::kFileName, *bytes);
+    platform::ReplaceFileDurably(kFileName, *bytes);
 }
 
 void CEffectOptionEx::LoadOrCreate() {

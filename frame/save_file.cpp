@@ -146,8 +146,10 @@ bool LoadGameData() {
 }
 
 void RemoveSaveLeftovers() {
-    for (const char* name : {kSaveFileName, kRecordFileName, CEffectOptionEx::kFileName}) platform::RemoveDurableLeftover(name);
-    for (int slot = 0; slot < kReplaySlots; ++slot) platform::RemoveDurableLeftover(FormatReplayFileName(slot));
+    for (const char* name : {kSaveFileName, kRecordFileName, CEffectOptionEx::kFileName})
+        platform::RemoveDurableLeftover(name);
+    for (int slot = 0; slot < kReplaySlots; ++slot)
+        platform::RemoveDurableLeftover(FormatReplayFileName(slot));
 }
 
 bool LoadSaveOrDefaults() {

@@ -5,9 +5,9 @@
 // screen is left. A missing, short, damaged or foreign file silently yields the defaults.
 //
 // Writing never empties the old file first: the record goes to "save.dat.tmp", which replaces
-// "save.dat" only once it is written whole and synced to disk (platform/durable_file.h), so a crash
-// or power cut leaves the old record or the new one. A "save.dat" that is there but refused at load is
-// renamed to "save.dat.bak" before a later save could replace it.
+// "save.dat" only once it is written whole and synced to disk (platform/durable_file.h), so a
+// crash or a power cut leaves the old record or the new one. A "save.dat" that is there but
+// refused at load is renamed to "save.dat.bak" before a later save could replace it.
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,5 @@
 #include "race/ranking_record.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "core/byte_io.h"
@@ -20,7 +19,6 @@ constexpr size_t kPackedItemSize = 9;
 constexpr size_t kBlockSize = kRecordItemsPerTable * kPackedItemSize + 2;
 static_assert(kBlockAt + 3 * kBlockSize == kRecordBlobSize);
 static_assert((8 * (kRecordBlobSize + 4) + 4) / 5 == kRecordTextLength);
-
 
 int FirstPosition(const CBestTimeTable::Row& row, int machineColumn, int machine) {
     for (int i = 0; i < CBestTimeTable::kEntryCount; ++i)
