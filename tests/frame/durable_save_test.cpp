@@ -31,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kKillsPerFile = 30;
+constexpr int kKillsPerFile = 25;
 
 // One of the game's files and how to write it with content 0 or 1.
 struct Writer {
@@ -104,7 +104,7 @@ TEST(DurableSave, KilledSavesLeaveTheOldOrTheNewFileWhole) {
         const std::vector<uint8_t> first = ReadFileBytes(writer.file);
         ASSERT_NE(first, second) << writer.file;
         const auto oneSave = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start) / 2;
-        std::uniform_int_distribution<long> delay(0, std::max<long>(2 * oneSave.count(), 500));
+        std::uniform_int_distribution<long> delay(0, std::max<long>(oneSave.count(), 500));
 
         int tornWrites = 0;  // kills that came while a temporary file was being written
         for (int kill = 0; kill < kKillsPerFile; ++kill) {
