@@ -22,4 +22,8 @@ cmake --build build-asan -j "$jobs" --target game_tests game
 # a data race fails the test that met it, in the test binary or in the game it started.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZBVN_TSAN=ON -DZBVN_BENCH=OFF >/dev/null
 cmake --build build-tsan -j "$jobs" --target game_tests
-(cd build-tsan && ctest --output-on-failure -j "$jobs" --timeout 600)
+# This compiler's ThreadSanitizer cannot place its shadow memory under the widest address-space
+# randomisation of newer kernels (vm.mmap_rnd_bits 32); the tests run without it where allowed.
+norandom=()
+setarch "$(uname -m)" -R true 2>/dev/null && norandom=(setarch "$(uname -m)" -R)
+(cd build-tsan && "${norandom[@]}" ctest --output-on-failure -j "$jobs" --timeout 600)
