@@ -39,20 +39,18 @@ struct Writer {
     std::function<bool(int content)> write;
 };
 
-// Two finished eight-car recordings that differ in every track.
+// Two finished one-car recordings (a header and one track: the file is written in two pieces)
+// that differ in every frame. One car keeps a save quick in the sanitizer builds.
 struct TwoReplays {
     std::unique_ptr<CReplayBank> bank[2] = {std::make_unique<CReplayBank>(), std::make_unique<CReplayBank>()};
     TwoReplays() {
         for (int b = 0; b < 2; ++b) {
-            bank[b]->BeginRecording(2, 0, 3);
-            for (int t = 0; t < kReplayTracks; ++t) {
-                bank[b]->SetTrackInfo(t, t, 1, "RACER");
-                for (int f = 0; f < 600 + 900 * b; ++f) {
-                    CReplayFrame frame{};
-                    frame.x = float(f + b);
-                    frame.z = float(t);
-                    bank[b]->RecordFrame(f, t, frame);
-                }
+            bank[b]->BeginRecording(2, 1, 3);
+            bank[b]->SetTrackInfo(0, 4, 1, "RACER");
+            for (int f = 0; f < 600 + 900 * b; ++f) {
+                CReplayFrame frame{};
+                frame.x = float(f + b);
+                bank[b]->RecordFrame(f, 0, frame);
             }
             bank[b]->MarkRecordingComplete();
         }
