@@ -40,7 +40,9 @@ bool RunWithDiskAudio(const std::filesystem::path& dir, const std::string& sound
         _exit(127);
     }
     if (pid < 0) return false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // A bound on a hung run, not on speed: the game runs its twelve seconds several times slower
+    // under ThreadSanitizer on a busy machine.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(180);
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) != pid) {
         if (std::chrono::steady_clock::now() > end) {
