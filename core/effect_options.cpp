@@ -1,19 +1,15 @@
 #include "core/effect_options.h"
 
 #include <array>
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 
+#include "platform/durable_file.h"
 #include "platform/text.h"
 
 namespace {
-
-constexpr const char* kFileName = "effectOptionEx.ini";
-constexpr const char* kTempFileName = "effectOptionEx.ini.tmp";
 
 // Only the first bytes of a line are looked at; the rest of a longer line is dropped, never read
 // as a line of its own.
@@ -88,30 +84,6 @@ bool ReadLine(std::istream& in, std::string& line) {
     return true;
 }
 
-// Writes bytes to a temporary file and renames it over path, so the file on disk is always
-// either the old one or the whole new one. False, with the old file untouched, on any failure.
-bool ReplaceFile(const char* path, const char* tempPath, const std::string& bytes) {
-    {
-        std::ofstream out(tempPath, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(tempPath, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(tempPath, path, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(tempPath, ignored);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 void CEffectOptionEx::SetDefaults() {
@@ -176,7 +148,7 @@ void CEffectOptionEx::Save() const {
     }
     bytes->append(kSectionEnd);
     bytes->push_back('\n');
-    ReplaceFile(kFileName, kTempFileName, *bytes);
+    platform::ReplaceFileDurably(kFileName, *bytes);
 }
 
 void CEffectOptionEx::LoadOrCreate() {

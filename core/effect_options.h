@@ -8,6 +8,7 @@
 class CEffectOptionEx {
 public:
     enum Key { Enable, BoostTail, Glare, Blur, Spark, Smoke, Modification, Fog, kCount };
+    static constexpr char kFileName[] = "effectOptionEx.ini";
 
     int32_t value[kCount];
 

@@ -66,6 +66,7 @@ void InitGameSystems(platform::Clock& clock) {
     CreateFrameTimer(clock);
     ResetNetPlayerTable();
     CreateReplayBank();  // once for the run: nothing of it is allocated during a race
+    RemoveSaveLeftovers();
     LoadSaveOrDefaults();
     // The clock is read at microsecond resolution already; there is no timer period to raise.
     GameSrand(unsigned(clock.NowMicroseconds() / 1000));

@@ -13,7 +13,10 @@
 #include "core/input.h"
 #include "sound/music.h"
 #include "race/best_time_table.h"
+#include "race/ranking_record.h"
+#include "race/replay_bank.h"
 #include "core/crc32.h"
+#include "platform/durable_file.h"
 
 static_assert(CSaveRecord::kFileSize == RoundUpToBlock(CSaveRecord::kSize));
 static_assert(CSaveRecord::kOptionsAt == CSaveRecord::kButtonMapAt + 4 * kButtonMapSize);
@@ -109,22 +112,7 @@ bool SaveGameData() {
     record->Capture();
     record->Encipher(*image);
 
-    {
-        File file(std::fopen(kSaveTempFileName, "wb"));
-        if (!file) return false;
-        const bool written = std::fwrite(image->data(), image->size(), 1, file.get()) == 1 &&
-                             std::fflush(file.get()) == 0;
-        const bool closed = std::fclose(file.release()) == 0;
-        if (!written || !closed) {
-            std::remove(kSaveTempFileName);
-            return false;
-        }
-    }
-    if (std::rename(kSaveTempFileName, kSaveFileName) != 0) {
-        std::remove(kSaveTempFileName);
-        return false;
-    }
-    return true;
+    return platform::ReplaceFileDurably(kSaveFileName, std::span<const uint8_t>(*image));
 }
 
 bool LoadGameData() {
@@ -155,6 +143,13 @@ bool LoadGameData() {
 
     if (!GameOptions().IsFeatureOn(CGameOptions::kSwitchBoostTail)) GetEffectOptionEx().SetDefaults();
     return true;
+}
+
+void RemoveSaveLeftovers() {
+    for (const char* name : {kSaveFileName, kRecordFileName, CEffectOptionEx::kFileName})
+        platform::RemoveDurableLeftover(name);
+    for (int slot = 0; slot < kReplaySlots; ++slot)
+        platform::RemoveDurableLeftover(FormatReplayFileName(slot));
 }
 
 bool LoadSaveOrDefaults() {

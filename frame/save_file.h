@@ -5,8 +5,9 @@
 // screen is left. A missing, short, damaged or foreign file silently yields the defaults.
 //
 // Writing never empties the old file first: the record goes to "save.dat.tmp", which replaces
-// "save.dat" only once it is written whole. A "save.dat" that is there but refused at load is
-// renamed to "save.dat.bak" before a later save could replace it.
+// "save.dat" only once it is written whole and synced to disk (platform/durable_file.h), so a
+// crash or a power cut leaves the old record or the new one. A "save.dat" that is there but
+// refused at load is renamed to "save.dat.bak" before a later save could replace it.
 
 #include <array>
 #include <cstddef>
@@ -68,6 +69,10 @@ bool SaveGameData();
 // Loads "save.dat" into the live data; true when a valid file was loaded. Any failure leaves the
 // live data as it was (the effect options file is loaded first either way).
 bool LoadGameData();
+
+// Start-up, before anything is read: removes the temporary files that a run killed while saving
+// left beside "save.dat", "record.txt", "effectOptionEx.ini" and the replays.
+void RemoveSaveLeftovers();
 
 // Start-up: LoadGameData, or the defaults of everything it covers when that fails; then the music
 // volume follows the options. Arms SaveGameOnExit. Returns LoadGameData's result.

@@ -1,9 +1,11 @@
 #include "platform/gtk_scorepost_ui.h"
 
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <gtk/gtk.h>
 
@@ -99,44 +101,31 @@ public:
     }
 
     bool RunOnWorker(const std::function<void(const std::atomic<bool>& stop)>& work) override {
-        WorkerJob job{&work, &stop_, g_main_loop_new(nullptr, FALSE), nullptr};
         gtk_widget_set_sensitive(send_, FALSE);
-        GTask* task = g_task_new(nullptr, nullptr, OnWorkerDone, &job);
-        g_task_set_task_data(task, &job, nullptr);
-        g_task_run_in_thread(task, RunWorkerJob);
-        g_object_unref(task);
+        // A thread of its own rather than one of GLib's pool: its start and its join order the
+        // work against this thread with no help from GLib's internal locks, which race checkers
+        // cannot see. The wake-up is kept by the context when it comes before the wait.
+        GMainContext* context = g_main_context_default();
+        std::atomic<bool> done{false};
+        std::exception_ptr failure;
+        std::thread worker([&] {
+            try {
+                work(stop_);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            done.store(true, std::memory_order_release);
+            g_main_context_wakeup(context);
+        });
         // The dialog's events are handled here until the worker has returned.
-        g_main_loop_run(job.loop);
-        g_main_loop_unref(job.loop);
+        while (!done.load(std::memory_order_acquire)) g_main_context_iteration(context, TRUE);
+        worker.join();
         gtk_widget_set_sensitive(send_, TRUE);
-        if (job.failure) std::rethrow_exception(job.failure);
+        if (failure) std::rethrow_exception(failure);
         return !ended_;
     }
 
 private:
-    struct WorkerJob {
-        const std::function<void(const std::atomic<bool>&)>* work;
-        const std::atomic<bool>* stop;
-        GMainLoop* loop;
-        std::exception_ptr failure;
-    };
-
-    // On a worker thread of GLib's pool.
-    static void RunWorkerJob(GTask* task, gpointer, gpointer data, GCancellable*) {
-        auto* job = static_cast<WorkerJob*>(data);
-        try {
-            (*job->work)(*job->stop);
-        } catch (...) {
-            job->failure = std::current_exception();
-        }
-        g_task_return_boolean(task, TRUE);
-    }
-
-    // On the main thread, once the worker has returned.
-    static void OnWorkerDone(GObject*, GAsyncResult*, gpointer data) {
-        g_main_loop_quit(static_cast<WorkerJob*>(data)->loop);
-    }
-
     GtkTextBuffer* CommentBuffer() const { return gtk_text_view_get_buffer(GTK_TEXT_VIEW(comment_)); }
 
     void Build() {

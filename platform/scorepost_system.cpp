@@ -7,6 +7,8 @@
 #include <glib.h>
 #include <sys/random.h>
 
+#include "platform/durable_file.h"
+
 namespace platform {
 namespace {
 
@@ -14,10 +16,6 @@ struct KeyFileDeleter {
     void operator()(GKeyFile* file) const { g_key_file_free(file); }
 };
 using KeyFilePtr = std::unique_ptr<GKeyFile, KeyFileDeleter>;
-
-struct ErrorDeleter {
-    void operator()(GError* error) const { g_error_free(error); }
-};
 
 struct GFreeDeleter {
     void operator()(gchar* text) const { g_free(text); }
@@ -43,6 +41,10 @@ std::string ReadKeyFileText(const std::filesystem::path& path) {
 
 }  // namespace
 
+KeyFileProfile::KeyFileProfile(std::filesystem::path path) : path_(std::move(path)) {
+    RemoveDurableLeftover(path_.string());
+}
+
 std::filesystem::path KeyFileProfile::UserPath(std::string_view company, std::string_view program) {
     return std::filesystem::path(g_get_user_config_dir()) / std::string(company) /
            (std::string(program) + ".ini");
@@ -57,10 +59,7 @@ bool KeyFileProfile::SetString(std::string_view section, std::string_view key, s
     std::filesystem::create_directories(path_.parent_path(), ec);
     if (ec) return false;
     const std::string text = KeyFileWithString(ReadKeyFileText(path_), section, key, value);
-    GError* raw = nullptr;
-    const gboolean saved = g_file_set_contents(path_.c_str(), text.data(), gssize(text.size()), &raw);
-    std::unique_ptr<GError, ErrorDeleter> error(raw);
-    return saved != FALSE;
+    return !text.empty() && ReplaceFileDurably(path_.string(), text);
 }
 
 std::string KeyFileString(std::string_view text, std::string_view section, std::string_view key) {

@@ -16,7 +16,8 @@ namespace platform {
 // changes one value and writes the whole file back through a temporary file.
 class KeyFileProfile final : public ScorepostProfile {
 public:
-    explicit KeyFileProfile(std::filesystem::path path) : path_(std::move(path)) {}
+    // Removes a temporary file that a run killed while saving the profile left behind.
+    explicit KeyFileProfile(std::filesystem::path path);
 
     // "<XDG config folder>/<company>/<program>.ini", e.g. "~/.config/PROJECT QLM/scorepost.ini".
     static std::filesystem::path UserPath(std::string_view company, std::string_view program);

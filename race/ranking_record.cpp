@@ -1,11 +1,11 @@
 #include "race/ranking_record.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "core/byte_io.h"
 #include "core/game_options.h"
 #include "core/crc32.h"
+#include "platform/durable_file.h"
 
 namespace {
 
@@ -19,9 +19,6 @@ constexpr size_t kPackedItemSize = 9;
 constexpr size_t kBlockSize = kRecordItemsPerTable * kPackedItemSize + 2;
 static_assert(kBlockAt + 3 * kBlockSize == kRecordBlobSize);
 static_assert((8 * (kRecordBlobSize + 4) + 4) / 5 == kRecordTextLength);
-
-constexpr const char* kRecordFileName = "record.txt";
-constexpr const char* kRecordTempFileName = "record.txt.tmp";
 
 int FirstPosition(const CBestTimeTable::Row& row, int machineColumn, int machine) {
     for (int i = 0; i < CBestTimeTable::kEntryCount; ++i)
@@ -109,13 +106,5 @@ bool WriteRecordFile() {
         FlattenRecordTable(*tables[t], std::span(items).subspan(t * kRecordItemsPerTable).first<kRecordItemsPerTable>());
     const std::string text = EncodeRecord(GameOptions().GetPlayerName(), items, kRecordReservedWord);
 
-    std::FILE* file = std::fopen(kRecordTempFileName, "wb");
-    if (!file) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(kRecordTempFileName, kRecordFileName) != 0) {
-        std::remove(kRecordTempFileName);
-        return false;
-    }
-    return true;
+    return platform::ReplaceFileDurably(kRecordFileName, text);
 }

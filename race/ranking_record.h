@@ -20,6 +20,8 @@ struct RecordItem {
     uint8_t boosts;     // race entries only
 };
 
+inline constexpr char kRecordFileName[] = "record.txt";
+
 constexpr size_t kRecordItemsPerTable = 198;  // 99 race entries, then 99 best laps
 constexpr size_t kRecordItemCount = 3 * kRecordItemsPerTable;
 constexpr size_t kRecordBlobSize = 5'368;

@@ -10,6 +10,7 @@
 
 #include "core/byte_io.h"
 #include "core/file_ptr.h"
+#include "platform/durable_file.h"
 
 namespace {
 
@@ -338,25 +339,13 @@ bool CReplayBank::SaveReplay(int slot) {
     h.word0 = 0;
     h.version = kReplayVersion;
 
-    // Written beside the old file and renamed over it, so a failed write keeps the old replay.
-    const std::string temp = name + ".tmp";
-    bool written = false;
-    {
-        FilePtr file(std::fopen(temp.c_str(), "wb"));
-        if (!file) return false;
-        uint8_t header[kReplayHeaderSize];
-        written = WriteHeader(h, header) && std::fwrite(header, 1, sizeof header, file.get()) == sizeof header;
-        for (int i = 0; written && i < h.carCount; ++i) {
-            written = WriteTrack(recording_.block->tracks[size_t(i)], *io_) &&
-                      std::fwrite(io_->data(), 1, io_->size(), file.get()) == io_->size();
-        }
-        written = std::fclose(file.release()) == 0 && written;
-    }
-    if (!written || std::rename(temp.c_str(), name.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    // A failed or interrupted write keeps the old replay.
+    platform::DurableFile file(name);
+    uint8_t header[kReplayHeaderSize];
+    bool written = WriteHeader(h, header) && file.Write(header);
+    for (int i = 0; written && i < h.carCount; ++i)
+        written = WriteTrack(recording_.block->tracks[size_t(i)], *io_) && file.Write(*io_);
+    return written && file.Commit();
 }
 
 namespace {

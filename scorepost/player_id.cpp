@@ -3,6 +3,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/durable_file.h"
+
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
@@ -13,24 +15,6 @@ constexpr std::streamsize kMaxReadBytes = 256;
 
 bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-bool WriteWholeFile(const std::filesystem::path& path, std::string_view text) {
-    const std::filesystem::path temporary = path.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(temporary, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) std::filesystem::remove(temporary, ec);
-    return !ec;
 }
 
 }  // namespace
@@ -73,6 +57,7 @@ PlayerId ParsePlayerIdFile(std::string_view bytes) {
 
 PlayerId LoadOrCreatePlayerId(const std::filesystem::path& path, const RandomSource& random) {
     PlayerId id;
+    platform::RemoveDurableLeftover(path.string());  // from a run killed while creating the file
     std::error_code ec;
     if (std::filesystem::exists(path, ec) || ec) {
         id.status = PlayerIdStatus::Invalid;
@@ -87,7 +72,7 @@ PlayerId LoadOrCreatePlayerId(const std::filesystem::path& path, const RandomSou
     std::array<uint8_t, 16> bytes{};
     if (!random || !random(bytes)) return id;
     std::string guid = FormatRandomGuid(bytes);
-    if (!WriteWholeFile(path, guid)) return id;
+    if (!platform::ReplaceFileDurably(path.string(), guid)) return id;
     id.status = PlayerIdStatus::Created;
     id.guid = std::move(guid);
     return id;

@@ -33,6 +33,17 @@ TEST(GameStart, RunsThreeHundredFramesQuitsOnEscapeAndWritesItsFiles) {
     EXPECT_EQ(ReadFileBytes("save.dat"), first);
 }
 
+TEST(GameStart, ClearsTheTemporaryFilesOfASaveThatWasKilled) {
+    ScopedTempDir dir;
+    const char* const kLeftovers[] = {"save.dat.tmp", "record.txt.tmp", "effectOptionEx.ini.tmp", "replay07.dat.tmp"};
+    for (const char* name : kLeftovers) WriteFileBytes(name, std::vector<uint8_t>(100, 0xA5));
+    const GameRun run = RunGame(dir.path(), kQuitAfter300Frames);
+    ASSERT_TRUE(run.finished) << run.errors;
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    for (const char* name : kLeftovers) EXPECT_FALSE(std::filesystem::exists(name)) << name;
+    EXPECT_EQ(std::filesystem::file_size("save.dat"), kSaveFileSize);
+}
+
 TEST(GameStart, CorruptedSaveStartsWithDefaultsAndIsKeptAsBackup) {
     struct Case { const char* what; size_t keep; bool flipByte; };
     constexpr Case kCases[] = {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -12,6 +14,7 @@
 
 #include "core/game_options.h"
 #include "sound/music.h"
+#include "sound/sound_effects.h"
 #include "tests/support/game_data.h"
 #include "tests/support/heard_level.h"
 #include "tests/support/temp_dir.h"
@@ -222,6 +225,31 @@ TEST_F(Music, StopAllMusicSilencesMusicAndEffects) {
     StopAllMusic();
     EXPECT_EQ(CurrentMusic(), kMusicNone);
     EXPECT_LT(HeardLevel(), 1e-4);
+}
+
+TEST_F(Music, PlayerSongsChangeWhileTheAudioThreadPlaysThem) {
+    // SDL's dummy driver pulls from the mixer on its own thread, as a sound card would.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (const char* name : {"BGM01.wav", "BGM02.wav", "BGM03.wav"}) WriteFileBytes(name, SmallWave());
+    LinkGameData(dir_.path());
+    ASSERT_EQ(InitSound(SoundOutput::Device), kSoundOk);
+    SetUserMusicChoice(kCourse);
+    for (int round = 0; round < 60; ++round) {
+        GameOptions().SetSoundValue(kChoiceIndex, 2 + round % 3);  // BGM01..BGM03 in turn
+        PlayMusic(kUserMusic, 0, 0);
+        EXPECT_EQ(CurrentMusic(), kUserMusic) << "round " << round;
+        PlaySoundEffect(86);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (round % 2) StopMusic(); else StopAllMusic();
+        TickSoundEffects();
+    }
+    // The last song is let go once the audio thread has applied its stop.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (UserMusicBytesHeld() != 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        TickSoundEffects();
+    }
+    EXPECT_EQ(UserMusicBytesHeld(), 0u);
 }
 
 TEST(MusicStart, BrokenSoundDataFailsStartUp) {
