@@ -44,13 +44,13 @@ enum MenuRow { kRowCreate, kRowEntry, kRowChat, kRowHelp, kRowExit };
 constexpr const char* kMenuTexts[] = {"CREATE", "ENTRY", "CHAT", "HELP", "EXIT"};
 
 // Layout (640x480 units).
-constexpr float kMenuX = 48, kMenuY = 16, kMenuStep = 28;
+constexpr float kMenuX = 36, kMenuY = 84, kMenuStep = 26;
 constexpr float kMenuSpacing = -12.0f;
 struct Box {
     float x, y, w, h;
 };
-constexpr Box kPanelA{170, 16, 456, 400};   // the text panel: chat, help, messages
-constexpr Box kPanelB{16, 170, 146, 296};   // the race list
+constexpr Box kPanelA{170, 84, 456, 332};   // the text panel: chat, help, messages
+constexpr Box kPanelB{16, 218, 146, 260};   // the race list
 constexpr Box kChatBox{170, 428, 456, 24};  // the line being typed
 constexpr float kTextInset = 8;
 constexpr uint32_t kWhiteSquare = MakeTextureHandle(0, 36);  // 32x32
