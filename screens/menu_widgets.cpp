@@ -287,6 +287,19 @@ void COptionListBase::WrapCursor() {
     else if (cursor >= count) cursor = 0;
 }
 
+int COptionListBase::PlaceCursor(int i) {
+    if (i < 0) {
+        cursor = std::max(count - 1, 0);
+    } else if (i >= count) {
+        cursor = 0;
+        previous = 0;
+    } else {
+        previous = cursor;
+        cursor = i;
+    }
+    return cursor;
+}
+
 bool COptionListBase::SettleSlide() {
     if (slide == 0) return false;
     Settle(slide, kSettle);
@@ -312,19 +325,6 @@ void COptionListA::Release() {
 void COptionListA::Init(int rowCount, std::span<const char* const> texts) {
     InitRows(rowCount, texts);
     showPrevious = 0;
-}
-
-int COptionListA::SetValue(int i) {
-    if (i < 0) {
-        cursor = std::max(count - 1, 0);
-    } else if (i >= count) {
-        cursor = 0;
-        previous = 0;
-    } else {
-        previous = cursor;
-        cursor = i;
-    }
-    return cursor;
 }
 
 int COptionListA::Update(int direction) {
@@ -377,19 +377,6 @@ void COptionListB::Release() {
 void COptionListB::Init(int rowCount, std::span<const char* const> texts) {
     InitRows(rowCount, texts);
     showAll = 0;
-}
-
-int COptionListB::SetCursor(int i) {
-    if (i < 0) {
-        cursor = std::max(count - 1, 0);
-    } else if (i >= count) {
-        cursor = 0;
-        previous = 0;
-    } else {
-        previous = cursor;
-        cursor = i;
-    }
-    return cursor;
 }
 
 int COptionListB::Update(bool locked) {

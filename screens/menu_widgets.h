@@ -146,6 +146,8 @@ public:
     void SetRowScale(float x, float y, int row);
     void SetRowSpacing(float value, int row);
     void SetRowColour(uint32_t colour, int row);  // base and current colour
+    // Negative selects the last row; at or past count the first (and previous becomes 0).
+    int PlaceCursor(int i);
 
 protected:
     void ResetRows(float scaleX, float scaleY);
@@ -168,8 +170,7 @@ public:
     COptionListA() { Release(); }
     void Release();
     void Init(int rowCount, std::span<const char* const> texts);
-    // Negative selects the last row; at or past count the first (and previous becomes 0).
-    int SetValue(int i);
+    int SetValue(int i) { return PlaceCursor(i); }
     void SetShowPrevious(uint8_t flag) { showPrevious = flag; }
     // direction 1: Right raises the value, Left lowers it; 2: the reverse; any other: no moves.
     // Values do not wrap. The cursor on a confirm, else -1.
@@ -189,7 +190,7 @@ public:
     explicit COptionListB(uint8_t isVertical);
     void Release();  // rows back to the constructor values, at the screen scale
     void Init(int rowCount, std::span<const char* const> texts);
-    int SetCursor(int i);
+    int SetCursor(int i) { return PlaceCursor(i); }
     void SetShowAll(uint8_t flag) { showAll = flag; }
     // locked: no moves and no confirm. The cursor on a confirm, else -1.
     int Update(bool locked);
