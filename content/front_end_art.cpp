@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "content/font_rasterizer.h"
-#include "screens/front_end_pictures.h"
-#include "screens/network/network_pictures.h"
+#include "layouts/front_end_pictures.h"
+#include "layouts/network_pictures.h"
 
 namespace content {
 

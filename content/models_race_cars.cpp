@@ -13,8 +13,8 @@
 #include "content/models.h"
 #include "content/race_models.h"
 #include "content/race_shapes.h"
+#include "layouts/car_model_set.h"
 #include "render/team_bodies.h"
-#include "screens/race/car_model_set.h"
 
 namespace content {
 

@@ -10,7 +10,7 @@
 #include "content/models.h"
 #include "content/race_models.h"
 #include "content/race_shapes.h"
-#include "screens/race/panel_model_set.h"
+#include "layouts/panel_model_set.h"
 
 namespace content {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "content/font_rasterizer.h"
-#include "screens/race/hud_sprites.h"
+#include "layouts/hud_sprites.h"
 
 namespace content {
 

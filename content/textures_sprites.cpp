@@ -9,7 +9,7 @@
 #include "content/font_rasterizer.h"
 #include "content/front_end_art.h"
 #include "content/race_sprites.h"
-#include "screens/race/hud_sprites.h"
+#include "layouts/hud_sprites.h"
 
 namespace content {
 
@@ -213,7 +213,7 @@ std::vector<ArchiveAsset> BuildSpriteArchives(const FontRasterizer& font) {
     std::vector<ArchiveAsset> archives;
     for (const SpriteArchiveRow& row : kSpriteArchives) {
         ArchiveAsset archive{row.groupId, row.name, {}};
-        if (row.groupId == 1 || row.groupId == 2) archive.entries = BuildMenuSprites(font, row.groupId);  // menu_art.cpp
+        if (row.groupId == 1 || row.groupId == 2) archive.entries = BuildMenuSprites(font, row.groupId);  // menu_sprites.cpp
         if (row.groupId == 1) {  // front_end_art.cpp
             std::vector<TextureAsset> more = BuildFrontEndPictures(font, row.name + std::string("_"));
             for (TextureAsset& entry : more) archive.entries.push_back(std::move(entry));

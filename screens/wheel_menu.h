@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "layouts/menu_art.h"
 #include "render/texture_archive.h"
-#include "screens/menu_art.h"
 #include "screens/menu_widgets.h"
 
 struct CWheelMenuScreen {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "layouts/panel_model_set.h"
 #include "race/course_data.h"
 #include "screens/race/course_scenery.h"
-#include "screens/race/panel_model_set.h"
 
 namespace {
 

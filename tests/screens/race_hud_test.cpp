@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "core/app.h"
+#include "layouts/hud_sprites.h"
 #include "render/font_group.h"
 #include "render/render_device.h"
 #include "render/render_queue.h"
 #include "render/sprite_queue.h"
 #include "render/texture_archive.h"
 #include "screens/race/camera.h"
-#include "screens/race/hud_sprites.h"
 #include "screens/race/name_labels.h"
 #include "screens/race/race_hud.h"
 #include "tests/screens/race_fixture.h"

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "layouts/menu_art.h"
 #include "render/texture_archive.h"
-#include "screens/menu_art.h"
 
 namespace front_end_pictures {
 

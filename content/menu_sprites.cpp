@@ -1,6 +1,6 @@
 // The front end's pictures: the title and press-start prompt, the wheel menus' backdrop, caption
 // letters and items (sprite group 1), and the machine and course select panels, names, variants
-// and title letters (sprite group 2). Entry numbers and texts come from screens/menu_art.h.
+// and title letters (sprite group 2). Entry numbers and texts come from layouts/menu_art.h.
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 
 #include "content/content.h"
 #include "content/font_rasterizer.h"
-#include "screens/menu_art.h"
+#include "layouts/menu_art.h"
 
 namespace content {
 
