@@ -42,6 +42,11 @@ constexpr MenuTable<CWheelItem> WheelItems(int firstSprite, int count, float x) 
     return table;
 }
 
+// A menu's items where the menu art says they stand.
+constexpr MenuTable<CWheelItem> WheelItems(const menu_art::WheelMenuItems& menu) {
+    return WheelItems(menu.firstSprite, int(menu.texts.size()), menu.x);
+}
+
 // The caption's letters: the first line at y 226, the second at y 237, from x 94 on.
 constexpr MenuTable<CFadeItem> CaptionLetters(menu_art::Caption caption) {
     constexpr float kLeft = 94, kPitch = 10, kLines[2] = {226, 237};
