@@ -89,11 +89,11 @@ void DrawFrameRate(int x, int y) {
     DrawSpriteDigits(x, y, 60 / (GameOptions().GetFpsLimit() + 1));
 }
 
-void DrawLowFrameRateWarning() {
+void DrawLowFrameRateWarning(bool topRight) {
     const CFrameTimer* timer = FrameTimer();
     if (!timer || !timer->IsLowRateWarning()) return;
-    QueueSpriteAt(kLowRateWarning, float((ScreenWidth - kLowRateWarningWidth) / 2), float(ScreenHeight - 32), 1, 1,
-                  kWhite);
+    const float x = topRight ? float(ScreenWidth - kLowRateWarningWidth) : float((ScreenWidth - kLowRateWarningWidth) / 2);
+    QueueSpriteAt(kLowRateWarning, x, 0, 1, 1, kWhite);
 }
 
 uint32_t DigitMesh(DigitTable table, int digit) {

@@ -22,8 +22,10 @@ void DrawLetterboxBars();
 void DrawSpriteDigits(int x, int y, int value);
 // The measured and the target frame rate, when the options show it.
 void DrawFrameRate(int x, int y);
-// The warning sprite while the frame timer reports a low rate.
-void DrawLowFrameRateWarning();
+// The warning sprite while the frame timer reports a low rate, at the top of the screen where no
+// prompt is (its picture is a slim band along its top edge): centred, above the race's remaining
+// time, or in the top right corner over screens with a heading at the top centre.
+void DrawLowFrameRateWarning(bool topRight = false);
 
 // The sprite character of an ASCII character; 0 for a character without one.
 uint32_t SpriteCharacter(char c);

@@ -29,7 +29,7 @@ constexpr std::array<std::array<int, 7>, 15> kOpponents = {{
 
 // machine: its computer driver
 constexpr std::array<const char*, 15> kDriverNames = {
-    "KESTREL", "ODESSA", "VANTA", "MARLOW", "BRISK", "TOLLAN", "SEREN", "HALDIS",
+    "ARDEN",   "ODESSA", "VANTA", "MARLOW", "BRISK", "TOLLAN", "SEREN", "HALDIS",
     "CORVIN",  "ZAPHRA", "ILKO",  "NOVA-X", "NOVA-Y", "NOVA-Z", "ORPHEA",
 };
 

@@ -168,9 +168,11 @@ TEST_F(RaceHudTest, LapListShowsTheLastEightLapsAndTheCounterBelowThem) {
     ASSERT_EQ(rows.size(), 8u) << "laps 3 to 10 and the running 11th";
     EXPECT_FLOAT_EQ(rows.front(), 68);
     EXPECT_FLOAT_EQ(rows.back(), 68 + 20 * 7);
-    ASSERT_EQ(Group(6).stringCount, 1);
-    EXPECT_FLOAT_EQ(Group(6).strings[0].penY, 68 + 20 * 8);
-    EXPECT_EQ(Group(6).strings[0].charCount, 5) << "\"11/12\"";
+    ASSERT_EQ(Group(6).stringCount, 5) << "the counter and its outline";
+    const FontStringRecord& counter = Group(6).strings[4];
+    EXPECT_FLOAT_EQ(counter.penX, x0 + 20);
+    EXPECT_FLOAT_EQ(counter.penY, 68 + 20 * 8);
+    EXPECT_EQ(counter.charCount, 5) << "\"11/12\"";
 }
 
 TEST_F(RaceHudTest, LapBannerSitsLowerInTheCockpitView) {
@@ -296,16 +298,19 @@ TEST_F(RaceHudTest, ResultTableRowsFollowThePlacesAndThePlayersRowBlinks) {
     EnterTablePhase(kRaceResults);
     r.places = {2, 0, 1, 3, 4, 5, 6, 7};
     const auto shown = Draw();
-    EXPECT_EQ(Count(shown, hud::kSlotLabel0, hud::kSlotLabel0 + 7), 8);
+    EXPECT_EQ(Count(shown, hud::kMachineName0, hud::kMachineName0 + 14), 8);
+    const int slot1 = hud::kMachineName0 + r.carTypes[1], slot0 = hud::kMachineName0 + r.carTypes[0];
     for (const Queued& q : shown) {
-        if (q.entry == hud::kSlotLabel0 + 1) {
+        if (q.entry == slot1) {
             EXPECT_FLOAT_EQ(q.y - kLayoutY, 110) << "slot 1 won: the first row";
         }
     }
+    EXPECT_EQ(Group(5).stringCount, 8 * 5) << "each racer's name, outlined";
     r.tableCounter = 30;
     const auto blinked = Draw();
-    EXPECT_EQ(Count(blinked, hud::kSlotLabel0, hud::kSlotLabel0 + 7), 7);
-    EXPECT_EQ(Count(blinked, hud::kSlotLabel0, hud::kSlotLabel0), 0) << "the player's row is off every other 30 steps";
+    EXPECT_EQ(Count(blinked, hud::kMachineName0, hud::kMachineName0 + 14), 7);
+    EXPECT_EQ(Count(blinked, slot0, slot0), 0) << "the player's row is off every other 30 steps";
+    EXPECT_EQ(Group(5).stringCount, 7 * 5);
 }
 
 TEST_F(RaceHudTest, PlayersNameTagIsParkedWhileSeenFromItsCockpit) {
