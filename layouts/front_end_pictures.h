@@ -21,6 +21,8 @@ constexpr int kGroup = menu_art::kMenuGroup;
 constexpr int kSettingsTitles = menu_art::kMenuGroupEntries;  // controls, display, sound, game
 inline constexpr std::string_view kSettingsTitleTexts[] = {"CONTROLS", "DISPLAY", "SOUND", "GAME"};
 constexpr int kSettingsShared = kSettingsTitles + 4;
+// The line between the setting names and their values, 2 wide, in the second shared piece.
+constexpr int kSettingsDividerX = 300;
 
 // ---- Player-name entry ----
 constexpr int kNamePanelLeft = kSettingsShared + 3;  // 512 x 480

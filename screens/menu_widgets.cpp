@@ -338,6 +338,7 @@ int COptionListA::Update(int direction) {
     if (!SettleSlide() && (direction == 1 || direction == 2)) {
         const bool raise = direction == 1 ? MenuRightPressed() : MenuLeftPressed();
         const bool lower = direction == 1 ? MenuLeftPressed() : MenuRightPressed();
+        const int from = cursor;
         if (raise && cursor < count - 1) {
             previous = cursor++;
             slide = kSlide;
@@ -348,6 +349,7 @@ int COptionListA::Update(int direction) {
             slide -= kSlide;
             PlaySoundEffect(kMenuMoveSound);
         }
+        if (cursor != from) rows[cursor].colour = std::max(rows[cursor].colour, rows[from].colour);
     }
     WrapCursor();
     return count > 0 && MenuConfirmPressed() ? cursor : -1;
@@ -363,7 +365,6 @@ void COptionListA::Dim() {
 void COptionListA::Draw() const {
     if (count < 1 || MainFontGroups().Select(fontGroup) != 1) return;
     PrintRow(cursor, rows[cursor].colour);
-    if (showPrevious == 1 && previous >= 0 && previous < count) PrintRow(previous, rows[previous].colour);
 }
 
 COptionListB::COptionListB(uint8_t isVertical) : vertical(isVertical) { ResetRows(1.0f, 1.0f); }
