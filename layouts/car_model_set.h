@@ -436,6 +436,8 @@ constexpr std::span<const CCarModelSet, 15> CarModelSets() { return car_tables::
 constexpr const CCarModelSet& CarModelSet(int machineType) {
     return car_tables::kSets[size_t(machineType >= 0 && machineType < 15 ? machineType : 0)];
 }
+// The model a machine's body is drawn from: the model of its plain body in mode 0.
+constexpr int MachineBodyModel(int machineType) { return int(CarModelSet(machineType).body.plain[0] >> 24); }
 constexpr std::span<const uint32_t> WheelsUpFrames() { return car_tables::kWheelsUp; }
 constexpr std::span<const uint32_t> SkimmerWheelFrames() { return car_tables::kSkimmerWheels; }
 constexpr std::span<const CCarPartRow> SkimmerFlaps(bool open) {
