@@ -34,10 +34,10 @@ constexpr uint32_t kRecordColour = 0xFFFF4444;
 constexpr uint32_t kOverlayTint = 0xB446284A;
 constexpr uint32_t kWaitingTint = 0xFF000000;
 constexpr uint32_t kGameOverTint = 0x80000000;
-constexpr uint32_t kSaveRowFloor = 0x40F0F0F0;
+constexpr uint32_t kSaveRowFloor = 0x80F0F0F0;  // rows not chosen stay readable
 constexpr uint32_t kShadow = 0x00101014;       // the dark under HUD text, with the text's alpha
 constexpr uint32_t kPauseBacking = 0x90;        // alpha of the dim behind the pause menu at full fade
-constexpr uint32_t kTableBacking = 0xA0;        // and behind the result tables
+constexpr uint32_t kTableBacking = 0xA0;        // and behind the result tables and the save menu
 constexpr float kNameColumnRoom = 88;           // the racer's name: from the slot label's x to the car picture
 
 constexpr int kGroupTimes = 3, kGroupLapCounter = 6, kGroupCourseName = 1, kGroupNames = 4, kGroupMenu = 5;
@@ -456,6 +456,7 @@ uint32_t MenuRowColour(int row) {
 void DrawSaveMenu() {
     const CRaceState& r = RaceState();
     DrawScreenTint(r.hudAlpha);
+    DrawBacking(kOpaqueWhite, kTableBacking);
     Pixel(hud::kSaveTitle, 0.34375f * W(), H() / 12, 1, 1);
     const CReplayBank& bank = *ReplayBank();
     for (int row = 0; row < kSaveRows; ++row) {
@@ -482,6 +483,7 @@ void DrawSaveMenu() {
 void DrawRetryMenu() {
     const CRaceState& r = RaceState();
     DrawScreenTint(r.hudAlpha);
+    DrawBacking(kOpaqueWhite, kTableBacking);
     if (!SelectGroup(kGroupMenu)) return;
     const float s = W() / 640;
     struct Line {
@@ -493,11 +495,9 @@ void DrawRetryMenu() {
                           {"NO", 307.2f, 192, 0.8f, MenuRowColour(kRetryNo)},
                           {"YES", 300.8f, 224, 0.8f, MenuRowColour(kRetryYes)}};
     for (const Line& line : lines) {
-        Fonts().SetPos(line.x * s, line.y * s);
         Fonts().SetScale(line.scale * s, line.scale * s);
         Fonts().SetSpacing(-12);
-        Fonts().SetColour(line.colour);
-        Fonts().PrintString(line.text);
+        PrintOutlined(line.x * s, line.y * s, line.colour, line.text);
     }
 }
 
@@ -563,7 +563,7 @@ bool HidesRaceHud(int phase) {
 }
 
 void EnableRaceFontGroups(int phase) {
-    const bool tags = !HidesRaceHud(phase);
+    const bool tags = !HidesRaceHud(phase) && phase != kRacePause;
     for (int group : {kGroupTimes, kGroupLapCounter, kGroupCourseName, kGroupMenu, kNameLabelGroup}) {
         if (!SelectGroup(group)) continue;
         Fonts().SetEnabled((group == kGroupTimes && phase == kRaceWaiting) || (group == kNameLabelGroup && !tags) ? 0 : 1);
@@ -651,8 +651,9 @@ void DrawRaceScene() {
     DrawCourseScenery();
     if (ownView && hud && GameOptions().IsCourseMapShown()) DrawCourseMap(r.slotKinds);
 
-    // 7, 8. Time, best times, place, names, laps.
-    if (id == kSceneRace && hud) {
+    // 7, 8. Time, best times, place, names, laps; the pause menu stands over the scene alone.
+    const bool hudText = hud && r.phase != kRacePause;
+    if (id == kSceneRace && hudText) {
         if (!network) {
             DrawRemainingTime();
             DrawBestTimeBox();
@@ -661,7 +662,7 @@ void DrawRaceScene() {
             DrawNetworkNames();
         }
     }
-    if (id != kSceneEnding && id != kSceneAttractDemo && hud) DrawLapList();
+    if (id != kSceneEnding && id != kSceneAttractDemo && hudText) DrawLapList();
 
     // 9, 10. The phase.
     const bool demo = id == kSceneEnding || id == kSceneAttractDemo;

@@ -18,10 +18,12 @@ inline constexpr int kNameLabelGroup = 7;
 void ClearRaceFontGroups();
 void ClearRaceFontGroup(int standardGroup);
 // From the goal on (and under the time-over and drop screens) the HUD, the instruments and the
-// name tags are hidden: those screens stand alone over the course.
+// name tags are hidden: those screens stand alone over the course. The pause menu hides the HUD's
+// text and the name tags, not the instruments.
 bool HidesRaceHud(int phase);
 // Once per step: the time group in every phase but the waiting one, the name labels while the
-// HUD shows, the others always; the network names are shown by their list.
+// HUD shows (not under the pause menu), the others always; the network names are shown by their
+// list.
 void EnableRaceFontGroups(int phase);
 
 // The menu cursor set up for the retry menu ("NO", "YES") and the save menu ("NO SAVE" and ten
