@@ -31,7 +31,8 @@ struct Stroke {
     float x0, y0, x1, y1;
 };
 std::vector<Stroke> SevenSegmentStrokes(int digit, float width, float height, float thick);
-PartAsset DigitPart(int index, int digit);
+inline constexpr int kDigitsModel = 0;
+PartAsset DigitPart(int modelId, int index, int digit);
 // models_cars.cpp
 PartAsset CarBodyPart(int modelId, int index);
 PartAsset NearDetailPart(int modelId, int index);

@@ -25,12 +25,13 @@ std::vector<Stroke> SevenSegmentStrokes(int digit, float width, float height, fl
     return strokes;
 }
 
-PartAsset DigitPart(int index, int digit) {
+PartAsset DigitPart(int modelId, int index, int digit) {
     MeshBuilder mesh;
     // Solid, bright and bold: the speed reads at a glance over any panel.
     const Ink lit = AddInk(mesh, GlowMaterial({1, 0.93f, 0.6f}));
     for (const Stroke& s : SevenSegmentStrokes(digit, 1.6f, 2.6f, 0.38f))
         mesh.FacingQuad((s.x0 + s.x1) / 2, (s.y0 + s.y1) / 2, (s.x1 - s.x0) / 2, (s.y1 - s.y0) / 2, lit.material, lit.argb);
+    mesh.SetDefaultTexture(ModelTextureFile(modelId, "SKIN"));
     char name[32];
     std::snprintf(name, sizeof name, "DIGIT%d_%02d", digit % 10, index);
     return MakePart(name, mesh);

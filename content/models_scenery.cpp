@@ -70,7 +70,7 @@ PartAsset SceneryPart(int modelId, int index) {
 
 PartAsset PanelPart(int modelId, int index) {
     // Model 10 carries two digit sets: parts 46-55 and 56-65.
-    if (modelId == 10 && index >= 46 && index <= 65) return DigitPart(index, (index - 46) % 10);
+    if (modelId == 10 && index >= 46 && index <= 65) return DigitPart(modelId, index, (index - 46) % 10);
     // The frame part of each panel, by model: {model, part}.
     constexpr int kFrames[][2] = {{4, 0x4F}, {7, 0x28}, {10, 0x11}, {13, 0x2F}, {16, 0x2C}, {19, 0x1A}, {31, 0x24}};
     MeshBuilder mesh;

@@ -57,7 +57,7 @@ ModelRow RowFor(int id) {
 
 PartAsset MakeModelPart(const ModelRow& row, int index) {
     switch (row.kind) {
-    case Kind::Digits: return DigitPart(index, index);
+    case Kind::Digits: return DigitPart(row.id, index, index);
     case Kind::Courses: return CoursePart(row.id, index);
     case Kind::Panel: return PanelPart(row.id, index);
     case Kind::CarBody: return CarBodyPart(row.id, index);
