@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -143,6 +144,16 @@ int SocketError() { return errno; }
 
 bool SocketErrorWouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
+bool SocketErrorOutOfResources() {
+    return errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM;
+}
+
+size_t OpenDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return size_t(1) << 20;
+    return size_t(limit.rlim_cur);
+}
+
 ConnectResult ConnectTcp(std::string_view host, int port, std::chrono::milliseconds timeout, std::stop_token stop) {
     ConnectResult result;
     if (port < 1 || port > 65535) {
@@ -221,7 +232,8 @@ bool TcpListener::Listen(std::string_view address, int port) {
     const int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     socklen_t length = sizeof bound;
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&bound), sizeof bound) != 0 || listen(fd, 16) != 0 ||
+    // A deep queue: a burst of connections waits there rather than having its requests dropped.
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&bound), sizeof bound) != 0 || listen(fd, 128) != 0 ||
         getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
         const int error = errno;
         socket.Close();

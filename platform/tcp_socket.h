@@ -87,7 +87,8 @@ public:
     bool Listen(std::string_view address, int port);
     bool IsListening() const { return socket_.IsValid(); }
     int Port() const { return port_; }
-    // A connection waiting to be accepted, or an invalid socket when none is waiting.
+    // A connection waiting to be accepted, or an invalid socket when none is waiting or it failed
+    // (SocketErrorWouldBlock() tells which).
     TcpSocket Accept() const;
     const TcpSocket& Socket() const { return socket_; }
 
@@ -101,8 +102,15 @@ struct ReadWait {
     bool ready = false;  // out: data, a closed peer, an error, or (listener) a waiting connection
 };
 
+// True when SocketError() says the process or the system has no descriptor (or buffer) left for
+// another connection: accepting again at once would fail the same way.
+bool SocketErrorOutOfResources();
+
+// The number of descriptors this process may hold open (its soft limit).
+size_t OpenDescriptorLimit();
+
 // Waits until at least one of the sockets is ready to read or the timeout has passed, and marks
-// each one. False when the wait itself failed.
+// each one; an entry without a socket is skipped. False when the wait itself failed.
 bool WaitReadable(std::span<ReadWait> waits, std::chrono::milliseconds timeout);
 
 }  // namespace platform
