@@ -5,11 +5,6 @@
 // both cars over one lap and each game shows the network results before it ends. What each game
 // showed is read from its trace (ZBVN_TRACE).
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -23,6 +18,7 @@
 
 #include "core/game_options.h"
 #include "net/lobby_server.h"
+#include "tests/support/loopback_port.h"
 #include "tests/support/run_game.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_dir.h"
@@ -30,22 +26,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// A UDP port on 127.0.0.1 that the system reports free.
-int FreeUdpPort() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0) return 0;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
 
 // Key taps: a key down on a frame and up two frames later.
 std::string Tap(int frame, const char* key) {
