@@ -75,9 +75,20 @@ struct ConnectResult {
 
 // Resolves host (a name or a numeric IPv4/IPv6 address) and connects to port, trying each
 // address the resolver gives in its order until one connects. The whole attempt after the
-// look-up is bounded by timeout and checks stop every few milliseconds. The look-up itself cannot
-// be interrupted; the system resolver bounds it by its own time-outs.
+// look-up is bounded by timeout and checks stop every few milliseconds; each address has an
+// equal share of the time still left, so an address that never answers (a dead IPv6 route) leaves
+// time for the next. The look-up itself cannot be interrupted; the system resolver bounds it by
+// its own time-outs.
 ConnectResult ConnectTcp(std::string_view host, int port, std::chrono::milliseconds timeout, std::stop_token stop);
+
+// The same over several endpoints in order, their addresses tried as one list: what ConnectTcp
+// does for the addresses of one name. Lookup fails only when no endpoint resolves.
+struct TcpEndpoint {
+    std::string_view host;
+    int port = 0;
+};
+ConnectResult ConnectTcpFirstOf(std::span<const TcpEndpoint> endpoints, std::chrono::milliseconds timeout,
+                                std::stop_token stop);
 
 // A listening IPv4 socket.
 class TcpListener {

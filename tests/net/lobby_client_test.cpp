@@ -189,6 +189,25 @@ TEST_F(LobbyClientTest, ServerClosingTheConnection) {
               "Lobby thread socket closed by server.\nLobby thread finishing...\n");
 }
 
+// A server that stops reading: the lines pile up in the system's buffers until one does not fit,
+// and that send ends the connection as a communication failure.
+TEST_F(LobbyClientTest, ServerThatStopsReadingEndsTheConnectionAtTheSendThatDoesNotFit) {
+    LoopbackPort silent(LoopbackPort::Silent);  // takes the connection, never reads
+    CLobbyClient client("127.0.0.1", silent.port(), kLobbyVersion, "ALICE");
+    ASSERT_TRUE(WaitFor([&] { return client.IsReady(); }));
+    ASSERT_NE(client.GetSession(), nullptr);
+    const std::string line(64, 'x');
+    int sent = 0;
+    while (client.GetSession() != nullptr && sent < 2'000'000) {
+        client.SendChat(line);
+        ++sent;
+    }
+    EXPECT_EQ(client.GetSession(), nullptr) << sent << " lines";
+    EXPECT_EQ(client.GetLastStatus(), kLobbyCommunicationFailed);
+    EXPECT_EQ(NetworkLogText(), "Lobby creating...\nLobby thread starting...\nLobby send error occured. (" +
+                                    std::to_string(EAGAIN) + ")\nLobby thread finishing...\n");
+}
+
 TEST_F(LobbyClientTest, StopEndsABlockedReceiveOrAnAttemptWithoutError) {
     // The silent port takes the connection and never answers: the worker waits in its receive.
     LoopbackPort silent(LoopbackPort::Silent);

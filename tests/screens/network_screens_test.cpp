@@ -242,11 +242,18 @@ TEST_F(NetworkScreenTest, GuestWhoSawTheRoomOpenFollowsTheHostIntoTheRaceANewcom
     Enter(kSceneEntryRoom);
     Step();
     Step();
-    hostPhase(3);  // the blocks that said "start" came and went between two steps
+    ASSERT_EQ(EntryRoomScreen().courseCursor, 0) << "the room shows the first course";
+    // The blocks that changed the course and said "start" came and went between two steps.
+    {
+        std::lock_guard lock(PeerLock());
+        NetPlayerTable().hostCourseIndex = 4;
+    }
+    hostPhase(3);
     Step();
     EXPECT_EQ(SceneState().phase, kPhaseLeave);
     EXPECT_EQ(SceneState().next, kSceneRace);
     EXPECT_EQ(SceneState().race.gameMode, 3);
+    EXPECT_EQ(SceneState().race.course, kRoomCourses[4]) << "the course the host raced, not the one shown";
     SceneHandlersFor(scene_).leave();
 
     ResetSceneState();
