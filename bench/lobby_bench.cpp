@@ -27,6 +27,7 @@
 #include "render/font_group.h"
 #include "render/render_device.h"
 #include "screens/network/lobby_screen.h"
+#include "tests/net/lobby_test_support.h"
 #include "tests/support/recording_device.h"
 
 namespace {
@@ -48,7 +49,7 @@ long ResidentKiB() {
 // a last chat line, "END", and then only holds the connection.
 class FloodServer {
 public:
-    FloodServer() : cipher_(lobby::kPassPhrase, lobby::kServerToClientVector, lobby::kClientToServerVector) {
+    FloodServer() {
         if (listener_.Listen("127.0.0.1", 0)) thread_ = std::jthread([this](std::stop_token stop) { Serve(stop); });
     }
     int Port() const { return listener_.Port(); }
@@ -61,20 +62,13 @@ private:
             platform::WaitReadable({&wait, 1}, std::chrono::milliseconds(20));
             player = listener_.Accept();
         }
-        CLobbySendBuffer out(cipher_);
+        CLobbySendBuffer out(ServerCipher());
         auto send = [&](const char* tag, const CLobbyRecord& record) {
             out.Begin(tag);
             out.Append(record);
             return out.Seal() && player.Send(out.Frame());
         };
-        ReadLobbyStatus ok;
-        ok.flag = 1;
-        ok.status = {'O', 'K', 'A', 'Y'};
-        ReadLobbyPlayerEvent you;
-        you.kind = ReadLobbyPlayerEvent::kYou;
-        you.playerId = 1;
-        you.name = MakeLobbyName("BENCH");
-        if (!send("stup", ok) || !send("plyr", you)) return;
+        if (!player.Send(WelcomeFrames(1, "BENCH"))) return;
         for (int32_t i = 0; i < kAnnounced && !stop.stop_requested(); ++i) {
             ReadLobbyPlayerEvent joined;
             joined.kind = ReadLobbyPlayerEvent::kJoined;
@@ -98,7 +92,6 @@ private:
         while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 
-    lobby::CCrypt cipher_;
     platform::TcpListener listener_;
     std::jthread thread_;
 };

@@ -7,10 +7,8 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,6 +23,7 @@
 #include "net/lobby_server.h"
 #include "platform/peer_transport.h"
 #include "platform/tcp_socket.h"
+#include "tests/net/lobby_server_process.h"
 
 namespace {
 
@@ -45,16 +44,6 @@ long ProcessTicks(pid_t pid) {
     return read == 2 ? user + system : 0;
 }
 
-// The server's process, killed when the benchmark ends whichever way.
-struct ChildProcess {
-    pid_t pid = -1;
-    ~ChildProcess() {
-        if (pid <= 0) return;
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-};
-
 void BM_LobbyJoinPastTwoThousandSilentConnections(benchmark::State& state) {
     // This process holds the strangers' ends: as many descriptors as it may have.
     rlimit limit{};
@@ -62,29 +51,10 @@ void BM_LobbyJoinPastTwoThousandSilentConnections(benchmark::State& state) {
     limit.rlim_cur = limit.rlim_max;
     setrlimit(RLIMIT_NOFILE, &limit);
 
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return state.SkipWithError("no pipe");
-    ChildProcess server;
-    server.pid = fork();
-    const pid_t child = server.pid;
-    if (child == 0) {
-        close(pipeEnds[0]);
-        const rlimit low = {64, 64};
-        if (setrlimit(RLIMIT_NOFILE, &low) != 0) _exit(1);
-        CLobbyServer server;
-        if (!server.Listen("127.0.0.1", 0)) _exit(2);
-        const int port = server.Port();
-        if (write(pipeEnds[1], &port, sizeof port) != sizeof port) _exit(3);
-        close(pipeEnds[1]);
-        std::stop_source never;
-        server.Run(never.get_token());
-        _exit(0);
-    }
-    close(pipeEnds[1]);
-    int port = 0;
-    const bool told = read(pipeEnds[0], &port, sizeof port) == sizeof port;
-    close(pipeEnds[0]);
-    if (!told) return state.SkipWithError("the server did not start");
+    const LobbyServerProcess server(64);
+    const int port = server.port();
+    const pid_t child = server.pid();
+    if (port == 0) return state.SkipWithError("the server did not start");
 
     std::vector<platform::TcpSocket> strangers;
     const Clock::time_point opening = Clock::now();

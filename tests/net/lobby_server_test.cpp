@@ -3,11 +3,6 @@
 
 #include "net/lobby_server.h"
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <memory>
 #include <string>
@@ -17,6 +12,7 @@
 
 #include "net/lobby_client.h"
 #include "tests/net/lobby_peers.h"
+#include "tests/net/lobby_server_process.h"
 #include "tests/net/lobby_test_support.h"
 #include "tests/support/temp_dir.h"
 
@@ -90,36 +86,12 @@ TEST_F(LobbyServerTest, NewcomerTakesThePlaceOfTheLongestWaitingStranger) {
 // never speak cannot keep a player out (they used to hold every descriptor, and the server then
 // woke at once for every refused accept).
 TEST_F(LobbyServerTest, StrangersHoldingEveryDescriptorCannotKeepAPlayerOut) {
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(pipeEnds[0]);
-        const rlimit low = {32, 32};
-        if (setrlimit(RLIMIT_NOFILE, &low) != 0) _exit(1);
-        CLobbyServer server;
-        if (!server.Listen("127.0.0.1", 0)) _exit(2);
-        const int port = server.Port();
-        if (write(pipeEnds[1], &port, sizeof port) != sizeof port) _exit(3);
-        close(pipeEnds[1]);
-        std::stop_source never;
-        server.Run(never.get_token());
-        _exit(0);
-    }
-    close(pipeEnds[1]);
-    int port = 0;
-    const bool told = read(pipeEnds[0], &port, sizeof port) == sizeof port;
-    close(pipeEnds[0]);
-    if (told) {
-        std::vector<platform::TcpSocket> strangers;
-        for (int i = 0; i < 300; ++i) strangers.push_back(IdleConnection(port));
-        CLobbyClient player("127.0.0.1", port, kLobbyVersion, "ALICE");
-        EXPECT_TRUE(Joined(player));
-    }
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    ASSERT_TRUE(told) << "the server did not start";
+    const LobbyServerProcess server(32);
+    ASSERT_NE(server.port(), 0) << "the server did not start";
+    std::vector<platform::TcpSocket> strangers;
+    for (int i = 0; i < 300; ++i) strangers.push_back(IdleConnection(server.port()));
+    CLobbyClient player("127.0.0.1", server.port(), kLobbyVersion, "ALICE");
+    EXPECT_TRUE(Joined(player));
 }
 
 // A name with control bytes cannot break or forge a line of the server's log.

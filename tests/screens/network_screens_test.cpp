@@ -408,21 +408,13 @@ TEST_F(SessionScreenTest, FailedHostOrConnectShowsItsFailureAndReturnsToTheNetwo
 
 // A lobby server that lets the player in as id 1 and lists race 7, then says nothing more.
 std::vector<uint8_t> SilentLobby() {
-    ReadLobbyStatus ok;
-    ok.flag = 1;
-    ok.status = {'O', 'K', 'A', 'Y'};
-    ReadLobbyPlayerEvent you;
-    you.kind = ReadLobbyPlayerEvent::kYou;
-    you.playerId = 1;
-    you.name = MakeLobbyName("ME");
     CLobbyRaceMessage race;
     race.kind = CLobbyRaceMessage::kListed;
     race.raceId = 7;
     race.name = MakeLobbyName("RACE7");
-    std::vector<uint8_t> bytes;
-    for (const auto& frame : {Frame(ServerCipher(), Plaintext("stup", ok)), Frame(ServerCipher(), Plaintext("plyr", you)),
-                              Frame(ServerCipher(), Plaintext("race", race))})
-        bytes.insert(bytes.end(), frame.begin(), frame.end());
+    std::vector<uint8_t> bytes = WelcomeFrames(1, "ME");
+    const std::vector<uint8_t> listed = Frame(ServerCipher(), Plaintext("race", race));
+    bytes.insert(bytes.end(), listed.begin(), listed.end());
     return bytes;
 }
 
