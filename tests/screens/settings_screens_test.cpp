@@ -169,8 +169,9 @@ TEST_F(SettingsScreenTest, EveryChooserKeepsTheValueLastChosenAfterAConfirmAndAM
         }
         Exit();
         EXPECT_EQ(c.read(), c.start) << c.what << ": the value last chosen is kept";
-        if (c.scene == kSound && c.row == 0)
+        if (c.scene == kSound && c.row == 0) {
             EXPECT_EQ(GetMusicVolume(), -1500 + 150 * c.start) << "and heard";
+        }
     }
 }
 
