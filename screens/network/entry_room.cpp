@@ -26,7 +26,6 @@ constexpr int kExitSound = 93, kReadySound = 22;
 constexpr int kStartDelaySteps = 60;
 constexpr int kRefreshAction = 3, kShiftUpAction = 4, kShiftDownAction = 5;
 constexpr int kRefreshKey = key::X;
-constexpr int kStickThreshold = 500;
 constexpr int32_t kNetworkWordHost = 1;
 constexpr int kNoMachine = 15;
 constexpr int kAutomatic = 1;
