@@ -24,6 +24,7 @@ constexpr float kEdgeHeight = 2;
 
 struct Notice {
     char text[kTopNoticeLength + 1] = {};
+    bool shown = false;  // its time runs from the first frame that draws it
     Clock::time_point until{};
 };
 Notice g_notice;
@@ -42,11 +43,11 @@ void ShowTopNotice(std::string_view text) {
     const size_t n = std::min(text.size(), size_t(kTopNoticeLength));
     std::copy_n(text.data(), n, g_notice.text);
     g_notice.text[n] = '\0';
-    g_notice.until = Clock::now() + std::chrono::seconds(kTopNoticeSeconds);
+    g_notice.shown = false;
 }
 
 std::string_view TopNoticeText() {
-    if (g_notice.text[0] == '\0' || Clock::now() >= g_notice.until) return {};
+    if (g_notice.text[0] == '\0' || (g_notice.shown && Clock::now() >= g_notice.until)) return {};
     return g_notice.text;
 }
 
@@ -80,7 +81,12 @@ const CFontGroupSet& TopNoticeFonts() { return g_fonts; }
 
 void DrawTopNotice() {
     const std::string_view text = TopNoticeText();
-    if (g_group < 0 || text.empty() || g_fonts.Select(g_group) != 1) return;
+    if (text.empty()) return;
+    if (!g_notice.shown) {
+        g_notice.shown = true;
+        g_notice.until = Clock::now() + std::chrono::seconds(kTopNoticeSeconds);
+    }
+    if (g_group < 0 || g_fonts.Select(g_group) != 1) return;
     const Vec2 s = LayoutScale();
     const float top = kTopNoticeTop * s.y, height = kTopNoticeHeight * s.y;
 

@@ -13,10 +13,10 @@ inline constexpr int kTopNoticeSeconds = 6;
 
 // The band in the 640x480 layout (stretched across the screen) and the text's scale and spacing.
 inline constexpr float kTopNoticeTop = 436, kTopNoticeHeight = 32;
-inline constexpr float kTopNoticeScale = 0.6f, kTopNoticeSpacing = -12;
+inline constexpr float kTopNoticeScale = 0.55f, kTopNoticeSpacing = -9;
 
-// Shows text, cut to kTopNoticeLength characters, for kTopNoticeSeconds from now; a later line
-// replaces it.
+// Shows text, cut to kTopNoticeLength characters, for kTopNoticeSeconds from the first frame that
+// draws it (a failure during the loading is still seen); a later line replaces it.
 void ShowTopNotice(std::string_view text);
 // The line shown now; empty when none is (or its time is over).
 std::string_view TopNoticeText();

@@ -11,7 +11,10 @@ std::string_view SaveFailureReason(int error);
 // The screen's line: the file name in upper case in quotes, "NOT SAVED" and the reason.
 std::string SaveFailureLine(std::string_view fileName, int error);
 
-// Standard error only (a screen that shows the failure in its own layout).
-void LogSaveFailure(std::string_view fileName, int error);
+// The save menu's line for a replay that was not saved: "REPLAY NOT SAVED TO DATAnn - " and the
+// reason (the menu names its slots DATAnn).
+std::string ReplayFailureLine(int slot, int error);
+
 // Standard error and the line over the screen.
 void ReportSaveFailure(std::string_view fileName, int error);
+void ReportReplayNotSaved(int slot, int error);

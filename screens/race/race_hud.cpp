@@ -25,7 +25,6 @@
 #include "screens/race/race_network.h"
 #include "screens/race/race_scene.h"
 #include "screens/race/race_state.h"
-#include "screens/save_failure.h"
 #include "screens/records_screen.h"
 
 namespace {
@@ -39,10 +38,6 @@ constexpr uint32_t kNetworkNameColour = 0xFFF0F0F0;
 constexpr uint32_t kSaveRowFloor = 0x40F0F0F0;
 
 constexpr int kGroupTimes = 3, kGroupLapCounter = 6, kGroupCourseName = 1, kGroupNames = 4, kGroupMenu = 5;
-// The save menu's line for a replay that was not saved, under its rows: the course name's group,
-// which the menu leaves empty.
-constexpr int kGroupSaveFailure = kGroupCourseName;
-constexpr float kSaveFailureX = 32, kSaveFailureY = 438, kSaveFailureScale = 0.7f;
 
 // The digit-sprite form: minute, apostrophe, two second digits, quote, three millisecond digits.
 constexpr float kTimeGlyphX[8] = {32, 64, 80, 112, 144, 160, 192, 224};
@@ -452,12 +447,6 @@ void DrawSaveMenu() {
             }
         }
         PrintLayout(kGroupMenu, 96, 104.0f + 30 * float(row), 0.75f, -12, MenuRowColour(row), text);
-    }
-    if (r.saveFailedSlot >= 0) {
-        char text[64];
-        std::snprintf(text, sizeof text, "REPLAY NOT SAVED TO DATA%02d - %.*s", r.saveFailedSlot,
-                      int(SaveFailureReason(r.saveFailedError).size()), SaveFailureReason(r.saveFailedError).data());
-        PrintLayout(kGroupSaveFailure, kSaveFailureX, kSaveFailureY, kSaveFailureScale, -12, kRecordColour, text);
     }
 }
 

@@ -765,9 +765,7 @@ void PhaseSaveReplay() {
         r.replaySaved = Bank().SaveReplay(slot) ? 1 : 0;
         if (!r.replaySaved) {
             // The slot keeps its old file; the menu says so and stays up for another choice.
-            r.saveFailedSlot = slot;
-            r.saveFailedError = errno;
-            LogSaveFailure(FormatReplayFileName(slot), r.saveFailedError);
+            ReportReplayNotSaved(slot, errno);
             r.menuChosen = -1;
             r.menuCounter = 0;
             return;
@@ -845,8 +843,6 @@ void EnterSaveMenu() {
     r.menuChosen = -1;
     r.menuCounter = 0;
     r.savePage = 0;
-    r.saveFailedSlot = -1;
-    r.saveFailedError = 0;
     InitSaveMenu();
 }
 

@@ -104,10 +104,6 @@ struct CRaceState {
     int32_t menuCounter = 0;  // steps since the choice
     int32_t savePage = 0;
     uint8_t replaySaved = 0;
-    // The slot whose save failed (the menu stays up to choose again) and errno of the failure;
-    // -1 while none has.
-    int32_t saveFailedSlot = -1;
-    int32_t saveFailedError = 0;
     // The ending's staff roll.
     std::array<uint32_t, kStaffRollLineCount> staffAlpha{};
 
