@@ -60,9 +60,6 @@ public:
 };
 CGameRaceServices g_raceServices;
 
-// Longest the window stays up after the quit for a failed save's line to be read.
-constexpr auto kQuitNoticeLimit = std::chrono::seconds(kTopNoticeSeconds + 2);
-
 // Start-up models, loaded in this order before the asset groups.
 constexpr int kStartupModels[] = {48, 0, 1, 83, 82, 121};
 // Sprite list B: texture archives loaded after list A (archive 0).
@@ -218,6 +215,9 @@ void ShutdownGame() {
 }
 
 namespace {
+
+// Longest the window stays up after the quit for a failed save's line to be read.
+constexpr auto kQuitNoticeLimit = std::chrono::seconds(kTopNoticeSeconds + 2);
 
 // The save at quit, made while the window still shows the game: when it fails, the screen stays
 // as it is (no step runs) until the player has had the time to read the line that says so.
