@@ -78,9 +78,11 @@ int DurableFileSystem::CreateLocked(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return -1;
     // A start-up clean-up may have taken the new file between its creation and the lock, and
-    // removed it: such a file is given up (EAGAIN) and the caller takes another name.
+    // removed it: such a file is given up (EAGAIN) and the caller takes another name. A file
+    // system without locks still gives each writer a name of its own.
+    const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     struct stat info {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &info) != 0 || info.st_nlink == 0) {
+    if (taken || (::fstat(fd, &info) == 0 && info.st_nlink == 0)) {
         ::close(fd);
         errno = EAGAIN;
         return -1;

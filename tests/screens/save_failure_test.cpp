@@ -13,7 +13,6 @@
 #include "core/effect_options.h"
 #include "frame/save_file.h"
 #include "race/ranking_record.h"
-#include "race/replay_bank.h"
 #include "render/draw2d.h"
 #include "render/top_notice.h"
 #include "tests/render/gl_render_test.h"
