@@ -47,5 +47,5 @@ std::string SealRecordBlob(std::span<const uint8_t> blob);
 std::string EncodeRecord(std::string_view playerName, const RecordItems& items, uint32_t value);
 
 // Rewrites "record.txt" in the working directory from the options' player name and the three
-// tables, through a temporary file; false when it could not be written.
+// tables, through a temporary file; false when it could not be written (errno tells why).
 bool WriteRecordFile();

@@ -2,6 +2,7 @@
 // handler.
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include "core/frame_timer.h"
@@ -23,6 +24,7 @@
 #include "screens/race/race_scene.h"
 #include "screens/race/race_services.h"
 #include "screens/race/race_state.h"
+#include "screens/save_failure.h"
 
 namespace {
 
@@ -761,7 +763,17 @@ void PhaseSaveReplay() {
     const int row = StepMenu();
     if (row < 0) return;
     r.hudAlpha = kMenuAlphaMax;
-    if (row > 0) r.replaySaved = Bank().SaveReplay(r.savePage * 10 + row - 1) ? 1 : 0;
+    if (row > 0) {
+        const int slot = r.savePage * 10 + row - 1;
+        r.replaySaved = Bank().SaveReplay(slot) ? 1 : 0;
+        if (!r.replaySaved) {
+            // The slot keeps its old file; the menu says so and stays up for another choice.
+            ReportReplayNotSaved(slot, errno);
+            r.menuChosen = -1;
+            r.menuCounter = 0;
+            return;
+        }
+    }
     if (GameMode() == kGameOneCar) {
         r.phase = kRaceRetry;
         r.menuChosen = -1;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/game_options.h"
+#include "platform/durable_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -75,7 +76,8 @@ TEST(WriteRecordFile, MatchesTheIndependentlyMadeGoldenFile) {
     const auto golden = ReadFileBytes(std::filesystem::path(ZBVN_TEST_DATA_DIR) / "record_golden.txt");
     ASSERT_EQ(golden.size(), kRecordTextLength);
     EXPECT_EQ(std::string(written.begin(), written.end()), std::string(golden.begin(), golden.end()));
-    EXPECT_FALSE(std::filesystem::exists("record.txt.tmp"));
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_FALSE(platform::IsDurableTempName("record.txt", entry.path().filename().string())) << entry.path();
 
     ResetAllRecordTables();
     GameOptions().SetDefaults();

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "net/net_player_table.h"
 #include "render/render_frame.h"
+#include "render/top_notice.h"
 #include "screens/race/race_network_peer.h"
 #include "screens/race/race_positions.h"
 #include "screens/race/race_tables.h"
 #include "tests/screens/race_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -305,6 +308,37 @@ TEST_F(RaceScreenTest, ChampionshipAddsPointsAndTheNinthRoundLeadsToTheEnding) {
         ExitRaceScene();
         EXPECT_GE(services.saves, 1) << "leaving the race saves the game";
     }
+}
+
+// A replay that cannot be written (no room: a file size limit fails the write) is not reported as
+// saved: the slot keeps its old file, the menu stays up and says so, and "NO SAVE" then goes on.
+TEST_F(RaceScreenTest, AReplayThatCannotBeSavedKeepsTheSlotAndTheMenu) {
+    ScopedTempDir dir;
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    WriteFileBytes(FormatReplayFileName(0), old);
+    Enter(kSceneRace, 4, 2, kGameOneCar, kRaceSingle);
+    Steps(10);
+    EnterSaveMenu();
+    CRaceState& r = RaceState();
+    Press(key::Down);  // row 1: DATA00
+    {
+        ScopedFileSizeLimit noRoom(4'096);
+        Press(key::Return);
+        Steps(50);
+    }
+    EXPECT_EQ(r.phase, kRaceSaveReplay) << "the menu stays up";
+    EXPECT_EQ(r.replaySaved, 0);
+    EXPECT_EQ(TopNoticeText(), "REPLAY NOT SAVED TO DATA00 - FILE TOO LARGE");
+    EXPECT_EQ(r.menuChosen, -1) << "a row can be chosen again";
+    EXPECT_EQ(ReadFileBytes(FormatReplayFileName(0)), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1)
+        << "no temporary file is left";
+
+    Press(key::Up);  // row 0: NO SAVE
+    Press(key::Return);
+    Steps(50);
+    EXPECT_EQ(r.phase, kRaceRetry) << "the time trial goes on to its retry menu";
+    ClearTopNotice();
 }
 
 TEST_F(RaceScreenTest, EndingRunsTheStaffRollUnlocksAndReturnsToTheTitle) {
