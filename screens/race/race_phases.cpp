@@ -203,6 +203,9 @@ void UpdateNetworkRacers() {
     status.boost = car.boostStageTwoCounter >= 1 ? 2 : car.boostCounter > 0 ? 1 : 0;
     status.started = pr.started;
     status.finishedNow = r.finishedThisStep;
+    // Only the host ranks the cars: every machine says for as long as the race lasts that its
+    // car has finished, so that a lost block cannot hide it.
+    status.finished = pr.finished;
     status.laps = pr.laps;
     status.invalidLaps = r.invalidLapCount & 7;
     status.pointIndex = pr.currentGate;
@@ -237,7 +240,7 @@ void UpdateNetworkRacers() {
         record.laps = player.laps;
         record.gate = player.pointIndex < r.line.gateCount ? player.pointIndex : -1;
         record.started = player.started;
-        record.finished = player.finishedNow;
+        record.finished = player.finished || player.finishedNow;
         CRacer& racer = Racers()[size_t(slot)];
         racer.ApplyRemoteControls(record);
         racer.Update();

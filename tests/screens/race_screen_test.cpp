@@ -7,8 +7,10 @@
 #include <cmath>
 #include <filesystem>
 
+#include "net/net_player_table.h"
 #include "render/render_frame.h"
 #include "render/top_notice.h"
+#include "screens/race/race_network_peer.h"
 #include "screens/race/race_positions.h"
 #include "screens/race/race_tables.h"
 #include "tests/screens/race_fixture.h"
@@ -463,6 +465,49 @@ TEST_F(RaceScreenTest, NetworkValuesOutOfRangeAreClamped) {
     EXPECT_EQ(r.slotKinds[2], kControlEmpty);
     Steps(300);
     EXPECT_EQ(Racers()[1].GetCar().progress.currentGate, -1) << "point 1023 names no gate";
+}
+
+// Races of 16 and 32 laps take 17 and 33 line passes. A guest that has made them all and finished
+// is ahead of a host still on its fourth lap: the host, which alone ranks the cars, puts it first
+// and tells everyone so in its status block.
+TEST_F(RaceScreenTest, NetworkHostRanksAGuestThatFinishedSixteenOrThirtyTwoLapsFirst) {
+    constexpr uint32_t kHostId = 100, kGuestId = 200;
+    for (const int option : {4, 5}) {
+        SCOPED_TRACE(option);
+        CNetPlayerTable table{};
+        table.Reset();
+        table.SetSlotPlayer(0, kHostId);
+        table.SetSlotPlayer(1, kGuestId);
+        table.SetLocalPlayerId(kHostId);
+        table.SetSessionActive(true);
+        table.hostRaceOption = option;
+        const auto network = MakePeerRaceNetwork(table);
+        SetRaceNetwork(network.get());
+        Enter(kSceneRace, kCourse, kMachine, kGameNetworkHost, kRaceSingle);
+        const CRaceState& r = RaceState();
+        ASSERT_EQ(r.lapsTotal, option == 4 ? 16 : 32);
+        StartRacing();
+        PlaceBeforeLine(3, true);
+
+        // The guest's machine packs its status block and the host's table receives it.
+        CNetPlayerTable guest{};
+        guest.Reset();
+        CRaceNetStatus status;
+        status.laps = r.lapsTotal + 1;
+        status.finished = 1;
+        status.started = 1;
+        status.place = 1;
+        status.pointIndex = r.line.checkpoints[0].gate;
+        MakePeerRaceNetwork(guest)->PackCarStatus(status);
+        table.ApplyPlayerMessage(kGuestId, guest.GetPackedWord());
+        Steps(3);
+
+        EXPECT_EQ(r.places[1], 0) << "the guest";
+        EXPECT_EQ(r.places[0], 1) << "the host";
+        EXPECT_EQ(r.finished[1], 1);
+        EXPECT_EQ(table.GetPackedWord()[8], 0x01) << "the places the host sends: slot 0 second, slot 1 first";
+        SetRaceNetwork(nullptr);
+    }
 }
 
 TEST_F(RaceScreenTest, LostSessionWhileWaitingDropsTheRace) {
