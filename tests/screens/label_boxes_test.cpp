@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -27,7 +26,7 @@
 #include "screens/settings_screens.h"
 #include "screens/wheel_menu_screens.h"
 #include "sound/music.h"
-#include "tests/render/render_test_scene.h"
+#include "tests/screens/menu_scene.h"
 #include "tests/screens/menu_steps.h"
 #include "tests/screens/race_fixture.h"
 #include "tests/support/game_data.h"
@@ -100,26 +99,26 @@ std::vector<Box> PrintedStrings(int group) {
     return out;
 }
 
-class LabelBoxes : public RenderScene {
+class LabelBoxes : public MenuScene {
 protected:
     void SetUp() override {
         LoadGroups({menu_art::kMenuGroup, menu_art::kSelectGroup, 112});
-        ASSERT_TRUE(CreateFontGroupRenderers());
-        savedOptions_ = GameOptions();
-        GameOptions().SetDefaults();
-        ResetSceneState();
-    }
-    void TearDown() override {
-        ReleaseFontGroupRenderers();
-        GameOptions() = savedOptions_;
-        ResetSceneState();
-        StopMusic();
-        DrawSpriteQueue();
+        MenuScene::SetUp();
     }
     Box Ink(const CSpriteEntry& e) const { return InkOf(device, e); }
+    // A select screen entered, stepped with nothing held past its intro, and drawn.
+    template <class Screen>
+    void DrawPastIntro() {
+        Screen::Enter();
+        for (int step = 0; step < 120; ++step) {
+            steps.Release();
+            Screen::Update();
+        }
+        DrawSpriteQueue();
+        Screen::Draw();
+    }
 
     MenuSteps steps;
-    CGameOptions savedOptions_;
 };
 
 TEST_F(LabelBoxes, WheelMenuItemsAreWholeOnScreenAndCaptionLettersKeepToTheirCells) {
@@ -176,26 +175,14 @@ TEST_F(LabelBoxes, WheelMenuItemsAreWholeOnScreenAndCaptionLettersKeepToTheirCel
 }
 
 TEST_F(LabelBoxes, MachineCourseAndVariantNamesAreWholeOnScreen) {
-    CMachineSelectScene::Enter();
-    for (int step = 0; step < 100; ++step) {
-        steps.Release();
-        CMachineSelectScene::Update();
-    }
+    DrawPastIntro<CMachineSelectScene>();
     ASSERT_EQ(MachineSelectState().stage, 1);
-    DrawSpriteQueue();
-    CMachineSelectScene::Draw();
     const auto names = Queued(menu_art::kSelectGroup, menu_art::kMachineNames, menu_art::kMachineNames + 14);
     ASSERT_EQ(names.size(), 15u);
     for (const CSpriteEntry& e : names) EXPECT_TRUE(Ink(e).Inside(kScreen)) << "machine name " << (e.texture & 0xFF);
 
-    CCourseSelectScene::Enter();
-    for (int step = 0; step < 120; ++step) {
-        steps.Release();
-        CCourseSelectScene::Update();
-    }
+    DrawPastIntro<CCourseSelectScene>();
     ASSERT_EQ(CourseSelectState().stage, 1);
-    DrawSpriteQueue();
-    CCourseSelectScene::Draw();
     const auto courses = Queued(menu_art::kSelectGroup, menu_art::kCourseNames, menu_art::kCourseNames + 11);
     ASSERT_EQ(courses.size(), 12u);
     for (const CSpriteEntry& e : courses) EXPECT_TRUE(Ink(e).Inside(kScreen)) << "course name " << (e.texture & 0xFF);
