@@ -11,6 +11,7 @@
 
 class MenuScene : public RenderScene {
 protected:
+    explicit MenuScene(int width = 640, int height = 480) : RenderScene(width, height) {}
     void SetUp() override {
         ASSERT_TRUE(CreateFontGroupRenderers());
         savedOptions_ = GameOptions();

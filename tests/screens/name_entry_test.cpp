@@ -19,27 +19,16 @@
 #include "render/sprite_queue.h"
 #include "sound/music.h"
 #include "tests/render/render_test_scene.h"
+#include "tests/screens/menu_scene.h"
 #include "tests/screens/menu_steps.h"
 
 namespace {
 
 constexpr int kNameEntry = 26;
 
-class NameEntryTest : public RenderScene {
+class NameEntryTest : public MenuScene {
 protected:
-    NameEntryTest() : RenderScene(1024, 768) {}
-    void SetUp() override {
-        ASSERT_TRUE(CreateFontGroupRenderers());
-        savedOptions_ = GameOptions();
-        ResetSceneState();
-    }
-    void TearDown() override {
-        ReleaseFontGroupRenderers();
-        GameOptions() = savedOptions_;
-        ResetSceneState();
-        StopMusic();
-        DrawSpriteQueue();
-    }
+    NameEntryTest() : MenuScene(1024, 768) {}
     void Enter(const char* name) {
         GameOptions().SetPlayerName(name);
         SceneState().current = kNameEntry;
@@ -65,7 +54,6 @@ protected:
     }
 
     MenuSteps steps;
-    CGameOptions savedOptions_;
 };
 
 TEST_F(NameEntryTest, WheelAndActionsSpellTheNameAndAcceptStoresIt) {
