@@ -298,7 +298,8 @@ public:
         for (auto& [key, program] : fixedPrograms_) glDeleteProgram(program.id);
         if (sceneFs_) glDeleteShader(sceneFs_);
         glDeleteProgram(techniqueProgram_.id);
-        glDeleteProgram(present_);
+        for (GLuint p : present_)
+            if (p) glDeleteProgram(p);
         if (fullScreen_) SDL_SetWindowFullscreen(window_, 0);
         SDL_GL_DeleteContext(context_);
     }
@@ -620,19 +621,33 @@ public:
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        glViewport(0, 0, width, height);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
         const platform::Letterbox box = platform::FitLetterbox(width, height, backWidth_, backHeight_);
+        // The bars beside the picture, when it does not fill the window.
+        if (box.width != width || box.height != height) {
+            glViewport(0, 0, width, height);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
         glViewport(box.x, box.y, box.width, box.height);
-        glUseProgram(present_);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, gammaTexture_);
-        glBindSampler(1, nearestSampler_);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D_ARRAY, textures_[kBackBufferId].id);
-        glBindSampler(0, presentSampler_);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        const GlTexture& back = textures_[kBackBufferId];
+        const bool oneToOne = box.width == backWidth_ && box.height == backHeight_;
+        if (oneToOne && identityGamma_) {
+            // Pixel for pixel and unchanged: a copy, turned upright for the window.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
+            glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, back.id, 0, back.layer);
+            glBlitFramebuffer(0, 0, backWidth_, backHeight_, box.x, box.y + box.height, box.x + box.width, box.y,
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        } else {
+            glUseProgram(present_[(oneToOne ? 1 : 0) + (identityGamma_ ? 0 : 2)]);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, gammaTexture_);
+            glBindSampler(1, nearestSampler_);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D_ARRAY, back.id);
+            glBindSampler(0, presentSampler_);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
         ++presentCount_;
         const bool shot = std::find(shotAt_.begin(), shotAt_.end(), presentCount_) != shotAt_.end();
         if (keepPresented_ || shot) {
@@ -663,6 +678,7 @@ public:
         glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16, 256, 1, 0, GL_RGBA, GL_UNSIGNED_SHORT, texels.data());
         boundTexture_ = 0;
+        identityGamma_ = ramp == GammaRamp::Identity();
     }
 
     void KeepPresentedImage(bool keep) override { keepPresented_ = keep; }
@@ -701,18 +717,28 @@ private:
         using namespace glsl;
         sceneFs_ = CompileShader(GL_FRAGMENT_SHADER, {kSceneFragment}, "scene pixels", error);
         const GLuint presentVs = sceneFs_ ? CompileShader(GL_VERTEX_SHADER, {kPresentVertex}, "present", error) : 0;
-        const GLuint presentFs = presentVs ? CompileShader(GL_FRAGMENT_SHADER, {kPresentFragment}, "present pixels", error) : 0;
-        if (presentFs) present_ = LinkProgram(presentVs, presentFs, "present", error);
-        for (GLuint s : {presentVs, presentFs})
-            if (s) glDeleteShader(s);
-        if (!present_) return false;
+        if (!presentVs) return false;
+        // Index: bit 0 one to one, bit 1 through the gamma ramp; one to one without it is a copy.
+        for (int i : {0, 2, 3}) {
+            const char* oneToOne = (i & 1) ? "#define PRESENT_ONE_TO_ONE true\n" : "#define PRESENT_ONE_TO_ONE false\n";
+            const char* gamma = (i & 2) ? "#define PRESENT_GAMMA true\n" : "#define PRESENT_GAMMA false\n";
+            const GLuint fs =
+                CompileShader(GL_FRAGMENT_SHADER, {"#version 330 core\n", oneToOne, gamma, kPresentFragment}, "present pixels", error);
+            if (fs) {
+                present_[i] = LinkProgram(presentVs, fs, "present", error);
+                glDeleteShader(fs);
+            }
+            if (!present_[i]) break;
+            glUseProgram(present_[i]);
+            glUniform1i(glGetUniformLocation(present_[i], "uImage"), 0);
+            glUniform1i(glGetUniformLocation(present_[i], "uGamma"), 1);
+        }
+        glDeleteShader(presentVs);
+        glUseProgram(0);
+        if (!present_[0] || !present_[2] || !present_[3]) return false;
         // The variant of the default states, built now so that a shader that cannot be built is
         // reported at start-up; the others are built when first used.
         if (!FixedProgram(FixedKey(false, VertexFormat::PositionNormalColorTex), error)) return false;
-        glUseProgram(present_);
-        glUniform1i(glGetUniformLocation(present_, "uImage"), 0);
-        glUniform1i(glGetUniformLocation(present_, "uGamma"), 1);
-        glUseProgram(0);
         boundProgram_ = 0;
         return true;
     }
@@ -1265,7 +1291,10 @@ private:
     bool variantErrorShown_ = false;
     GLuint sceneFs_ = 0;  // the scene fragment shader, linked into every scene program
     SceneProgram techniqueProgram_;
-    GLuint present_ = 0;
+    // The present programs (bit 0 one to one, bit 1 through the ramp; one to one without the ramp is a
+    // copy); the identity ramp maps every value to itself.
+    std::array<GLuint, 4> present_{};
+    bool identityGamma_ = true;
     GLuint vao_ = 0, streamBuffer_ = 0;
     static constexpr size_t kStreamBytes = 1 << 20;
     size_t streamCapacity_ = 0, streamUsed_ = 0;  // bytes of the stream buffer's store, and used

@@ -231,14 +231,25 @@ void main() {
 }
 )GLSL";
 
+// Placed after "#version" and the PRESENT_* switches: PRESENT_ONE_TO_ONE when the back buffer
+// fills the window pixel for pixel (each pixel fetched, no filtering), PRESENT_GAMMA unless the
+// ramp is the identity (which maps every value to itself).
 inline constexpr const char* kPresentFragment = R"GLSL(
-#version 330 core
 in vec2 vTexCoord;
 uniform sampler2DArray uImage;  // the back buffer, layer 0
 uniform sampler2D uGamma;    // 256 x 1, one channel of the ramp in each of r, g, b
 out vec4 oColor;
 void main() {
-    ivec3 i = ivec3(floor(texture(uImage, vec3(vTexCoord, 0.0)).rgb * 255.0 + 0.5));
+    vec3 c;
+    if (PRESENT_ONE_TO_ONE)
+        c = texelFetch(uImage, ivec3(ivec2(vTexCoord * vec2(textureSize(uImage, 0).xy)), 0), 0).rgb;
+    else
+        c = texture(uImage, vec3(vTexCoord, 0.0)).rgb;
+    if (!PRESENT_GAMMA) {
+        oColor = vec4(c, 1.0);
+        return;
+    }
+    ivec3 i = ivec3(floor(c * 255.0 + 0.5));
     oColor = vec4(texelFetch(uGamma, ivec2(i.r, 0), 0).r,
                   texelFetch(uGamma, ivec2(i.g, 0), 0).g,
                   texelFetch(uGamma, ivec2(i.b, 0), 0).b, 1.0);
