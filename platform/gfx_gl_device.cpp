@@ -314,7 +314,9 @@ bool AlphaPasses(Compare func, int value, int ref) {
 
 struct GlIndexBuffer {
     GLuint id = 0;
-    std::vector<uint16_t> copy;  // kept to refuse draws whose indices leave the vertex buffer
+    int count = 0;
+    // The largest index written, to refuse draws whose indices leave the vertex buffer (after a
+    // write of part of the buffer, the largest ever written there).
     int maxIndex = 0;
 };
 
@@ -568,12 +570,12 @@ public:
 
     IndexBufferId CreateIndexBuffer(int indexCount) override {
         if (indexCount <= 0) return {};
-        GlIndexBuffer ib;
-        ib.copy.assign(static_cast<size_t>(indexCount), 0);
+        GlIndexBuffer ib{0, indexCount, 0};
+        const std::vector<uint16_t> zero(static_cast<size_t>(indexCount), 0);
         glGenBuffers(1, &ib.id);
         glBindVertexArray(vao_);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib.id);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount) * 2, ib.copy.data(), GL_DYNAMIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount) * 2, zero.data(), GL_DYNAMIC_DRAW);
         boundIndexBuffer_ = ib.id;
         const uint32_t id = nextId_++;
         indexBuffers_[id] = std::move(ib);
@@ -584,9 +586,10 @@ public:
         auto it = indexBuffers_.find(ib.value);
         if (it == indexBuffers_.end()) return false;
         GlIndexBuffer& b = it->second;
-        if (firstIndex < 0 || static_cast<size_t>(firstIndex) + indices.size() > b.copy.size()) return false;
-        std::copy(indices.begin(), indices.end(), b.copy.begin() + firstIndex);
-        b.maxIndex = *std::max_element(b.copy.begin(), b.copy.end());
+        if (firstIndex < 0 || static_cast<size_t>(firstIndex) + indices.size() > static_cast<size_t>(b.count)) return false;
+        const int written = indices.empty() ? 0 : *std::max_element(indices.begin(), indices.end());
+        const bool whole = firstIndex == 0 && indices.size() == static_cast<size_t>(b.count);
+        b.maxIndex = whole ? written : std::max(b.maxIndex, written);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.id);
         boundIndexBuffer_ = b.id;
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(firstIndex) * 2,
@@ -618,7 +621,7 @@ public:
         auto i = indexBuffers_.find(ib.value);
         const int count = VertexCount(type, primitiveCount);
         if (v == vertexBuffers_.end() || i == indexBuffers_.end() || count == 0 || firstIndex < 0 || baseVertex < 0 ||
-            static_cast<size_t>(firstIndex) + static_cast<size_t>(count) > i->second.copy.size() ||
+            firstIndex + count > i->second.count ||
             baseVertex + i->second.maxIndex >= v->second.count)
             return;
         if (!Prepare(v->second.id, v->second.format, v->second.opaqueColors)) return;
@@ -959,9 +962,24 @@ private:
         }
     }
 
+    // Bytes of one layer of a pool, every level included.
+    static size_t LayerBytes(int width, int height, bool mipmaps) {
+        size_t bytes = 0;
+        const int levels = mipmaps ? MipLevelCount(width, height) : 1;
+        for (int l = 0; l < levels; ++l)
+            bytes += static_cast<size_t>(LevelSize(width, l)) * static_cast<size_t>(LevelSize(height, l)) * 4;
+        return bytes;
+    }
+
+    // Pictures of this many bytes and more each get an array of their own: they are few and drawn
+    // a few times a frame, and an array of them would grow by copying megabytes, old and new
+    // arrays both held meanwhile.
+    static constexpr size_t kOwnArrayBytes = size_t(256) << 10;
+
     // A pool of this size and mip setting with a free layer: a free layer of an existing array, the
     // array grown (doubling, up to the driver's layer limit), or a new pool.
     int PoolWithRoom(int width, int height, bool mipmaps) {
+        const bool shared = LayerBytes(width, height, mipmaps) < kOwnArrayBytes;
         int empty = -1;
         for (size_t i = 0; i < pools_.size(); ++i) {
             TexturePool& pool = pools_[i];
@@ -969,7 +987,7 @@ private:
                 if (empty < 0) empty = static_cast<int>(i);
                 continue;
             }
-            if (pool.width != width || pool.height != height || pool.mipmaps != mipmaps) continue;
+            if (!shared || pool.width != width || pool.height != height || pool.mipmaps != mipmaps) continue;
             if (pool.usedCount < pool.capacity) return static_cast<int>(i);
             if (pool.capacity < maxLayers_) {
                 GrowPool(static_cast<int>(i), std::min(pool.capacity + GrowthStep(pool), maxLayers_));
@@ -996,11 +1014,7 @@ private:
     // and clears every layer of an array), so large images grow their pool a few layers at a time.
     static int GrowthStep(const TexturePool& pool) {
         constexpr size_t kPoolGrowthBytes = size_t(2) << 20;
-        size_t layerBytes = 0;
-        const int levels = pool.mipmaps ? MipLevelCount(pool.width, pool.height) : 1;
-        for (int l = 0; l < levels; ++l)
-            layerBytes += static_cast<size_t>(LevelSize(pool.width, l)) * static_cast<size_t>(LevelSize(pool.height, l)) * 4;
-        const size_t layers = std::max<size_t>(1, kPoolGrowthBytes / layerBytes);
+        const size_t layers = std::max<size_t>(1, kPoolGrowthBytes / LayerBytes(pool.width, pool.height, pool.mipmaps));
         return static_cast<int>(std::min(layers, static_cast<size_t>(pool.capacity)));
     }
 
