@@ -16,6 +16,7 @@
 
 #include "platform/gfx_device.h"
 #include "platform/sdl_platform.h"
+#include "tests/support/gl_required.h"
 
 namespace {
 
@@ -157,13 +158,13 @@ protected:
     static void TearDownTestSuite() { platform_.reset(); }
 
     void SetUp() override {
-        if (!platform_) GTEST_SKIP() << "no SDL window on the offscreen video driver";
+        if (!platform_) ZBVN_NO_GL_DEVICE("no SDL window on the offscreen video driver");
         std::string error;
         DeviceDesc desc;
         desc.width = desc.height = kSize;
         desc.vsync = false;
         device_ = platform_->services().system.CreateDevice(desc, error);
-        if (!device_) GTEST_SKIP() << "no OpenGL device: " << error;
+        if (!device_) ZBVN_NO_GL_DEVICE("no OpenGL device: " << error);
         ASSERT_TRUE(dev().LoadEffect(error)) << error;
         dev().Clear(ClearTarget | ClearDepth, 0xFF000000, 1.0f);
         dev().States().lighting = false;
