@@ -54,8 +54,10 @@ void DrawFullscreenOverlay(uint32_t left, uint32_t right, gfx::Argb colour) {
     QueueSpriteAt(right, 0.8f * float(ScreenWidth), 0, scale.x, scale.y, colour);
 }
 
-void DrawScreenTint(gfx::Argb colour) {
-    QueueSpriteAt(kTint, 0, 0, float(ScreenWidth) / kTintSize, float(ScreenHeight) / kTintSize, colour);
+void DrawScreenTint(gfx::Argb colour) { DrawTintRect(0, 0, float(ScreenWidth), float(ScreenHeight), colour); }
+
+void DrawTintRect(float x, float y, float w, float h, gfx::Argb colour) {
+    QueueSpriteAt(kTint, x, y, w / kTintSize, h / kTintSize, colour);
 }
 
 void DrawLetterboxBars() {

@@ -16,6 +16,8 @@ void StepFade(uint32_t& colour, int step);
 void DrawFullscreenOverlay(uint32_t left, uint32_t right, gfx::Argb colour);
 // The whole screen in one colour.
 void DrawScreenTint(gfx::Argb colour);
+// A rectangle of back-buffer pixels in one colour.
+void DrawTintRect(float x, float y, float w, float h, gfx::Argb colour);
 // Black bars over the top and bottom sixth of the screen.
 void DrawLetterboxBars();
 // value in "%d" from sprite characters 10 pixels apart, the last one starting at x - 10.

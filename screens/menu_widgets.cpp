@@ -23,6 +23,9 @@ constexpr int kRevealSteps = 7;         // a fade-in item starts every this many
 constexpr uint32_t kRowAlphaStep = 0x08000000;
 constexpr uint32_t kRowFallStep = 0x10000000;
 constexpr uint32_t kUnlitRowColour = 0x7F7F7F7F;
+// The alpha rows not chosen rest at: dimmer than the chosen one, still readable on any backdrop.
+constexpr uint32_t kDimListRow = 0x6F000000;
+constexpr uint32_t kDimValue = 0x7F000000;
 
 bool Down(const uint8_t (&keys)[256], int code) { return (keys[code] & 0x80) != 0; }
 
@@ -358,7 +361,7 @@ int COptionListA::Update(int direction) {
 void COptionListA::Dim() {
     if (showPrevious == 1 || cursor < 0 || cursor >= kMenuCapacity) return;
     COptionRow& r = rows[cursor];
-    if (r.colour < r.baseColour + 0x4F000000u) r.colour = r.baseColour + 0x3F000000u;
+    if (r.colour < r.baseColour + kDimValue + kRowFallStep) r.colour = r.baseColour + kDimValue;
     else r.colour -= kRowFallStep;
 }
 
@@ -385,7 +388,7 @@ int COptionListB::Update(bool locked) {
     for (int i = 0; i < count; ++i) {
         if (i == cursor) continue;
         COptionRow& r = rows[i];
-        const uint32_t floor = r.baseColour + 0x2F000000u;
+        const uint32_t floor = r.baseColour + kDimListRow;
         if (r.colour < floor + kRowFallStep) r.colour = floor;
         else r.colour -= kRowFallStep;
     }

@@ -37,6 +37,7 @@ constexpr uint32_t kGameOverTint = 0x80000000;
 constexpr uint32_t kSaveRowFloor = 0x80F0F0F0;  // rows not chosen stay readable
 constexpr uint32_t kShadow = 0x00101014;       // the dark under HUD text, with the text's alpha
 constexpr uint32_t kPauseBacking = 0x90;        // alpha of the dim behind the pause menu at full fade
+constexpr uint32_t kPausePanel = 0xC0;          // and of the darker panel right behind its items
 constexpr uint32_t kTableBacking = 0xA0;        // and behind the result tables and the save menu
 constexpr float kNameColumnRoom = 88;           // the racer's name: from the slot label's x to the car picture
 
@@ -261,8 +262,10 @@ void DrawPauseMenu() {
     const CRaceState& r = RaceState();
     DrawBacking(r.pauseTitleColour, kPauseBacking);
     const float x = W() / 2 - 64, y = H() / 2 - 176;
-    Pixel(hud::kPauseTitle, x, y, 1, 1, r.pauseTitleColour);
     const int items = PauseMenuItems();
+    // The items not chosen are faint: a dark panel keeps them readable over any scene.
+    DrawTintRect(x - 16, y - 8, 160, 32.0f * float(items + 1) + 16, (r.pauseTitleColour >> 24) * kPausePanel / 255 << 24);
+    Pixel(hud::kPauseTitle, x, y, 1, 1, r.pauseTitleColour);
     for (int i = 0; i < items; ++i) {
         const PauseItem item = PauseMenuItem(i);
         const int sprite = item == PauseItem::Resume ? hud::kPauseResume

@@ -292,6 +292,23 @@ TEST_F(RaceHudTest, PauseMenuShowsTwoOrThreeItems) {
         EXPECT_EQ(Count(sprites, hud::kPauseResume, hud::kPauseQuit), raceType == kRaceSingle ? 3 : 2);
         EXPECT_EQ(Count(sprites, hud::kPauseRetry, hud::kPauseRetry), raceType == kRaceSingle ? 1 : 0);
     }
+    // Faded in, the title and every item (128 x 32 each) lie on a dark panel smaller than the screen.
+    RaceState().pauseTitleColour = kOpaqueWhite;
+    const auto sprites = Draw();
+    std::vector<CSpriteEntry> panels;
+    for (int i = 0; i < SpriteQueueCount(); ++i) {
+        const CSpriteEntry& e = SpriteQueueEntry(i);
+        if (e.texture == MakeTextureHandle(0, 36) && e.colour >> 24 >= 0xC0 && (e.colour & 0xFFFFFF) == 0 &&
+            e.scaleX * 32 < float(kWidth))
+            panels.push_back(e);
+    }
+    ASSERT_EQ(panels.size(), 1u);
+    const CSpriteEntry& p = panels[0];
+    for (const Queued& q : sprites)
+        if (q.entry >= hud::kPauseTitle && q.entry <= hud::kPauseQuit) {
+            EXPECT_TRUE(q.x >= p.x && q.y >= p.y && q.x + 128 <= p.x + p.scaleX * 32 && q.y + 32 <= p.y + p.scaleY * 32)
+                << "entry " << q.entry << " off the panel";
+        }
 }
 
 TEST_F(RaceHudTest, ResultTableRowsFollowThePlacesAndThePlayersRowBlinks) {
