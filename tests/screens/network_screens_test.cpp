@@ -565,6 +565,10 @@ TEST_F(LobbyScreenTest, EscapeCancelsTheRaceChoiceAndLeavesTheLobbyFromTheMenu) 
     ScriptedPeer lobby(SilentLobby());
     EnterLobby("127.0.0.1", lobby.port());
     ASSERT_TRUE(Attempted());
+    ASSERT_TRUE(WaitFor([&] {  // an empty race list would cancel the choice by itself
+        Update();
+        return LobbyScreen().races.size() == 1;
+    }));
     Press(key::Up);
     Update({{key::Return}});
     ASSERT_EQ(LobbyScreen().state, CLobbyScreen::kEntry);
