@@ -71,13 +71,14 @@ TEST_F(CourseScenery, EveryCourseQueuesItsListWithTheCourseFirst) {
 
 TEST_F(CourseScenery, ScrollingItemsMoveTheirTextureWithTheStepCounter) {
     OnCourse(2);
-    SceneState().frameCounter = 100;
+    // A step where neither offset is a whole number, so an item that stood still would show.
+    SceneState().frameCounter = 110;
     DrawCourseScenery();
     ASSERT_EQ(DrawBucketCount(kBucketScrolling), 2) << "the lake and the waterfall";
-    EXPECT_NEAR(DrawBucketOffset(0).x, 0.2f, 1e-5f);
-    EXPECT_NEAR(DrawBucketOffset(0).y, 0.2f, 1e-5f);
-    EXPECT_NEAR(DrawBucketOffset(1).x, 0.0f, 1e-5f);
-    EXPECT_NEAR(DrawBucketOffset(1).y, -0.0f, 1e-5f) << "-0.03 x 100 is a whole -3";
+    EXPECT_NEAR(DrawBucketOffset(0).x, 0.22f, 1e-5f);
+    EXPECT_NEAR(DrawBucketOffset(0).y, 0.22f, 1e-5f);
+    EXPECT_NEAR(DrawBucketOffset(1).x, 0.0f, 1e-5f) << "the waterfall runs down only";
+    EXPECT_NEAR(DrawBucketOffset(1).y, -0.3f, 1e-4f) << "-0.03 x 110 = -3.3, its fraction kept";
 }
 
 TEST_F(CourseScenery, PassingObjectsFollowTheSceneStepCounter) {
