@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numeric>
 #include <stdexcept>
 
@@ -18,20 +19,26 @@ constexpr float kFallbackMargin = 60;  // fallback ground beyond the walls, for 
 constexpr int kSegmentsPerGroup = 8;
 constexpr int kBankSmoothing = 4;      // points on each side averaged into the cross slope
 
-// Driver-table assumptions about a computer car: its path turns at most about 0.6 rad/s on the
-// machines 0-8 and half that on 9-14 (taken with a margin), it brakes at about 1.8 g, and it runs
-// these speeds on the straights (m/s). Every computer car reads the brake list of the player's
-// machine, so both lists must keep the slower-turning machines on the course.
-constexpr double kFastTurnRate = 0.6 * 0.85;
-constexpr double kSlowTurnRate = 0.3 * 0.85;
-constexpr double kBraking = 18;
-constexpr double kFastTopSpeed = 100;
-constexpr double kSlowTopSpeed = 85;
-constexpr int kMaxBrakeGatesPerTurn = 8;
+// Driver-table assumptions about the machines, measured on their physics: the radius of the
+// tightest path each holds per m/s of speed, its top speed (m/s) and its braking (m/s2). Below
+// 100 km/h a computer car never brakes. Every computer car reads the brake list of the player's
+// machine, and the player's machine picks the field: players of machines 0-10 meet machine 9 at
+// worst, players of 11-14 the machines of grip scale 1.
+struct MachineClass {
+    double pathPerSpeed, topSpeed, braking;
+};
+constexpr MachineClass kFastMachines{22, 100, 18};   // 0-8 and 10
+constexpr MachineClass kMachine9{50, 75, 11};
+constexpr MachineClass kGripOneMachines{80, 73, 7};  // 11-14
+constexpr double kLowestBrakingSpeed = 100 / 3.6;
+constexpr double kHoldSpeed = 40;  // m/s
+constexpr int kMaxBrakeGatesPerTurn = 24;
 
-// Lap-time estimate for the timing values: the slowest computer car's average speed in world
-// units a step.
-constexpr double kAverageUnitsPerStep = 5;
+// A good lap of each course in seconds: the computer driver at full throttle on the player's grid
+// place (the autopilot), measured with tools/course_report. Measure again when a course changes.
+constexpr double kGoodLapSeconds[12] = {44, 52, 86, 72, 58, 67, 64, 88, 48, 90, 60, 91};
+// The run from the grid to the line, in seconds.
+constexpr double kGridRunSeconds = 10;
 
 // How far a gate reaches from its course point across the course (the race builds it so); walls
 // must lie inside it. A margin on top finds gates that reach near another part of the course.
@@ -104,7 +111,18 @@ private:
             headings.push_back(end.heading);
             end = Advance(end, pieces_[i], lengths_[i], lengths_[i]);
         }
-        const auto ia = size_t(a), ib = size_t(b);
+        const auto ia = size_t(a);
+        if (b < 0) {
+            // One straight, lengthened along itself: the rest of the loop must already meet it.
+            if (pieces_.at(ia).turnDegrees != 0) throw std::runtime_error(std::string(name) + ": the closing piece must be a straight");
+            const double ax = std::cos(headings[ia]), az = std::sin(headings[ia]);
+            const double along = -(end.x * ax + end.z * az), across = -end.x * az + end.z * ax;
+            lengths_[ia] += along;
+            if (std::fabs(across) > 0.5 || lengths_[ia] < 300)
+                throw std::runtime_error(std::string(name) + ": the loop cannot be closed along its straight");
+            return;
+        }
+        const auto ib = size_t(b);
         if (pieces_.at(ia).turnDegrees != 0 || pieces_.at(ib).turnDegrees != 0)
             throw std::runtime_error(std::string(name) + ": closing pieces must be straights");
         const double ax = std::cos(headings[ia]), az = std::sin(headings[ia]);
@@ -210,8 +228,11 @@ std::vector<GroundGroupOut> Group(const std::vector<std::vector<GroundPolygonOut
     return groups;
 }
 
-// Gates before each turn at which a computer car brakes, from the turn's radius.
-std::vector<int> BrakeGates(const std::vector<double>& radius, double turnRate, double topSpeed,
+// Gates before each turn at which a computer car brakes, from the turn's tightest radius: enough of
+// them to bring every machine of the field from its top speed down to the speed it turns that
+// radius at. A turn that some machine must take near the lowest braking speed is braked through,
+// so its cars hold about 100 km/h instead of gaining speed they cannot turn with.
+std::vector<int> BrakeGates(const std::vector<double>& radius, std::initializer_list<MachineClass> field,
                             std::vector<std::pair<double, int>>* turns) {
     const size_t n = radius.size();
     std::vector<bool> brake(n, false);
@@ -219,15 +240,21 @@ std::vector<int> BrakeGates(const std::vector<double>& radius, double turnRate, 
         const size_t prev = (i + n - 1) % n;
         const bool turnStarts = radius[i] < 1e8 && !(radius[prev] < 1e8 && radius[prev] <= radius[i] * 1.01);
         if (!turnStarts) continue;
-        // The tightest radius of this turn.
         double tightest = radius[i];
         for (size_t j = i; radius[j % n] < 1e8 && j < i + n; ++j) tightest = std::min(tightest, radius[j % n]);
-        const double safe = turnRate * tightest / 10;  // radius in metres
-        if (safe >= topSpeed) continue;
-        const double distance = (topSpeed * topSpeed - safe * safe) / (2 * kBraking) * 10;  // world units
+        double distance = 0;  // world units
+        bool hold = false;
+        for (const MachineClass& m : field) {
+            const double safe = std::max(kLowestBrakingSpeed, tightest / m.pathPerSpeed);
+            if (safe < m.topSpeed) distance = std::max(distance, (m.topSpeed * m.topSpeed - safe * safe) / (2 * m.braking) * 10);
+            hold = hold || safe < kHoldSpeed;
+        }
+        if (distance <= 0) continue;
         const int count = std::min(kMaxBrakeGatesPerTurn, int(std::ceil(distance / kPointSpacing)));
         const int firstGate = int((i + n - size_t(count)) % n);
         for (int k = 0; k < count; ++k) brake[(i + n - size_t(count) + size_t(k)) % n] = true;
+        if (hold)
+            for (size_t j = i; radius[j % n] < 1e8 && j < i + n; ++j) brake[j % n] = true;
         if (turns) turns->push_back({tightest, firstGate});
     }
     std::vector<int> gates;
@@ -349,17 +376,23 @@ BuiltCourse BuildCourse(int index, const CourseDescription& desc) {
         out.walls.push_back(std::move(wall));
     }
 
-    // Timing from the lap length.
-    const double lapSteps = total / kAverageUnitsPerStep;
-    out.timeLimit = std::clamp(int(std::lround(lapSteps * 1.4 / 60)) * 60, 3600, 5400);
-    out.lapBonus = std::clamp(int(std::lround(lapSteps * 1.1 / 60)) * 60, 1800, 3600);
-    out.checkpointBonus = std::clamp(int(std::lround(lapSteps * 0.8 / 60)) * 60, 1200, 2700);
+    // Timing from a good lap: the lap bonus a little short of it, so the clock runs down slowly for
+    // a good driver and fast for a poor one; the time limit with the bonus of the pass from the
+    // grid covers the run to the line and a lap and a quarter; a lap that misses a checkpoint earns
+    // half a lap. All within the ranges the race expects.
+    const double lap = kGoodLapSeconds[index] * 60;
+    out.lapBonus = std::clamp(int(std::lround(lap * 0.97 / 60)) * 60, 1800, 3600);
+    // Where the lap bonus cannot reach a good lap, the time limit makes up three laps' shortfall.
+    const double shortfall = kGridRunSeconds * 60 + 3 * std::max(0.0, lap - out.lapBonus) + 300;
+    out.timeLimit = std::clamp(int(std::lround(std::max(lap * 1.25 + kGridRunSeconds * 60 - out.lapBonus, shortfall) / 60)) * 60,
+                               3600, 5400);
+    out.checkpointBonus = std::clamp(int(std::lround(lap * 0.5 / 60)) * 60, 1200, 2700);
 
     // Driver tables.
     std::vector<std::pair<double, int>> turns;
-    out.brakeGatesFast = BrakeGates(radius, kSlowTurnRate, kFastTopSpeed, nullptr);
-    out.brakeGatesSlow = BrakeGates(radius, kSlowTurnRate, kSlowTopSpeed, nullptr);
-    BrakeGates(radius, kFastTurnRate, kFastTopSpeed, &turns);
+    out.brakeGatesFast = BrakeGates(radius, {kFastMachines, kMachine9}, nullptr);
+    out.brakeGatesSlow = BrakeGates(radius, {kFastMachines, kMachine9, kGripOneMachines}, nullptr);
+    BrakeGates(radius, {kFastMachines}, &turns);
     std::sort(turns.begin(), turns.end());
     for (size_t i = 0; i < turns.size() && i < 8; ++i) out.fastBrakeGates.push_back(turns[i].second);
     const auto gateOfPiece = [&](int piece) {

@@ -1,6 +1,7 @@
 // The twelve course descriptions. Lengths and radii in world units (a tenth of a metre),
 // heights in world units, turns and banks in degrees; positive turns go left.
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/courses.h"
@@ -10,15 +11,31 @@ namespace content {
 namespace {
 
 constexpr float kDegree = 3.14159265f / 180;
-// Turns are drawn at this multiple of their written radius: the machines' steering turns a path
-// of about 1300 units at 280 km/h, so no fast turn should be tighter than about 1400; the hairpins
-// (a radius of about 630) are taken after the computer drivers' brake gates.
+// Turns are drawn at this multiple of their written radius.
 constexpr float kRadiusScale = 1.5f;
+// Below 100 km/h a computer car never brakes, and there the slowest-turning machines (grip scale 1)
+// hold a path of about 2,000 units at best. A turn must leave room for that path inside the road:
+// a path of this radius through the turn strays from the centre line by at most kStray more than
+// the turn itself does, so a short bend stays tight and a long one opens up.
+constexpr float kCarPathRadius = 2600;
+constexpr float kStray = 150;
+
+// The radius a turn of this many degrees is drawn with.
+float DrawnRadius(float degrees, float radius) {
+    const float sagitta = 1 - std::cos(std::fabs(degrees) * kDegree / 2);  // per unit of radius
+    return std::max(radius * kRadiusScale, kCarPathRadius - kStray / sagitta);
+}
 
 CoursePiece Straight(float length, float endHeight = 0, float marker = 0) { return {length, 0, endHeight, 0, marker}; }
 
 CoursePiece Turn(float degrees, float radius, float endHeight = 0, float bank = 0, float marker = 0) {
-    return {radius * kRadiusScale * std::fabs(degrees) * kDegree, degrees, endHeight, bank, marker};
+    return {DrawnRadius(degrees, radius) * std::fabs(degrees) * kDegree, degrees, endHeight, bank, marker};
+}
+
+// A turn drawn at its written radius only: the forest's woodland bends, which the computer cars
+// take slowly.
+CoursePiece TightTurn(float degrees, float radius, float endHeight = 0) {
+    return {radius * kRadiusScale * std::fabs(degrees) * kDegree, degrees, endHeight, 0, 0};
 }
 
 // A piece whose road is narrower or wider than the course's own half width.
@@ -44,17 +61,17 @@ std::vector<CourseDescription> Designs() {
                  {Straight(4600), Turn(180, 1100, 0, 10, kBanked), Straight(1475),
                  Turn(-30, 550), Turn(60, 550), Turn(-30, 550),
                  Straight(1475), Turn(180, 1100, 0, 10, kBanked)},
-                 -1, -1, 4000, 6, -1, 15, 0, 0x5A5A62, 0xC8B480, 0x2850C8, 0xD8C890});
+                 0, -1, 4000, 6, -1, 15, 0, 0x5A5A62, 0xC8B480, 0x2850C8, 0xD8C890});
     // 2: the forest circuit: a chicane, a narrow woodland hairpin and S-bends.
     d.push_back({"FOREST", 180, 60, 30,
-                 {Straight(4600), Turn(90, 562), Straight(525),
-                 Turn(-25, 450), Turn(50, 450), Turn(-25, 450),
-                 Straight(450), Turn(90, 562), Wide(Straight(525, 40), 0.75f),
-                 Wide(Turn(-90, 600, 60), 0.75f), Wide(Straight(450, 60), 0.75f), Wide(Turn(180, 600, 60), 0.75f),
-                 Wide(Straight(450, 60), 0.75f), Wide(Turn(-90, 600, 60), 0.75f), Wide(Straight(525, 40), 0.75f),
-                 Turn(-35, 525, 20), Turn(70, 525), Turn(-35, 525),
-                 Straight(375), Turn(90, 562), Straight(675),
-                 Turn(90, 562)},
+                 {Straight(4600), TightTurn(90, 562), Straight(525),
+                 TightTurn(-25, 450), TightTurn(50, 450), TightTurn(-25, 450),
+                 Straight(450), TightTurn(90, 562), Wide(Straight(525, 40), 0.75f),
+                 Wide(TightTurn(-90, 600, 60), 0.75f), Wide(Straight(450, 60), 0.75f), Wide(TightTurn(180, 600, 60), 0.75f),
+                 Wide(Straight(450, 60), 0.75f), Wide(TightTurn(-90, 600, 60), 0.75f), Wide(Straight(525, 40), 0.75f),
+                 TightTurn(-35, 525, 20), TightTurn(70, 525), TightTurn(-35, 525),
+                 Straight(375), TightTurn(90, 562), Straight(675),
+                 TightTurn(90, 562)},
                  0, 12, 4000, 20, -1, 20, 0, 0x505056, 0x4E8A3A, 0xE6E6E6, 0x2E6E2A});
     // 3: the night canyon: a long climb, a chicane through the narrow canyon at the top, a long drop.
     d.push_back({"CANYON", 180, 55, 35,
@@ -68,7 +85,7 @@ std::vector<CourseDescription> Designs() {
                  {Wide(Straight(6500), 1.15f), Turn(180, 520), Straight(2425),
                  Turn(-30, 550), Turn(60, 550), Turn(-30, 550),
                  Straight(2425), Turn(180, 520)},
-                 -1, -1, 4000, 2, 6, 15, 0, 0x606068, 0x9A9A9A, 0xD8B030, 0x6A8A50});
+                 0, -1, 4000, 2, 6, 15, 0, 0x606068, 0x9A9A9A, 0xD8B030, 0x6A8A50});
     // 5: the snowy pass: a climb, the long tunnel through the top, a chicane on the way down.
     d.push_back({"PASS", 180, 50, 35,
                  {Straight(4400), Turn(90, 1000, 60), Straight(770, 160),
@@ -98,13 +115,13 @@ std::vector<CourseDescription> Designs() {
                  {Wide(Straight(4600), 1.1f), Turn(180, 1000), Straight(1524),
                  Turn(15, 1000), Turn(-30, 1000), Turn(15, 1000),
                  Straight(1523), Turn(180, 1000)},
-                 -1, -1, 4000, 2, 6, 15, 0, 0x55555A, 0x4E9A40, 0x30A050, 0x367234});
+                 0, -1, 4000, 2, 6, 15, 0, 0x55555A, 0x4E9A40, 0x30A050, 0x367234});
     // 9: the vineyard hills: over the crest and down through the dip.
     d.push_back({"VINEYARD", 180, 60, 30,
                  {Straight(4400), Turn(120, 1050, 80), Turn(-20, 1100, 120),
                  Straight(560, 120), Turn(100, 1000, 60), Straight(1200),
                  Turn(160, 1000)},
-                 0, 5, 4000, 2, -1, 15, 0, 0x5A5450, 0x9A8A50, 0x902040, 0x8A8A40});
+                 3, 5, 4000, 2, -1, 15, 0, 0x5A5450, 0x9A8A50, 0x902040, 0x8A8A40});
     // 10: the desert at night: long straights and fast banked sweepers, wide.
     d.push_back({"DESERT", 190, 55, 30,
                  {Wide(Straight(5800), 1.15f), Wide(Turn(100, 1100, 0, 6, kBanked), 1.15f), Wide(Straight(780), 1.15f),

@@ -45,6 +45,7 @@ struct CarFigures {
     int contactStart = -1, lastHit = -1, pendingSteps = 0, pendingSlow = 0;
     int remaining = 0;
     int contactGate = -1;
+    bool reported = false;
     float contactX = 0, contactZ = 0;
     double contactSpeed = 0;
 
@@ -59,10 +60,11 @@ struct CarFigures {
                 slowContactSteps += pendingSlow + (slow ? 1 : 0);
             } else {
                 contactStart = step;
+                reported = false;
                 contactSteps += 1;
                 slowContactSteps += slow ? 1 : 0;
             }
-            if (step - contactStart == kLongContact && g_verbose)
+            if (step - contactStart >= kLongContact && !reported && g_verbose && (reported = true))
                 std::printf("    long contact: machine %d from gate %d (%.0f, %.0f) at %.1f m/s, now gate %d at %.1f m/s\n",
                             machine, contactGate, contactX, contactZ, contactSpeed, car.progress.currentGate, car.speed);
             if (step == contactStart) {

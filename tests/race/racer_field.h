@@ -1,13 +1,15 @@
 #pragma once
 // Eight computer racers on the grid of a generated course, stepped the way the race steps them:
-// every racer's controls, car physics and course progress. Slot 0's car is pushed by the other
-// seven, as the local car is in a race.
+// every racer's controls, car physics and course progress. Slot 0 holds the player's machine and
+// the others its opponents, as a race fills the grid; slot 0's car is pushed by the other seven,
+// as the local car is in a race.
 
 #include <array>
 #include <memory>
 
 #include "race/course_data.h"
 #include "race/racer.h"
+#include "screens/race/race_tables.h"
 
 namespace race_test {
 
@@ -41,8 +43,12 @@ struct RacerField {
         for (CRacer& r : racers) r.Update();
     }
 
-    // Every machine races somewhere: the twelve courses take eight consecutive machines each.
-    static int MachineFor(int course, int slot) { return (course * kRacerCount + slot) % kMachineCount; }
+    // Every machine is the player's somewhere: course c has machine 8c mod 15 in slot 0, and its
+    // opponents from the last entry of their row on.
+    static int MachineFor(int course, int slot) {
+        const int player = (course * kRacerCount) % kMachineCount;
+        return slot == 0 ? player : OpponentRow(player)[size_t(7 - slot)];
+    }
 };
 
 }  // namespace race_test
