@@ -120,7 +120,8 @@ int InitInput(platform::Input& device) {
 
 void ReadInputDevices() {
     if (!g_input.device) return;
-    if (!g_input.keyboardOpen || !g_input.device->ReadKeyboard(g_input.keys)) {
+    uint8_t pressed[256];
+    if (!g_input.keyboardOpen || !g_input.device->ReadKeyboard(g_input.keys, pressed)) {
         // Play goes on with every key up; the keyboard is asked for again once a frame.
         std::fill(std::begin(g_input.keys), std::end(g_input.keys), uint8_t(0));
         if (!g_input.keyboardLostReported) {
@@ -128,6 +129,16 @@ void ReadInputDevices() {
             ShowInputError("入力デバイス(keyvboard)が失われました");
         }
         g_input.keyboardOpen = g_input.device->AcquireKeyboard();
+    } else {
+        // The state is read once a frame, however many steps the frame runs. A key that went
+        // down since the last read counts as down for this frame and as up in the step before, so
+        // the frame's first step sees it pressed, once: also a tap let go before this read, and a
+        // key let go and pressed again while it read as held.
+        for (int code = 0; code < 256; ++code) {
+            if (!(pressed[code] & 0x80)) continue;
+            g_input.keys[code] |= 0x80;
+            g_input.prevKeys[code] = 0;
+        }
     }
     PollJoystick();
 }

@@ -121,6 +121,9 @@ public:
         while (!done.load(std::memory_order_acquire)) g_main_context_iteration(context, TRUE);
         worker.join();
         gtk_widget_set_sensitive(send_, TRUE);
+        // Greying the send button took the focus from it; unless the player has put the focus
+        // elsewhere meanwhile, it comes back, so that Return sends again after a failed post.
+        if (!gtk_window_get_focus(GTK_WINDOW(window_))) gtk_widget_grab_focus(send_);
         if (failure) std::rethrow_exception(failure);
         return !ended_;
     }

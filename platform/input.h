@@ -38,8 +38,11 @@ public:
     virtual bool Init() = 0;
     virtual bool OpenKeyboard() = 0;
     virtual bool AcquireKeyboard() = 0;
-    // Fills keys with the current state. False when the keyboard cannot be read.
-    virtual bool ReadKeyboard(uint8_t (&keys)[256]) = 0;
+    // Fills keys with the keys down now, and pressed with the keys that went down since the last
+    // read (0x80), also those let go again before this read: a tap shorter than a frame shows
+    // only there. A key held down through the system's autorepeat is not pressed again. False
+    // when the keyboard cannot be read.
+    virtual bool ReadKeyboard(uint8_t (&keys)[256], uint8_t (&pressed)[256]) = 0;
 
     // Opens the first attached controller that can be opened.
     virtual ControllerSearch OpenFirstController() = 0;

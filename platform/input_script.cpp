@@ -140,7 +140,8 @@ ScriptedKeyboard::ScriptedKeyboard(std::vector<ScriptEvent> events) : events_(st
     hasButtons_ = std::any_of(events_.begin(), events_.end(), [](const ScriptEvent& e) { return e.button; });
 }
 
-void ScriptedKeyboard::Read(uint8_t (&keys)[256]) {
+void ScriptedKeyboard::Read(uint8_t (&keys)[256], uint8_t (&pressed)[256]) {
+    std::fill(std::begin(pressed), std::end(pressed), uint8_t(0));
     while (next_ < events_.size() && events_[next_].frame <= frame_) {
         const ScriptEvent& e = events_[next_];
         if (e.action == ScriptAction::WaitForFile) {
@@ -152,10 +153,13 @@ void ScriptedKeyboard::Read(uint8_t (&keys)[256]) {
             ++next_;
             continue;
         }
-        if (e.action == ScriptAction::Key)
-            (e.button ? buttons_[e.key % kScriptButtons] : state_[e.key]) = e.down ? 0x80 : 0x00;
-        else
+        if (e.action == ScriptAction::Key) {
+            uint8_t& held = e.button ? buttons_[e.key % kScriptButtons] : state_[e.key];
+            if (e.down && !held && !e.button) pressed[e.key] = 0x80;
+            held = e.down ? 0x80 : 0x00;
+        } else {
             typing_.push_back(e);
+        }
         ++next_;
     }
     std::copy(std::begin(state_), std::end(state_), keys);

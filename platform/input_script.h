@@ -50,10 +50,11 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text,
 class ScriptedKeyboard {
 public:
     explicit ScriptedKeyboard(std::vector<ScriptEvent> events);
-    // Applies the events of the current frame, fills keys (0x80 = down) and moves to the next.
+    // Applies the events of the current frame, fills keys (0x80 = down) and pressed (0x80 = went
+    // down in this read's events, also when it went up again) and moves to the next frame.
     // The frame's typing events wait in TakeTyping. At a wait for a file that does not exist yet
     // the script stands still: the keys stay as they are and the frame does not move on.
-    void Read(uint8_t (&keys)[256]);
+    void Read(uint8_t (&keys)[256], uint8_t (&pressed)[256]);
     // The text and editing-key events of the frames read so far, in order, once.
     std::vector<ScriptEvent> TakeTyping();
     // Whether the script presses controller buttons: then it plays a controller too.

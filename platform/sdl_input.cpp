@@ -1,7 +1,9 @@
 // The keyboard and one game controller on SDL2.
 //
 // Keyboard: SDL's key state, translated through our key table (key_table.h) into a 256-byte state
-// by DirectInput key code. SDL keeps that state current through the platform's event pump.
+// by DirectInput key code. SDL keeps that state current through the platform's event pump, which
+// may take a key's down and up together between two reads; so the key-down events are also
+// watched as SDL takes them in, and each read reports the keys that went down since the last.
 //
 // Controller: a device SDL knows as a game controller is read through SDL_GameController, laid out
 // for the game's default button map:
@@ -30,7 +32,8 @@
 //          ignored), at rest but for the scripted buttons, which it reads as of the frame's
 //          keyboard read.
 //
-// '#' starts a comment; blank lines are ignored. A key stays down until its "up" event.
+// '#' starts a comment; blank lines are ignored. A key stays down until its "up" event; a key that
+// goes down and up in the same frame is a tap, which the game sees pressed in that frame.
 //
 //     # hold Return on frames 30..31, then steer left for a second
 //     30 down RETURN
@@ -218,6 +221,7 @@ public:
             std::fprintf(stderr, "input: %s\n", SDL_GetError());
             return false;
         }
+        if (!script_) SDL_AddEventWatch(&SdlInput::WatchKeyDown, this);
         running_ = true;
         return true;
     }
@@ -232,10 +236,10 @@ public:
         return keyboardAcquired_;
     }
 
-    bool ReadKeyboard(uint8_t (&keys)[256]) override {
+    bool ReadKeyboard(uint8_t (&keys)[256], uint8_t (&pressed)[256]) override {
         if (!keyboardAcquired_) return false;
         if (script_) {
-            script_->Read(keys);
+            script_->Read(keys, pressed);
             for (const ScriptEvent& e : script_->TakeTyping()) {
                 if (e.action == ScriptAction::TypeText) PostTypedTextEvent(e.text);
                 else PostEditKeyEvent(e.editKey, false);
@@ -243,10 +247,14 @@ public:
             return true;
         }
         std::fill(std::begin(keys), std::end(keys), uint8_t(0));
+        std::fill(std::begin(pressed), std::end(pressed), uint8_t(0));
         int count = 0;
         const Uint8* state = SDL_GetKeyboardState(&count);
-        for (const KeyRow& row : kKeyTable)
+        for (const KeyRow& row : kKeyTable) {
             if (row.scancode < count && state[row.scancode]) keys[row.code] = 0x80;
+            if (pressedSince_[row.scancode]) pressed[row.code] = 0x80;
+        }
+        std::fill(std::begin(pressedSince_), std::end(pressedSince_), false);
         return true;
     }
 
@@ -305,11 +313,25 @@ public:
     void Release() override {
         CloseController();
         keyboardOpen_ = keyboardAcquired_ = false;
-        if (running_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        if (running_) {
+            if (!script_) SDL_DelEventWatch(&SdlInput::WatchKeyDown, this);
+            SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        }
         running_ = false;
     }
 
 private:
+    // Called as SDL takes each event in, on the thread that pumps the events (the main thread for
+    // keyboard events). Autorepeat is no new press.
+    static int SDLCALL WatchKeyDown(void* self, SDL_Event* event) {
+        if (event->type == SDL_KEYDOWN && !event->key.repeat) {
+            const int scancode = event->key.keysym.scancode;
+            if (scancode >= 0 && scancode < SDL_NUM_SCANCODES)
+                static_cast<SdlInput*>(self)->pressedSince_[scancode] = true;
+        }
+        return 0;
+    }
+
     bool ScriptedController() const { return script_ && script_->HasButtons(); }
 
     bool Attached() const {
@@ -339,10 +361,25 @@ private:
     std::unique_ptr<SDL_GameController, GameControllerCloser> pad_;
     std::unique_ptr<SDL_Joystick, JoystickCloser> joystick_;
     int attachedAtLastSearch_ = 0;
+    bool pressedSince_[SDL_NUM_SCANCODES] = {};  // went down since the last keyboard read
 };
 
 }  // namespace
 
 std::unique_ptr<Input> CreateSdlInput() { return std::make_unique<SdlInput>(LoadKeyboardScript()); }
+
+bool PostKeyEvent(uint8_t code, bool down, bool repeat) {
+    for (const KeyRow& row : kKeyTable) {
+        if (row.code != code) continue;
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.repeat = repeat ? 1 : 0;
+        event.key.keysym.scancode = SDL_Scancode(row.scancode);
+        event.key.keysym.sym = SDL_GetKeyFromScancode(SDL_Scancode(row.scancode));
+        return SDL_PushEvent(&event) == 1;
+    }
+    return false;
+}
 
 }  // namespace platform

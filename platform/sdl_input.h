@@ -5,6 +5,7 @@
 // Test-only scripted keyboard: when the environment variable ZBVN_INPUT_SCRIPT names a file, the
 // keyboard reads come from that script instead of the real keyboard (see sdl_input.cpp).
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/input.h"
@@ -12,5 +13,10 @@
 namespace platform {
 
 std::unique_ptr<Input> CreateSdlInput();
+
+// Test hook: puts into SDL's event queue the event of a key (a DirectInput key code of our key
+// table) going down, or up, as SDL itself does; repeat marks an autorepeat of a held key. False
+// when the code is not in the table or SDL refuses the event.
+bool PostKeyEvent(uint8_t code, bool down, bool repeat = false);
 
 }  // namespace platform

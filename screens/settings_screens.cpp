@@ -246,7 +246,8 @@ void EnterScreen(const CSettingsForm& form, CSettingsScreenState& s) {
         chooser.SetRowScale(1, 1, -1);
         chooser.SetRowSpacing(kSpacing, -1);
         chooser.SetRowColour(kTextColour, -1);
-        s.shown[i] = s.values[i] = Shown(r);
+        s.values[i] = Shown(r);
+        s.moved[i] = false;
         chooser.SetValue(s.values[i]);
         chooser.SetFontGroup(s.fontGroup);
     }
@@ -270,7 +271,10 @@ void UpdateScreen(const CSettingsForm& form, CSettingsScreenState& s) {
         COptionListA& chooser = s.choosers[cursor];
         chooser.SetShowPrevious(1);
         chooser.Update(kind == RowKind::Button ? 0 : kind == RowKind::Reversed ? 2 : 1);
-        if (kind != RowKind::Button) s.values[cursor] = chooser.cursor;
+        if (kind != RowKind::Button && s.values[cursor] != chooser.cursor) {
+            s.values[cursor] = chooser.cursor;
+            s.moved[cursor] = true;
+        }
     } else if (form.exitMovesChoosers) {
         // The shown values follow Left and Right here, but only a value chosen on its own row
         // is stored.
@@ -281,10 +285,12 @@ void UpdateScreen(const CSettingsForm& form, CSettingsScreenState& s) {
 
 void LeaveScreen(const CSettingsForm& form, CSettingsScreenState& s) {
     StopMusic();
-    // Only what the player changed: a value the chooser could not show stays as stored.
+    // Each value the player moved, as last chosen, even when moved back to its value on enter: a
+    // confirm may have stored another one meanwhile. A value never moved stays as stored, also
+    // one the chooser could not show.
     for (int i = 0; i < RowCount(form); ++i) {
         const CSettingRow& r = form.rows[size_t(i)];
-        if (r.write && s.values[i] != s.shown[i]) r.write(r.arg, s.values[i]);
+        if (r.write && s.moved[i]) r.write(r.arg, s.values[i]);
     }
     s.rows.Release();
     for (COptionListA& chooser : s.choosers) chooser.Release();

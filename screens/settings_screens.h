@@ -6,8 +6,10 @@
 //
 // A stored value outside its chooser's range (a frame-rate limit that F2 set past the four the
 // screen offers, a quality preset the hardware cannot run, a button past the twenty) shows
-// clamped into the range, and only values the player changed are written back, so a visit that
-// changes nothing leaves the options as they were.
+// clamped into the range. Every value the player moved is written back as last shown on its row,
+// even when it was moved back to where it started or was stored at once by a confirm in between;
+// a value the player never moved stays as stored, so a visit that changes nothing leaves the
+// options as they were.
 
 #include <cstdint>
 
@@ -20,7 +22,7 @@ struct CSettingsScreenState {
     int32_t confirmedRow = -1;  // row confirmed this step, else -1
     int32_t fontGroup = -1;
     int32_t values[kSettingsMaxRows] = {};  // the working value of each setting, as its chooser counts
-    int32_t shown[kSettingsMaxRows] = {};   // what each chooser showed on enter
+    bool moved[kSettingsMaxRows] = {};      // the player moved this value on its own row
     uint32_t fade = kClearWhite;            // backdrop colour
     COptionListA choosers[kSettingsMaxRows];
     COptionListB rows{1};                   // setting names and EXIT

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "core/app.h"
 #include "core/frame_timer.h"
 #include "core/input.h"
 #include "frame/scene_machine.h"
+#include "screens/menu_widgets.h"
 #include "tests/support/fake_input.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/game_data.h"
@@ -85,6 +88,67 @@ TEST_F(GameMainTest, SlowFramesRunSeveralStepsAndDrawOnce) {
     EXPECT_EQ(g_draws, 1);
     EXPECT_EQ(input.calls.readKeyboard, 2);
 }
+
+// A screen that logs, as " <frame>:<step in frame>", each step in which Down shows as newly
+// pressed to the key test, to the car's controls and to the menu cursor the race's menus use.
+struct PressLog {
+    std::string key, car, menu;
+};
+PressLog g_presses;
+const fake::Input* g_keyInput = nullptr;
+int g_frame = 0, g_stepInFrame = 0;
+
+std::string StepMark() {
+    const int frame = g_keyInput->calls.readKeyboard;
+    g_stepInFrame = frame == g_frame ? g_stepInFrame + 1 : 0;
+    g_frame = frame;
+    return " " + std::to_string(frame) + ":" + std::to_string(g_stepInFrame);
+}
+void MenuEnter() {
+    StepMark();
+    constexpr CMenuItem kItems[4] = {};
+    InitMenuCursor(4, kItems);
+    SceneState().phase = kPhaseUpdate;
+}
+void MenuUpdate() {
+    const std::string at = StepMark();
+    if (KeyNewlyPressed(key::Down)) g_presses.key += at;
+    if (ControlState().carButton[2]) g_presses.car += at;
+    const int before = GetMenuCursor();
+    UpdateMenuCursor();
+    if (GetMenuCursor() != before) g_presses.menu += at;
+    if (g_frame >= 8) QuitRequested = 1;
+}
+constexpr SceneHandlers kMenuTable[kSceneCount] = {{&MenuEnter, &MenuUpdate, nullptr, nullptr}};
+
+class GameMainStepsTest : public GameMainTest, public ::testing::WithParamInterface<int> {};
+
+// The keyboard is read once a frame; a key that went down since the last read counts as pressed
+// once, in the frame's first step, however many steps the frame runs: a tap let go before the
+// read, a press held over the next frames, and a key let go and pressed again between two reads
+// that both see it held.
+TEST_P(GameMainStepsTest, EveryKeyThatWentDownBetweenFramesIsPressedOnceInTheFirstStep) {
+    SetSceneTableForTest(&kMenuTable);
+    g_presses = {};
+    g_keyInput = &input;
+    g_frame = g_stepInFrame = 0;
+    input.beforeRead = [this](int read) {
+        std::fill(std::begin(input.keys), std::end(input.keys), uint8_t(0));
+        const bool tapped = read == 2, pressed = read == 4 || read == 6, held = read >= 4 && read <= 6;
+        input.pressed[key::Down] = tapped || pressed ? 0x80 : 0;
+        input.keys[key::Down] = held ? 0x80 : 0;
+    };
+    setenv("ZBVN_UNTHROTTLED", std::to_string(GetParam()).c_str(), 1);
+    Run();
+    unsetenv("ZBVN_UNTHROTTLED");
+    EXPECT_EQ(input.calls.readKeyboard, 8);
+    EXPECT_EQ(g_presses.key, " 2:0 4:0 6:0");
+    EXPECT_EQ(g_presses.car, " 2:0 4:0 6:0");
+    EXPECT_EQ(g_presses.menu, " 2:0 4:0 6:0");
+    EXPECT_EQ(GetMenuCursor(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(StepsAFrame, GameMainStepsTest, ::testing::Values(1, 4, 20));
 
 TEST_F(GameMainTest, FailedStartShowsItsMessageTearsDownOnceAndSaves) {
     input.openKeyboardOk = false;

@@ -81,31 +81,41 @@ TEST(ScriptedKeyboard, EventsOfFrameNApplyBeforeTheNthRead) {
     platform::ScriptedKeyboard keyboard(*ParseInputScript(
         "1 down Z\n"
         "3 up Z\n"
-        "2 down X\n2 up X\n"  // pressed and let go before the read sees it
-        "2 down 0xFF\n"));
-    // frame, Z, X, key 0xFF
-    struct Expected { bool z, x, last; };
-    constexpr Expected kFrames[] = {{false, false, false}, {true, false, false}, {true, false, true},
-                                    {false, false, true}, {false, false, true}};
+        "2 down X\n2 up X\n"  // a tap: let go before the read, so only pressed shows it
+        "2 down 0xFF\n"
+        "3 down 0xFF\n"));     // already down: no new press
+    // frame, Z, X, key 0xFF: down now; and which of them went down in the frame's events
+    struct Expected { bool z, x, last, zPressed, xPressed, lastPressed; };
+    constexpr Expected kFrames[] = {{false, false, false, false, false, false},
+                                    {true, false, false, true, false, false},
+                                    {true, false, true, false, true, true},
+                                    {false, false, true, false, false, false},
+                                    {false, false, true, false, false, false}};
     for (std::size_t frame = 0; frame < std::size(kFrames); ++frame) {
-        uint8_t keys[256];
+        uint8_t keys[256], pressed[256];
         std::fill(std::begin(keys), std::end(keys), uint8_t(0x55));
-        keyboard.Read(keys);
-        EXPECT_EQ(keys[0x2C], kFrames[frame].z ? 0x80 : 0) << "Z on read " << frame;
-        EXPECT_EQ(keys[0x2D], kFrames[frame].x ? 0x80 : 0) << "X on read " << frame;
-        EXPECT_EQ(keys[0xFF], kFrames[frame].last ? 0x80 : 0) << "key 0xFF on read " << frame;
+        std::fill(std::begin(pressed), std::end(pressed), uint8_t(0x55));
+        keyboard.Read(keys, pressed);
+        const Expected& e = kFrames[frame];
+        EXPECT_EQ(keys[0x2C], e.z ? 0x80 : 0) << "Z on read " << frame;
+        EXPECT_EQ(keys[0x2D], e.x ? 0x80 : 0) << "X on read " << frame;
+        EXPECT_EQ(keys[0xFF], e.last ? 0x80 : 0) << "key 0xFF on read " << frame;
         EXPECT_EQ(keys[0x01], 0) << "Escape on read " << frame;
+        EXPECT_EQ(pressed[0x2C], e.zPressed ? 0x80 : 0) << "Z pressed on read " << frame;
+        EXPECT_EQ(pressed[0x2D], e.xPressed ? 0x80 : 0) << "X pressed on read " << frame;
+        EXPECT_EQ(pressed[0xFF], e.lastPressed ? 0x80 : 0) << "key 0xFF pressed on read " << frame;
+        EXPECT_EQ(pressed[0x01], 0) << "Escape pressed on read " << frame;
     }
 }
 
 // Typing waits for its frame's read and comes out once, in script order, keys unchanged.
 TEST(ScriptedKeyboard, TypingComesOutAtItsFramesRead) {
     platform::ScriptedKeyboard keyboard(*ParseInputScript("1 text hello  racers \n1 edit enter\n0 down Z\n2 edit Tab\n"));
-    uint8_t keys[256];
-    keyboard.Read(keys);
+    uint8_t keys[256], pressed[256];
+    keyboard.Read(keys, pressed);
     EXPECT_TRUE(keyboard.TakeTyping().empty());
     EXPECT_EQ(keys[0x2C], 0x80);
-    keyboard.Read(keys);
+    keyboard.Read(keys, pressed);
     const std::vector<ScriptEvent> typed = keyboard.TakeTyping();
     ASSERT_EQ(typed.size(), 2u);
     EXPECT_EQ(typed[0].action, platform::ScriptAction::TypeText);
@@ -113,7 +123,7 @@ TEST(ScriptedKeyboard, TypingComesOutAtItsFramesRead) {
     EXPECT_EQ(typed[1].action, platform::ScriptAction::PressEditKey);
     EXPECT_EQ(typed[1].editKey, platform::EditKey::Enter);
     EXPECT_TRUE(keyboard.TakeTyping().empty());
-    keyboard.Read(keys);
+    keyboard.Read(keys, pressed);
     const std::vector<ScriptEvent> tab = keyboard.TakeTyping();
     ASSERT_EQ(tab.size(), 1u);
     EXPECT_EQ(tab[0].editKey, platform::EditKey::Tab);
@@ -125,16 +135,16 @@ TEST(ScriptedKeyboard, WaitHoldsTheFrameUntilTheFileExists) {
     ScopedTempDir dir;
     const std::string mark = (dir.path() / "mark").string();
     platform::ScriptedKeyboard keyboard(*ParseInputScript("0 down Z\n1 wait " + mark + "\n1 up Z\n2 down X\n"));
-    uint8_t keys[256];
+    uint8_t keys[256], pressed[256];
     for (int read = 0; read < 4; ++read) {
-        keyboard.Read(keys);
+        keyboard.Read(keys, pressed);
         EXPECT_EQ(keys[0x2C], 0x80) << "Z still down on read " << read;
     }
     std::ofstream(mark) << "go";
-    keyboard.Read(keys);  // the script's frame 1
+    keyboard.Read(keys, pressed);  // the script's frame 1
     EXPECT_EQ(keys[0x2C], 0);
     EXPECT_EQ(keys[0x2D], 0);
-    keyboard.Read(keys);  // frame 2
+    keyboard.Read(keys, pressed);  // frame 2
     EXPECT_EQ(keys[0x2D], 0x80);
 }
 
@@ -146,12 +156,13 @@ TEST(ScriptedKeyboard, ButtonsFollowTheKeyboardReads) {
     // frame: button 5, button 19
     constexpr bool kFrames[][2] = {{false, false}, {true, false}, {true, true}, {false, true}};
     for (std::size_t frame = 0; frame < std::size(kFrames); ++frame) {
-        uint8_t keys[256], buttons[platform::kScriptButtons];
-        pad.Read(keys);
+        uint8_t keys[256], pressed[256], buttons[platform::kScriptButtons];
+        pad.Read(keys, pressed);
         pad.ReadButtons(buttons);
         EXPECT_EQ(buttons[5], kFrames[frame][0] ? 0x80 : 0) << "button 5 on read " << frame;
         EXPECT_EQ(buttons[19], kFrames[frame][1] ? 0x80 : 0) << "button 19 on read " << frame;
         EXPECT_EQ(keys[5], 0) << "a button is no key, read " << frame;
+        EXPECT_EQ(pressed[5], 0) << "nor a key press, read " << frame;
     }
 }
 
@@ -167,10 +178,10 @@ TEST(SdlInput, ScriptFromEnvironmentReplacesTheKeyboard) {
         std::unique_ptr<platform::Input> input = platform::CreateSdlInput();
         unsetenv("ZBVN_INPUT_SCRIPT");
         ASSERT_TRUE(input->Init() && input->OpenKeyboard() && input->AcquireKeyboard()) << c.script;
-        uint8_t keys[256];
-        ASSERT_TRUE(input->ReadKeyboard(keys));
+        uint8_t keys[256], pressed[256];
+        ASSERT_TRUE(input->ReadKeyboard(keys, pressed));
         EXPECT_EQ(keys[0x1C], 0) << c.script;
-        ASSERT_TRUE(input->ReadKeyboard(keys));
+        ASSERT_TRUE(input->ReadKeyboard(keys, pressed));
         EXPECT_EQ(keys[0x1C], c.returnOnSecondRead ? 0x80 : 0) << c.script;
         input->Release();
     }
@@ -184,10 +195,10 @@ TEST(SdlInput, ScriptWithButtonsPlaysTheOneController) {
     unsetenv("ZBVN_INPUT_SCRIPT");
     ASSERT_TRUE(input->Init() && input->OpenKeyboard() && input->AcquireKeyboard());
     ASSERT_EQ(input->OpenFirstController(), platform::ControllerSearch::Found);
-    uint8_t keys[256];
+    uint8_t keys[256], pressed[256];
     platform::JoyState joy{};
     for (int read = 0; read < 2; ++read) {
-        ASSERT_TRUE(input->ReadKeyboard(keys));
+        ASSERT_TRUE(input->ReadKeyboard(keys, pressed));
         ASSERT_TRUE(input->PollController(joy));
         EXPECT_EQ(joy.buttons[12], read == 1 ? 0x80 : 0) << "read " << read;
         EXPECT_EQ(joy.pov[0], platform::kPovCentred);

@@ -1,7 +1,8 @@
 // The real scorepost program on a virtual X display, driven by xdotool as a player would: type
 // a name and a comment, press send, confirm the success message; the test server must receive
 // the record and the profile must keep the name. While a post waits for the server, the window
-// keeps drawing and Escape ends it. Skips when Xvfb or xdotool is not installed.
+// keeps drawing and Escape ends it; after a failed send, Return sends again. Skips when Xvfb or
+// xdotool is not installed.
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,17 @@ protected:
         return run.output.substr(0, run.output.find('\n'));
     }
 
+    // Waits until no visible window is named by pattern; false at the deadline.
+    bool WaitGone(const std::string& pattern) {
+        for (auto until = std::chrono::steady_clock::now() + kStepDeadline; std::chrono::steady_clock::now() < until;) {
+            const ToolRun run = RunTool(*xdotool_, {"search", "--onlyvisible", "--name", pattern}, env_, dir_.path(),
+                                        kStepDeadline);
+            if (run.exitCode && *run.exitCode != 0) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
     std::string Profile() const { return ReadWholeFile(dir_.path() / "config" / "PROJECT QLM" / "scorepost.ini"); }
 
     ScopedTempDir dir_;
@@ -176,6 +188,32 @@ TEST_F(ScorepostDialog, SendsTypedNameAndCommentToTheServerAndStoresThem) {
     EXPECT_NE(profile.find("[KTRM]"), std::string::npos) << profile;
     EXPECT_NE(profile.find("user_name=Taro&Co"), std::string::npos) << profile;
     EXPECT_NE(profile.find("user_comment=hello world"), std::string::npos) << profile;
+}
+
+TEST_F(ScorepostDialog, ReturnSendsAgainAfterAFailedSend) {
+    TestHttpServer server([](const ReceivedRequest&) {
+        return CannedReply{200, "OK", {}, "<!-- result:failed -->\n<!-- msg begin -->busy<!-- msg end -->\n"};
+    });
+    ASSERT_TRUE(server.listening());
+    const std::string dialog = Start(server.Url("/r.cgi"));
+    ASSERT_FALSE(dialog.empty());
+    Xdo({"type", "--delay", "30", "Taro"});
+    Xdo({"key", "Tab", "Tab", "Return"});
+
+    // Each failure is confirmed with Return; then Return in the dialog sends again.
+    for (size_t sent = 1; sent <= 2; ++sent) {
+        ASSERT_TRUE(server.WaitForRequests(sent, kStepDeadline)) << "send " << sent << " did not reach the server";
+        const std::string failure = Xdo({"search", "--sync", "--onlyvisible", "--name", "^失敗$"});
+        ASSERT_FALSE(failure.empty());
+        Xdo({"windowfocus", "--sync", failure});
+        Xdo({"key", "Return"});
+        ASSERT_TRUE(WaitGone("^失敗$")) << "the failure message closes with Return";
+        Xdo({"windowfocus", "--sync", dialog});
+        if (sent == 1) Xdo({"key", "Return"});
+    }
+    EXPECT_EQ(server.Requests().size(), 2u);
+    Xdo({"key", "Escape"});
+    EXPECT_EQ(scorepost_->Wait(kStepDeadline), 0);
 }
 
 TEST_F(ScorepostDialog, RedrawsAndEndsWithEscapeWhileThePostStalls) {

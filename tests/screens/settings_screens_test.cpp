@@ -1,6 +1,7 @@
 // The settings screens through the scene table: values shown clamped and kept when the player
-// leaves them alone, changed values stored on leave, button capture on the control screen, the
-// music volume heard on confirm, and the game screen's EXIT row moving only the shown values.
+// leaves them alone, changed values stored on leave, every chooser keeping what the player last
+// chose after a confirm in between, button capture on the control screen, the music volume heard
+// on confirm, and the game screen's EXIT row moving only the shown values.
 
 #include "screens/settings_screens.h"
 
@@ -106,6 +107,71 @@ TEST_F(SettingsScreenTest, StoredValuesOutsideAChooserShowClampedAndSurviveAVisi
         EXPECT_EQ(Shown(c.row), c.shown) << c.what;
         Exit();
         EXPECT_EQ(c.read(), c.stored) << c.what << ": a value the player left alone is kept";
+    }
+}
+
+TEST_F(SettingsScreenTest, EveryChooserKeepsTheValueLastChosenAfterAConfirmAndAMoveBack) {
+    CGameOptions& o = GameOptions();
+    struct Case {
+        std::string what;
+        int scene, row, start;
+        std::function<void(int)> store;
+        std::function<int()> read;
+        int raise, lower;  // the keys that move the value up and back; 0: a captured button row
+    };
+    auto option = [&](const char* what, int scene, int row, int start, void (CGameOptions::*set)(int),
+                      int (CGameOptions::*get)() const, int raise = key::Right, int lower = key::Left) {
+        return Case{what, scene, row, start, [&o, set](int v) { (o.*set)(v); }, [&o, get] { return (o.*get)(); },
+                    raise, lower};
+    };
+    std::vector<Case> cases = {
+        option("DEVICE", kControls, 0, 0, &CGameOptions::SetInputMode, &CGameOptions::GetInputMode),
+        option("RESOLUTION", kDisplay, 0, 2, &CGameOptions::SetResolution, &CGameOptions::GetResolution),
+        option("BRIGHTNESS", kDisplay, 1, 5, &CGameOptions::SetBrightness, &CGameOptions::GetBrightness),
+        option("LIGHT POWER", kDisplay, 2, 3, &CGameOptions::SetEffectLevel, &CGameOptions::GetEffectLevel),
+        option("EFFECT", kDisplay, 3, 1, &CGameOptions::SetQualityPreset, &CGameOptions::GetQualityPreset),
+        option("EFFECT TARGET", kDisplay, 4, 0, &CGameOptions::SetPlayerOnlyFlag, &CGameOptions::GetPlayerOnlyFlag),
+        option("FRAME RATE", kDisplay, 5, 1, &CGameOptions::SetFpsLimit, &CGameOptions::GetFpsLimit, key::Left,
+               key::Right),
+        option("SHOW FPS", kDisplay, 6, 0, &CGameOptions::SetFpsDisplay, &CGameOptions::GetFpsDisplay),
+        option("BGM VOLUME", kSound, 0, 8, &CGameOptions::SetBgmVolume, &CGameOptions::GetBgmVolume),
+        option("DIFFICULTY", kGame, 0, 1, &CGameOptions::SetDifficulty, &CGameOptions::GetDifficulty),
+        option("ROUND", kGame, 1, 2, &CGameOptions::SetRounds, &CGameOptions::GetRounds),
+    };
+    for (int choice = 0; choice < 9; ++choice)
+        cases.push_back({"music row " + std::to_string(choice + 1), kSound, choice + 1, 4,
+                         [&o, choice](int v) { o.SetSoundValue(choice, v); },
+                         [&o, choice] { return o.GetSoundValue(choice); }, key::Right, key::Left});
+    for (int action = 0; action < 8; ++action)
+        cases.push_back({"button row " + std::to_string(action + 1), kControls, action + 1, 6,
+                         [action](int v) { InputState().buttonMap[action] = v; },
+                         [action] { return InputState().buttonMap[action]; }, 0, 0});
+
+    for (const Case& c : cases) {
+        o.SetDefaults();
+        o.SetShaderFlag(1);
+        SetDefaultButtonMap();
+        c.store(c.start);
+        Enter(c.scene);
+        Down(c.row);
+        if (c.raise == 0) {
+            Press({{}, 0, 0, c.start + 1});  // captured at once, the cursor moves on
+            Press({{key::Up}});
+            EXPECT_EQ(c.read(), c.start + 1) << c.what;
+            Press({{}, 0, 0, c.start});
+        } else {
+            const int before = Shown(c.row);
+            Press({{c.raise}});
+            EXPECT_EQ(Shown(c.row), before + 1) << c.what << ": the value moved up";
+            Press({{key::Return}});
+            Press({{c.lower}});
+            EXPECT_EQ(Shown(c.row), before) << c.what << ": and back";
+        }
+        Exit();
+        EXPECT_EQ(c.read(), c.start) << c.what << ": the value last chosen is kept";
+        if (c.scene == kSound && c.row == 0) {
+            EXPECT_EQ(GetMusicVolume(), -1500 + 150 * c.start) << "and heard";
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 
 #include "platform/input.h"
@@ -18,6 +19,10 @@ public:
     bool acquireKeyboardOk = true;
     bool readKeyboardOk = true;
     uint8_t keys[256] = {};
+    uint8_t pressed[256] = {};  // reported by the next read, then cleared, as a latch is
+    // Runs at the start of each keyboard read, given its 1-based count: a test sets keys and
+    // pressed there frame by frame.
+    std::function<void(int read)> beforeRead;
     platform::ControllerSearch search = platform::ControllerSearch::None;
     bool arrived = false;
     bool pollOk = true;
@@ -34,13 +39,17 @@ public:
     bool OpenKeyboard() override { ++calls.openKeyboard; return openKeyboardOk; }
     bool AcquireKeyboard() override { ++calls.acquireKeyboard; return acquireKeyboardOk; }
 
-    bool ReadKeyboard(uint8_t (&out)[256]) override {
+    bool ReadKeyboard(uint8_t (&out)[256], uint8_t (&outPressed)[256]) override {
         ++calls.readKeyboard;
+        if (beforeRead) beforeRead(calls.readKeyboard);
         if (!readKeyboardOk) {
             std::fill(std::begin(out), std::end(out), uint8_t(0xFF));
+            std::fill(std::begin(outPressed), std::end(outPressed), uint8_t(0xFF));
             return false;
         }
         std::copy(std::begin(keys), std::end(keys), std::begin(out));
+        std::copy(std::begin(pressed), std::end(pressed), std::begin(outPressed));
+        std::fill(std::begin(pressed), std::end(pressed), uint8_t(0));
         return true;
     }
 
