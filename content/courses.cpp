@@ -50,8 +50,8 @@ double SafeSpeed(const MachineClass& m, double radius, double bank) {
 struct KeyLaps {
     double first, lap;
 };
-constexpr KeyLaps kKeyLaps[12] = {{63.9, 55.8}, {63.9, 55.7}, {65.7, 56.8}, {63.5, 55.1}, {58.1, 50.4}, {63.3, 55.1},
-                                  {63.6, 56.3}, {61.1, 53.2}, {60.8, 53.1}, {64.1, 55.0}, {62.6, 55.7}, {63.4, 56.0}};
+constexpr KeyLaps kKeyLaps[12] = {{63.9, 55.8}, {63.9, 55.8}, {63.9, 55.8}, {62.3, 53.6}, {58.0, 50.4}, {63.3, 55.2},
+                                  {63.6, 56.4}, {61.1, 53.2}, {60.8, 53.2}, {64.1, 55.8}, {61.6, 53.3}, {63.4, 56.1}};
 // What the clock leaves such a player at each line pass, as a share of a lap.
 constexpr double kSpareShare = 0.1;
 
@@ -310,6 +310,11 @@ BuiltCourse BuildCourse(int index, const CourseDescription& desc) {
         samples.push_back(s);
     }
     if (desc.pieces.back().endHeight != 0) throw std::runtime_error(std::string(desc.name) + ": must end at height 0");
+    const double turn = desc.orientation * kPi / 180;
+    for (Sample& s : samples) {
+        const double x = s.state.x, z = s.state.z;
+        s.state = {x * std::cos(turn) - z * std::sin(turn), x * std::sin(turn) + z * std::cos(turn), s.state.heading + turn};
+    }
     // The course lies centred on the world origin, where the course map turns about and the
     // passing objects of the sky are placed.
     double minX = 1e30, maxX = -1e30, minZ = 1e30, maxZ = -1e30;

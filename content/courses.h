@@ -41,6 +41,9 @@ struct CourseDescription {
     float lateralOffset;  // computer cars' spread across the course
     int courseFlag;
     uint32_t roadColour, runOffColour, wallColour, groundColour;
+    // Degrees the whole course is turned about the origin (positive from +x towards +z), so that
+    // its course map, drawn at world scale beside the road, stays inside the screen.
+    float orientation;
 };
 
 // The twelve descriptions, by course index (courses_designs.cpp).

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -182,7 +183,7 @@ struct CourseSummary {
     int finished = 0, cars = 0;
     std::string autopilot;
     // The key player on machines 0-10: each machine's run from the grid to the end of its first
-    // lap, and its good lap (its best after the first).
+    // lap, and its good lap (the mean of its laps after the first).
     std::array<double, kKeyMachines> keyFirst{}, keyLap{};
     int keyTimeOvers = 0;
     double highestClock = 0;  // shown after the bonus of a pass before the last, over the machines
@@ -220,7 +221,8 @@ void KeyPlayers(int course, CourseSummary& sum) {
                     keys.SlowShare(), keys.longestContact / 60.0);
         if (keys.timeOver || !keys.finished) ++sum.keyTimeOvers;
         sum.keyFirst[size_t(machine)] = keys.passes.size() > 1 ? keys.passes[1] / 60.0 : 999;
-        sum.keyLap[size_t(machine)] = laps.size() > 1 ? *std::min_element(laps.begin() + 1, laps.end()) : 999;
+        sum.keyLap[size_t(machine)] =
+            laps.size() > 1 ? std::accumulate(laps.begin() + 1, laps.end(), 0.0) / double(laps.size() - 1) : 999;
         for (size_t pass = 1; pass + 1 < keys.clock.size(); ++pass)
             sum.highestClock = std::max(sum.highestClock, (keys.clock[pass] + data.lapBonus) / 60.0);
         if (machine == 0) sum.clock0 = Clock(keys);

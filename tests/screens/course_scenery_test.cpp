@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -158,6 +159,32 @@ TEST_F(CourseScenery, MapShowsAMarkerForTheLocalRacerAndRacersOfStatesOneToThree
         EXPECT_NEAR(m.m[3][0], want.x, 0.05f) << "marker " << k;
         EXPECT_NEAR(m.m[3][1], want.y, 0.05f) << "marker " << k;
         EXPECT_NEAR(std::hypot(m.m[0][0], m.m[0][1], m.m[0][2]), expected[k].size * CourseMapRow(4).scale, 1e-5f);
+    }
+}
+
+TEST_F(CourseScenery, EveryCourseMapLiesInsideTheScreen) {
+    // The map is drawn in camera space under the overlay projection: 45 degrees of vertical field
+    // of view on the game's 4:3 screens. Every wall point of the course, where the map model draws
+    // the course's edge, must fall inside the screen.
+    const float halfHeight = std::tan(45.0f * kPiF / 360), halfWidth = halfHeight * 4 / 3;
+    const std::array<int32_t, 8> none{};
+    for (int course = 0; course < kCourseCount; ++course) {
+        if (CourseMapRow(course).model == 0) continue;
+        OnCourse(course);
+        DrawCourseMap(none);
+        ASSERT_EQ(DrawBucketPart(kBucketOverlay, 0), CourseMapRow(course).model) << "course " << course;
+        const Matrix toCamera = DrawBucketMatrix(kBucketOverlay, 0) * Camera().view;
+        float widest = 0, tallest = 0;
+        for (const CWall& wall : GetCourseData(course).walls)
+            for (const CWallPoint& w : wall.points) {
+                const Vec3 p = Vec3TransformCoord({w.x, 0, w.z}, toCamera);
+                ASSERT_LT(p.z, 0) << "course " << course << ": the map lies in front of the camera";
+                widest = std::max(widest, std::fabs(p.x / p.z));
+                tallest = std::max(tallest, std::fabs(p.y / p.z));
+            }
+        EXPECT_LT(widest, halfWidth * 0.97f) << "course " << course << ": the map runs off the side of the screen";
+        EXPECT_LT(tallest, halfHeight * 0.97f) << "course " << course << ": the map runs off the screen";
+        Clear();
     }
 }
 
