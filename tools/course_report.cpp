@@ -176,6 +176,8 @@ void PrintLockTurns() {
         std::printf("   %.0f\n", race_test::MeasureBraking(machine));
     }
     std::printf("(* the car does not hold the speed at the lock)\n");
+    std::printf("a road leaning across the way turns every machine at %.4f rad/s per m/s and per unit of the lean's sine\n",
+                race_test::MeasureBankTurn());
 }
 
 struct CourseSummary {

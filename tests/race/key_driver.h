@@ -27,6 +27,7 @@ public:
     explicit KeyDriver(int machine) {
         for (int kmh = kSpeedStep; kmh <= kTopKmh; kmh += kSpeedStep) turns_.push_back(MeasureLockTurn(machine, kmh / 3.6));
         braking_ = kBrakingShare * MeasureBraking(machine);
+        bankTurn_ = MeasureBankTurn();
     }
 
     // The controls for this step of the car on the course.
@@ -109,28 +110,19 @@ private:
     }
 
     // The highest measured speed (m/s) at which the lock turn, with what a banked road adds to it,
-    // is no wider than radius (units); the lowest measured speed when none is. bank is the road's
-    // cross slope in radians, raised on the outside of the bend; surface the points' marker.
-    double SpeedForRadius(double radius, double bank = 0, float surface = kMarkerNone) const {
-        // None fits: the speed of the tightest turn.
+    // is no wider than radius (units); when none is, the speed of the tightest turn. bank is the
+    // road's lean in radians, raised on the outside of the bend. (The banked-turn surfaces, which
+    // turn a car by their slope instead, are on no course.)
+    double SpeedForRadius(double radius, double bank = 0) const {
         double best = std::min_element(turns_.begin(), turns_.end(), [](const LockTurn& a, const LockTurn& b) {
                           return a.radius < b.radius;
                       })->speed;
         for (const LockTurn& t : turns_) {
-            double rate = t.rate, slope = std::tan(bank);
-            // How the car turns on a cross slope: on the banked-turn surfaces by the slope, with
-            // the wheels' turn cut; elsewhere by the roll.
-            if (IsMarker(surface, kMarkerBankHigh) || IsMarker(surface, kMarkerBankLow)) {
-                rate *= std::max(0.1, 1 - t.speed * slope * 0.0108);
-                rate += t.speed * slope * (IsMarker(surface, kMarkerBankHigh) ? 0.00005 : 0.00008) * 60;
-            } else {
-                rate += std::sin(bank) * t.speed * 0.0002 * 60;
-            }
+            const double rate = t.rate + bankTurn_ * std::sin(bank) * t.speed;
             if (t.speed / rate * 10 <= radius) best = std::max(best, t.speed);
         }
         return best;
     }
-    static bool IsMarker(float value, float marker) { return std::fabs(value - marker) < 1e-3f; }
 
     // The speed at each course point. The course line is split into bends (runs of points turning
     // the same way); a bend is taken on the widest path the road allows, from its outer edge to
@@ -187,7 +179,7 @@ private:
             }
             const double c = std::cos(std::min(angle, 2 * std::numbers::pi) / 2);
             const double path = length * spacing_ / angle + kCutShare * width * (1 + c) / (1 - c);
-            const double v = SpeedForRadius(path * kTurnMargin, bank / length, p[size_t(i)].marker);
+            const double v = SpeedForRadius(path * kTurnMargin, bank / length);
             for (int k = 0; k < length; ++k) cornerSpeed_[size_t((i + k) % n)] = v;
             at += length;
         }
@@ -215,12 +207,15 @@ private:
 
     static constexpr double kStraight = 0.002;  // rad a point: less is straight
     static constexpr double kSlopeProbe = 60;   // units either side of the course line
+    // Of the room the road gives to cut a bend, the share the player's line uses (it steers for
+    // the course line, so it cuts only as far as its aim ahead takes it).
     static constexpr double kCutShare = 0.2;
-    static constexpr double kFarOff = 0.3;  // sine of the angle off the line from which the turn onto it limits the speed
+    // The sine of the angle off the line from which the turn back onto it limits the speed.
+    static constexpr double kFarOff = 0.3;
     std::vector<LockTurn> turns_;
     const CCoursePoint* prepared_ = nullptr;
     std::vector<double> cornerSpeed_;
-    double spacing_ = 150, braking_ = 15;
+    double spacing_ = 150, braking_ = 15, bankTurn_ = 0;
     int nearest_ = -1;
     CPointXZ wallAway_{};
     int wallSteps_ = 0;

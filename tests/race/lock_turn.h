@@ -55,6 +55,33 @@ inline LockTurn MeasureLockTurn(int machine, double speed) {
     return {held, rate, rate > 0 ? held / rate * 10 : 1e9};
 }
 
+// How a leaning road turns a car: the rate (rad/s) its heading turns at, wheels straight, on a
+// road leaning across its way, per m/s of speed and per unit of the sine of the lean. (The same
+// for every machine.)
+inline double MeasureBankTurn() {
+    constexpr double kLean = 0.25, kSpeed = 40;  // radians, m/s
+    static const car_test::FlatCourse leaning(0, 0, 100000, float(std::tan(kLean)));
+    CCar car;
+    car.SetCourse(&leaning.Data(), 0);
+    car.Init(0, 0, nullptr, {}, kControlLocal, 0);  // facing -z, along the lean
+    car.transmission = 1;
+    car.speed = kSpeed;
+    // The lean turns a car that runs on the course line, on a surface of no special kind.
+    static const CCourseGate plain{0, kMarkerNone, {}, {}};
+    car.progress.gates = &plain;
+    car.progress.gateCount = 1;
+    car.progress.currentGate = 0;
+    constexpr int kSettle = 5, kMeasure = 20;
+    float from = 0;
+    for (int step = 0; step < kSettle + kMeasure; ++step) {
+        if (step == kSettle) from = car.heading;
+        car.throttle = car.speed < kSpeed ? 1.0f : 0.0f;
+        car.steeringInput = 0;
+        car.Step();
+    }
+    return std::fabs(WrapAngle(car.heading - from)) * 60 / kMeasure / (std::sin(kLean) * car.speed);
+}
+
 // The machine's braking (m/s2) with the brake held from 250 km/h down to 60 km/h, wheels straight.
 inline double MeasureBraking(int machine) {
     static const car_test::FlatCourse ground;
