@@ -7,6 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
 jobs=$(nproc)
+# Tests on the OpenGL device fail, not skip, when no device can be made: a broken driver set-up
+# must not pass as green.
+export ZBVN_REQUIRE_GL=1
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"

@@ -1,6 +1,7 @@
 #include "core/effect_options.h"
 
 #include <array>
+#include <cerrno>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -138,9 +139,12 @@ bool CEffectOptionEx::Read(std::istream& in) {
     return true;
 }
 
-void CEffectOptionEx::Save() const {
+bool CEffectOptionEx::Save() const {
     std::optional<std::string> bytes = platform::Utf8ToCp932(kHeaderUtf8);
-    if (!bytes) return;
+    if (!bytes) {
+        errno = EILSEQ;
+        return false;
+    }
     for (int key = 0; key < kCount; ++key) {
         bytes->append(kKeys[key].prefix);
         bytes->append(std::to_string(value[key]));
@@ -148,12 +152,15 @@ void CEffectOptionEx::Save() const {
     }
     bytes->append(kSectionEnd);
     bytes->push_back('\n');
-    platform::ReplaceFileDurably(kFileName, *bytes);
+    return platform::ReplaceFileDurably(kFileName, *bytes);
 }
 
-void CEffectOptionEx::LoadOrCreate() {
-    if (!Load()) Save();
+bool CEffectOptionEx::LoadOrCreate() {
+    const bool kept = Load() || Save();
+    const int error = errno;
     if (value[Enable] == 0) SetDefaults();
+    errno = error;
+    return kept;
 }
 
 CEffectOptionEx& GetEffectOptionEx() {

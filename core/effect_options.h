@@ -15,8 +15,12 @@ public:
     void SetDefaults();
     bool Load();          // true when "effectOptionEx.ini" was complete and valid
     bool Read(std::istream& in);  // the same from the file's bytes in in
-    void Save() const;    // writes the file; silently nothing when it cannot be opened
-    void LoadOrCreate();  // Load, rewrite a bad file, then defaults in memory unless ENABLE is 1
+    // Writes the file through a temporary file; false when it could not be (errno tells why, and
+    // the old file is kept).
+    bool Save() const;
+    // Load, rewrite a bad file, then defaults in memory unless ENABLE is 1; false when the file
+    // had to be rewritten and could not be (errno tells why).
+    bool LoadOrCreate();
 };
 
 // The one process-wide object, created with the defaults on first use.

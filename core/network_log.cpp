@@ -1,5 +1,7 @@
 #include "core/network_log.h"
 
+#include "core/text_utils.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -40,7 +42,10 @@ void LogNetwork(const char* format, ...) {
         text[used++] = '\n';
         text[used] = '\0';
     }
-    const std::string line = "[" + std::to_string(static_cast<long long>(std::time(nullptr))) + "] " + std::string(text, used);
+    // Names and tags from the network may hold line feeds and other control bytes: shown escaped,
+    // they cannot end the line early or forge another.
+    const std::string line = "[" + std::to_string(static_cast<long long>(std::time(nullptr))) + "] " +
+                             EscapeControlBytes({text, used - 1}) + "\n";
 
     LogFile& log = Log();
     std::lock_guard guard(log.lock);

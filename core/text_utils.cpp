@@ -25,6 +25,23 @@ bool ReadFileToString(std::string& out, std::FILE* file) {
     return read == expected;
 }
 
+std::string EscapeControlBytes(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            out += c;
+            continue;
+        }
+        out += "\\x";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
+    }
+    return out;
+}
+
 bool StripExtension(std::string& text) {
     const size_t dot = text.rfind('.');
     if (dot == std::string::npos) return false;

@@ -9,6 +9,12 @@
 // Appends the whole of an open file to out; true only when every byte was read.
 bool ReadFileToString(std::string& out, std::FILE* file);
 
+// The text with every control byte (0x00-0x1F and 0x7F) shown as "\xNN", for log lines that
+// carry what a stranger sent: a line feed or a zero byte in a name cannot end or forge a line.
+// Other bytes pass unchanged, so code page 932 text stays readable (no double-byte character
+// holds a control byte).
+std::string EscapeControlBytes(std::string_view text);
+
 // Cuts text at its last "."; false (text unchanged) when it has none.
 bool StripExtension(std::string& text);
 

@@ -1,6 +1,9 @@
 #include "frame/game_main.h"
 
+#include <cerrno>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "core/app.h"
 #include "frame/asset_loader.h"
@@ -34,17 +37,26 @@
 #include "render/smoke_trail.h"
 #include "render/spark_trails.h"
 #include "render/sprite_queue.h"
+#include "render/top_notice.h"
 #include "screens/chat_input.h"
+#include "screens/save_failure.h"
 
 namespace {
 
 bool g_shutdownDone = true;      // nothing to tear down before a start
 int g_loadingProgress = 0;
 
+// Writes "save.dat"; a failure is told on the screen and on standard error.
+bool SaveAndReport() {
+    if (SaveGameData()) return true;
+    ReportSaveFailure(kSaveFileName, errno);
+    return false;
+}
+
 // The race screen's services with the save file, which only the frame reaches.
 class CGameRaceServices final : public CRaceServices {
 public:
-    void SaveGame() override { SaveGameData(); }
+    void SaveGame() override { SaveAndReport(); }
 };
 CGameRaceServices g_raceServices;
 
@@ -139,6 +151,7 @@ bool StartGame() {
     if (!CreateFontGroupRenderers() || !CreateGammaRamp() || !CreateScreenBurst() || !CreateSparkTrails() ||
         !CreateSmokeEffects())
         return false;
+    CreateTopNotice();  // without it a failed save is still told on standard error
     ReleaseLoadingTextures();
     services->system.ShowMainWindow();
     return GetChatInput().Create(services->system.GetTextEntry());
@@ -186,6 +199,7 @@ void ShutdownGame() {
     ReleaseSparkTrails();
     ReleaseScreenBurst();
     ReleaseGammaRamp();
+    ReleaseTopNotice();
     ReleaseFontGroupRenderers();
     ReleaseInput();
     ReleaseSpriteLayer();
@@ -200,17 +214,47 @@ void ShutdownGame() {
     ShutdownSound();
 }
 
+namespace {
+
+// Longest the window stays up after the quit for a failed save's line to be read.
+constexpr auto kQuitNoticeLimit = std::chrono::seconds(kTopNoticeSeconds + 2);
+
+// The save at quit, made while the window still shows the game: when it fails, the screen stays
+// as it is (no step runs) until the player has had the time to read the line that says so.
+void SaveBeforeQuit(platform::Services& services) {
+    if (!IsSaveOnExitArmed()) return;
+    const bool saved = SaveAndReport();
+    DisarmSaveOnExit();  // done here: the shutdown does not write again
+    if (saved) return;
+    const auto end = std::chrono::steady_clock::now() + kQuitNoticeLimit;
+    while (!TopNoticeText().empty() && std::chrono::steady_clock::now() < end) {
+        while (services.system.PumpOneEvent()) {
+        }
+        ApplyCameraTransforms();
+        DrawScene();
+        if (RenderFrame() < 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+}
+
+}  // namespace
+
 int GameMain(platform::Services& services) {
     SetPlatformServices(&services);
     ReadTestHooks();
     if (StartGame()) {
         StartTestRace();
+        bool running = true;
         for (;;) {
             if (services.system.QuitPosted() || QuitRequested) break;
             if (services.system.PumpOneEvent()) continue;  // no frame in a pass that took an event
-            if (!RunFrame()) break;
+            if (!RunFrame()) {
+                running = false;
+                break;
+            }
             CheckTestRaceEnd();
         }
+        if (running) SaveBeforeQuit(services);
     }
     GetChatInput().Destroy();
     ShutdownGame();

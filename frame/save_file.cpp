@@ -17,6 +17,7 @@
 #include "race/replay_bank.h"
 #include "core/crc32.h"
 #include "platform/durable_file.h"
+#include "screens/save_failure.h"
 
 static_assert(CSaveRecord::kFileSize == RoundUpToBlock(CSaveRecord::kSize));
 static_assert(CSaveRecord::kOptionsAt == CSaveRecord::kButtonMapAt + 4 * kButtonMapSize);
@@ -116,7 +117,7 @@ bool SaveGameData() {
 }
 
 bool LoadGameData() {
-    GetEffectOptionEx().LoadOrCreate();
+    if (!GetEffectOptionEx().LoadOrCreate()) ReportSaveFailure(CEffectOptionEx::kFileName, errno);
 
     auto image = std::make_unique<std::array<uint8_t, CSaveRecord::kFileSize>>();
     {
@@ -168,3 +169,5 @@ bool LoadSaveOrDefaults() {
 bool SaveGameOnExit() { return g_loadRan && SaveGameData(); }
 
 void DisarmSaveOnExit() { g_loadRan = false; }
+
+bool IsSaveOnExitArmed() { return g_loadRan; }

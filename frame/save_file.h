@@ -4,7 +4,7 @@
 // Blowfish under a built-in key. Read once at start-up; written at shutdown and whenever a race
 // screen is left. A missing, short, damaged or foreign file silently yields the defaults.
 //
-// Writing never empties the old file first: the record goes to "save.dat.tmp", which replaces
+// Writing never empties the old file first: the record goes to a temporary file, which replaces
 // "save.dat" only once it is written whole and synced to disk (platform/durable_file.h), so a
 // crash or a power cut leaves the old record or the new one. A "save.dat" that is there but
 // refused at load is renamed to "save.dat.bak" before a later save could replace it.
@@ -15,7 +15,6 @@
 #include <span>
 
 inline constexpr char kSaveFileName[] = "save.dat";
-inline constexpr char kSaveTempFileName[] = "save.dat.tmp";
 inline constexpr char kSaveBackupFileName[] = "save.dat.bak";
 
 // The built-in key: 24 characters and a zero byte.
@@ -63,11 +62,13 @@ public:
     void Decipher(std::span<const uint8_t, kFileSize> in);
 };
 
-// Writes "save.dat" (through "save.dat.tmp"); true when the file was written whole and in place.
+// Writes "save.dat" (through a temporary file of its own); true when the file was written whole and
+// in place. On false, errno tells why and the old file is kept.
 bool SaveGameData();
 
 // Loads "save.dat" into the live data; true when a valid file was loaded. Any failure leaves the
-// live data as it was (the effect options file is loaded first either way).
+// live data as it was (the effect options file is loaded first either way; when it has to be
+// rewritten and cannot be, that is told on the screen and on standard error).
 bool LoadGameData();
 
 // Start-up, before anything is read: removes the temporary files that a run killed while saving
@@ -81,5 +82,7 @@ bool LoadSaveOrDefaults();
 // Shutdown: SaveGameData, but only when LoadSaveOrDefaults has run (so a start-up that failed
 // before the load never replaces the player's file by defaults). True when it saved.
 bool SaveGameOnExit();
-// Forgets that LoadSaveOrDefaults ran (tests, or a shutdown that must leave the file alone).
+// Forgets that LoadSaveOrDefaults ran (tests, a shutdown that must leave the file alone, or a quit
+// that has saved already).
 void DisarmSaveOnExit();
+bool IsSaveOnExitArmed();

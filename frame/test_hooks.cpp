@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/app.h"
+#include "core/text_utils.h"
 #include "core/scene_state.h"
 #include "frame/scene_machine.h"
 #include "screens/network/entry_room.h"
@@ -52,9 +53,12 @@ bool InRaceScreens(int id) {
     return id == kSceneRace || id == kSceneReplayFile || id == kSceneEnding || id == kSceneAttractDemo;
 }
 
+// A line of the trace; a zero byte or a line feed in a player's name or chat text shows escaped,
+// so that it can neither cut the line nor forge one that the tests wait for.
 void Trace(const std::string& line) {
     if (!g_trace.file) return;
-    std::fputs((line + "\n").c_str(), g_trace.file);
+    const std::string shown = EscapeControlBytes(line) + "\n";
+    std::fwrite(shown.data(), 1, shown.size(), g_trace.file);
     std::fflush(g_trace.file);  // the test reads the file while the game runs
 }
 

@@ -13,7 +13,8 @@
 //   ZBVN_TRACE=<file>  writes what the screens show, a line each as it changes: "scene <id>" when a
 //       screen is entered, "race phase <n>" in the race screens, "results <slot>:<place> ..." when
 //       the network results show, "room <name>|<name>|..." for the entry room's players (a ready
-//       one marked "*"), "chat <sender>: <text>" for a new newest lobby chat line.
+//       one marked "*"), "chat <sender>: <text>" for a new newest lobby chat line; control bytes
+//       of names and texts are written as "\xNN".
 
 #include <string_view>
 

@@ -58,7 +58,10 @@ void CheckSession(const CLobbySession& session) {
     if (lines.size() > CLobbySession::kMaxChatLines) std::abort();
     for (const CLobbyChatLine& line : lines)
         if (line.text.size() > kLobbyChatMax || line.senderName.size() > kLobbyNameSize) std::abort();
-    for (const CLobbyRace& race : session.GetRaces())
+    const auto races = session.GetRaces();
+    if (races.size() > CLobbySession::kMaxRaces || session.GetPlayers().size() > CLobbySession::kMaxPlayers)
+        std::abort();
+    for (const CLobbyRace& race : races)
         if (race.members.size() > CLobbyRaceMessage::kMaxMembers || race.state < 0 || race.state > 1) std::abort();
 }
 

@@ -24,6 +24,7 @@ void Check(const CNetPlayerTable& t) {
         if (s.transmission < 0 || s.transmission > 1 || s.ready > 1) std::abort();
         if (s.statusA < 0 || s.statusA > 7 || s.statusI < 0 || s.statusI > 1023) std::abort();
         if (s.phase < 0 || s.phase > 255) std::abort();
+        if (s.statusG < 0 || s.statusG > 255 || s.finished > 1) std::abort();
         for (float v : s.values)
             if (!std::isfinite(v)) std::abort();
         if (std::memchr(s.name, 0, sizeof s.name) == nullptr) std::abort();

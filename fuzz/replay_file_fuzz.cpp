@@ -1,80 +1,80 @@
-// Any bytes as a replay file, mapped onto the whole 25.6 MB layout so that short inputs reach
-// every part of it: the input's header and its eight track heads sit where the file has them,
-// patches put bytes anywhere else (frames included), all other bytes are zero, and the file ends
-// after one or eight tracks or wherever the input cuts it. The bank reads it from memory, as the
-// viewer, the demo scan or the slot list does; no file is written.
+// Any bytes as a replay file held in memory, laid out as the file is: the header, then each track's
+// head and the frames a playback reads (frame 0 to the header's last frame). Every other byte of
+// the 25.6 MB layout reads as zero and is never made, so an input costs what the reader reads. The
+// bank reads it as the viewer, the demo scan or the slot list does; no file is written.
 //
-// Input: [shape] [cut: 4 bytes] [header: 320 bytes] [8 track heads: 24 bytes each]
-//        then patches [offset: 4 bytes, modulo the file's length] [length: 1 byte] [bytes].
-// shape bit 0: eight tracks (else one); bit 1: cut the file; bits 2-3: whole load, demo scan,
-// slot list.
+// Input: [shape] [cut: 4 bytes] [header: 320 bytes] [the rest, split evenly between the tracks:
+// each a 24-byte head and its frames].
+// shape bit 0: eight tracks (else one); bit 1: the file ends at the cut word (modulo its length);
+// bits 2-3: whole load, demo scan, slot list.
+// A last frame inside the tracks but past the frames the input holds is lowered to the last one it
+// holds: the frames after it would read as zeros at length, on no new path.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <span>
-#include <vector>
 
 #include "core/byte_io.h"
 #include "race/replay_bank.h"
 
 namespace {
 
-struct Piece {
-    uint64_t at;
-    std::span<const uint8_t> bytes;
-};
+constexpr size_t kLastFrameAt = 292;  // the header's last frame word
 
-class SparseReplay final : public CReplaySource {
+uint64_t TrackAt(int track) { return kReplayHeaderSize + uint64_t(track) * kReplayTrackSize; }
+
+class MemoryReplay final : public CReplaySource {
 public:
-    explicit SparseReplay(std::span<const uint8_t> input) {
+    explicit MemoryReplay(std::span<const uint8_t> input) {
         const uint8_t shape = input.empty() ? 0 : input[0];
-        const int tracks = (shape & 1) != 0 ? kReplayTracks : 1;
-        size_ = kReplayHeaderSize + uint64_t(tracks) * kReplayTrackSize;
+        tracks_ = (shape & 1) != 0 ? kReplayTracks : 1;
+        size_ = TrackAt(tracks_);
         if ((shape & 2) != 0 && input.size() >= 5) size_ = LoadLe32(input.data() + 1) % (size_ + 1);
         input = input.subspan(std::min<size_t>(input.size(), 5));
 
-        const auto take = [&](uint64_t at, size_t n) {
-            n = std::min(n, input.size());
-            pieces_.push_back({at, input.first(n)});
-            input = input.subspan(n);
-        };
-        take(0, kReplayHeaderSize);
-        for (int i = 0; i < kReplayTracks; ++i) take(kReplayHeaderSize + uint64_t(i) * kReplayTrackSize, kReplayTrackHeadSize);
-        const uint64_t span = kReplayHeaderSize + uint64_t(kReplayTracks) * kReplayTrackSize;
-        while (input.size() >= 5) {
-            const uint64_t at = LoadLe32(input.data()) % span;
-            const size_t n = input[4];
-            input = input.subspan(5);
-            take(at, n);
-        }
+        const size_t headerBytes = std::min(input.size(), kReplayHeaderSize);
+        std::copy_n(input.data(), headerBytes, header_.data());
+        input = input.subspan(headerBytes);
+        share_ = input.size() / size_t(tracks_);
+        rest_ = input;
+
+        const size_t frames = share_ > kReplayTrackHeadSize ? (share_ - kReplayTrackHeadSize) / kReplayFrameSize : 0;
+        const int32_t last = int32_t(LoadLe32(header_.data() + kLastFrameAt));
+        if (last >= 0 && last < kReplayFrames && size_t(last) + 1 > frames)
+            StoreLe32(header_.data() + kLastFrameAt, uint32_t(frames > 0 ? frames - 1 : 0));
     }
 
     bool Read(uint64_t offset, std::span<uint8_t> out) override {
         if (offset > size_ || out.size() > size_ - offset) return false;
         std::memset(out.data(), 0, out.size());
-        for (const Piece& p : pieces_) {
-            const uint64_t begin = std::max(p.at, offset);
-            const uint64_t end = std::min(p.at + p.bytes.size(), offset + out.size());
-            if (begin < end) std::memcpy(out.data() + (begin - offset), p.bytes.data() + (begin - p.at), end - begin);
-        }
+        Copy(0, header_, offset, out);
+        for (int i = 0; i < tracks_; ++i) Copy(TrackAt(i), rest_.subspan(size_t(i) * share_, share_), offset, out);
         return true;
     }
     uint64_t Size() override { return size_; }
 
 private:
+    static void Copy(uint64_t at, std::span<const uint8_t> piece, uint64_t offset, std::span<uint8_t> out) {
+        const uint64_t begin = std::max(at, offset), end = std::min(at + piece.size(), offset + out.size());
+        if (begin < end) std::memcpy(out.data() + (begin - offset), piece.data() + (begin - at), end - begin);
+    }
+
+    std::array<uint8_t, kReplayHeaderSize> header_{};
+    std::span<const uint8_t> rest_;
+    size_t share_ = 0;
+    int tracks_ = 1;
     uint64_t size_ = 0;
-    std::vector<Piece> pieces_;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::unique_ptr<CReplayBank> bank = std::make_unique<CReplayBank>();
-    const std::span<const uint8_t> input(data, size);
-    SparseReplay file(input);
+    MemoryReplay file(std::span<const uint8_t>(data, size));
     const int mode = size > 0 ? (data[0] >> 2) & 3 : 0;
     const bool headerOnly = mode != 0;
     const ReplayTarget target = mode >= 2 ? ReplayTarget::Listing : ReplayTarget::Playback;

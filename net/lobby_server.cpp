@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/text_utils.h"
+
 namespace {
 
 constexpr std::chrono::milliseconds kStopCheckInterval{50};
+// How long the listener rests when the process has no descriptor for a newcomer.
+constexpr std::chrono::milliseconds kListenerRest{100};
+// Descriptors per connection still in its handshake, at most: the rest stay for the players.
+constexpr size_t kDescriptorsPerPending = 4;
 
 std::string Quoted(const LobbyName& name) { return "\"" + std::string(LobbyNameText(name)) + "\""; }
 
@@ -15,7 +21,7 @@ CLobbyRoom::CLobbyRoom(const lobby::CCrypt& cipher, Outbox& outbox, Settings set
     : out_(cipher), outbox_(outbox), settings_(settings), log_(std::move(log)) {}
 
 void CLobbyRoom::Log(const std::string& text) const {
-    if (log_) log_(text);
+    if (log_) log_(EscapeControlBytes(text));
 }
 
 bool CLobbyRoom::Seal(const char* tag, const CLobbyRecord& record) {
@@ -56,6 +62,11 @@ void CLobbyRoom::SendRace(const Race& race, uint8_t kind, int connection) {
 }
 
 void CLobbyRoom::Connected(int connection, const Ipv4Address& address) { clients_[connection].address = address; }
+
+bool CLobbyRoom::HasJoined(int connection) const {
+    const auto found = clients_.find(connection);
+    return found != clients_.end() && found->second.playerId >= 0;
+}
 
 void CLobbyRoom::Received(int connection, CLobbyInMessage& message) {
     const auto found = clients_.find(connection);
@@ -215,8 +226,16 @@ void CLobbyRoom::Disconnected(int connection) {
 
 CLobbyServer::CLobbyServer(CLobbyRoom::Settings settings, CLobbyRoom::LogSink log)
     : cipher_(lobby::kPassPhrase, lobby::kServerToClientVector, lobby::kClientToServerVector),
+      settings_(settings),
       room_(cipher_, *this, settings, log),
-      log_(std::move(log)) {}
+      log_(std::move(log)) {
+    settings_.maxPending =
+        std::clamp<size_t>(settings_.maxPending, 1, std::max<size_t>(1, platform::OpenDescriptorLimit() / kDescriptorsPerPending));
+}
+
+void CLobbyServer::Log(const std::string& text) const {
+    if (log_) log_(EscapeControlBytes(text));
+}
 
 CLobbyServer::~CLobbyServer() = default;
 
@@ -226,19 +245,21 @@ void CLobbyServer::Run(std::stop_token stop) {
     std::vector<platform::ReadWait> waits;
     std::vector<int> ids;
     while (!stop.stop_requested()) {
-        waits.assign(1, {&listener_.Socket()});
+        const bool listening = Clock::now() >= listenerRestsUntil_;
+        waits.assign(1, {listening ? &listener_.Socket() : nullptr});
         ids.clear();
         for (const auto& [id, connection] : connections_) {
             waits.push_back({&connection->socket});
             ids.push_back(id);
         }
         if (!platform::WaitReadable(waits, kStopCheckInterval)) {
-            if (log_) log_("cannot wait for the connections (error " + std::to_string(platform::SocketError()) + ")");
+            Log("cannot wait for the connections (error " + std::to_string(platform::SocketError()) + ")");
             break;
         }
         if (waits[0].ready) AcceptWaiting();
         for (size_t i = 0; i < ids.size(); ++i)
             if (waits[i + 1].ready) ReceiveFrom(ids[i]);
+        DropSilent();
         // Connections the room closed, or that stopped taking what was sent to them.
         std::vector<int> closing;
         for (const auto& [id, connection] : connections_)
@@ -248,15 +269,52 @@ void CLobbyServer::Run(std::stop_token stop) {
     connections_.clear();  // the players see the connection end
 }
 
+int CLobbyServer::OldestPending(size_t& pending) const {
+    pending = 0;
+    int oldest = 0;
+    for (const auto& [id, connection] : connections_) {
+        if (connection->closing || room_.HasJoined(id)) continue;
+        if (pending++ == 0) oldest = id;  // ids rise with the time of acceptance
+    }
+    return oldest;
+}
+
 void CLobbyServer::AcceptWaiting() {
     for (;;) {
+        // A newcomer beyond the cap takes the place of the connection that has waited longest.
+        size_t pending = 0;
+        if (const int oldest = OldestPending(pending); pending >= settings_.maxPending) Drop(oldest);
         platform::TcpSocket socket = listener_.Accept();
-        if (!socket.IsValid()) return;
+        if (!socket.IsValid()) {
+            if (platform::SocketErrorWouldBlock()) return;
+            if (!platform::SocketErrorOutOfResources()) continue;  // that one connection failed
+            if (!outOfDescriptors_) Log("cannot accept a connection (error " + std::to_string(platform::SocketError()) + ")");
+            outOfDescriptors_ = true;
+            // Out of descriptors: one held by a connection still in its handshake is given to
+            // the newcomer; with none, the listener rests rather than wake at once to fail again.
+            if (const int oldest = OldestPending(pending); oldest != 0) {
+                Drop(oldest);
+                continue;
+            }
+            listenerRestsUntil_ = Clock::now() + kListenerRest;
+            return;
+        }
+        outOfDescriptors_ = false;
         const int id = nextConnection_++;
         const Ipv4Address address = socket.PeerIpv4();
-        connections_.emplace(id, std::make_unique<Connection>(Connection{std::move(socket), CLobbyRecvBuffer(cipher_), {}, false}));
+        connections_.emplace(id, std::make_unique<Connection>(
+                                     Connection{std::move(socket), CLobbyRecvBuffer(cipher_), {}, Clock::now(), false}));
         room_.Connected(id, address);
     }
+}
+
+void CLobbyServer::DropSilent() {
+    const Clock::time_point now = Clock::now();
+    std::vector<int> silent;
+    for (const auto& [id, connection] : connections_)
+        if (!connection->closing && !room_.HasJoined(id) && now - connection->accepted >= settings_.handshakeTimeout)
+            silent.push_back(id);
+    for (int id : silent) Drop(id);
 }
 
 void CLobbyServer::ReceiveFrom(int id) {
@@ -272,10 +330,10 @@ void CLobbyServer::ReceiveFrom(int id) {
     try {
         if (connection.buffer.Feed(connection.message, size_t(got))) room_.Received(id, connection.message);
     } catch (const lobby::CCrypt::CException&) {
-        if (log_) log_("connection " + std::to_string(id) + ": a message that does not decipher");
+        Log("connection " + std::to_string(id) + ": a message that does not decipher");
         Drop(id);
     } catch (const CLobbyFrameError& e) {
-        if (log_) log_("connection " + std::to_string(id) + ": " + e.what());
+        Log("connection " + std::to_string(id) + ": " + e.what());
         Drop(id);
     }
 }

@@ -4,8 +4,9 @@
 // the handshake, the player list, chat, creating and entering races, and leaving.
 //
 // CLobbyRoom is the logic, on numbered connections and without sockets; CLobbyServer runs it on a
-// listening socket in one thread.
+// listening socket in one thread. Log lines show control bytes of names and tags escaped.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -26,6 +27,11 @@ public:
         int32_t version = kLobbyVersion;  // the handshake's version must match
         size_t capacity = 64;             // players in the lobby at once
         size_t raceCapacity = 8;          // players in one race, its owner included
+        // The server's: a connection that has not completed its handshake in this time is
+        // dropped, and at most this many such connections are kept (the oldest makes room for a
+        // newcomer); never more than a quarter of the process's descriptors.
+        std::chrono::milliseconds handshakeTimeout{5000};
+        size_t maxPending = 64;
     };
 
     // Where the room's messages go. Close ends a connection after what was sent to it.
@@ -47,6 +53,8 @@ public:
     void Connected(int connection, const Ipv4Address& address);
     void Received(int connection, CLobbyInMessage& message);
     void Disconnected(int connection);
+    // True once the connection's handshake was accepted.
+    bool HasJoined(int connection) const;
 
 private:
     struct Client {
@@ -95,13 +103,17 @@ public:
     int Port() const { return listener_.Port(); }
 
     // Serves connections until a stop is requested (looked at every 50 ms), then closes them all.
+    // When the process has no descriptor left for a newcomer, the oldest connection still in its
+    // handshake is dropped for it, or, with none, the listener rests a moment rather than spin.
     void Run(std::stop_token stop);
 
 private:
+    using Clock = std::chrono::steady_clock;
     struct Connection {
         platform::TcpSocket socket;
         CLobbyRecvBuffer buffer;
         CLobbyInMessage message;
+        Clock::time_point accepted;
         bool closing = false;
     };
 
@@ -109,12 +121,19 @@ private:
     void Close(int connection) override;
     void AcceptWaiting();
     void ReceiveFrom(int id);
+    // The connection still in its handshake that came first, or 0.
+    int OldestPending(size_t& pending) const;
+    void DropSilent();
     void Drop(int id);
+    void Log(const std::string& text) const;
 
     lobby::CCrypt cipher_;  // decrypts with the client-to-server vector, encrypts the other way
+    CLobbyRoom::Settings settings_;
     CLobbyRoom room_;
     CLobbyRoom::LogSink log_;
     platform::TcpListener listener_;
     std::map<int, std::unique_ptr<Connection>> connections_;
     int nextConnection_ = 1;
+    Clock::time_point listenerRestsUntil_{};
+    bool outOfDescriptors_ = false;  // said once until an accept succeeds again
 };

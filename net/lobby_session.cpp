@@ -91,6 +91,21 @@ std::vector<CLobbyChatLine> CLobbySession::GetChatLines(size_t n) const {
     return {chat_.begin(), chat_.begin() + std::ptrdiff_t(std::min(n, chat_.size()))};
 }
 
+CLobbyRevisions CLobbySession::GetRevisions() const {
+    Guard guard(lock_);
+    return revisions_;
+}
+
+void CLobbySession::LogDropped(const char* list) {
+    LogNetwork("Lobby thread %s list full, dropping the rest.\n", list);
+}
+
+bool CLobbySession::FirstDrop(bool& logged) {
+    if (logged) return false;
+    logged = true;
+    return true;
+}
+
 void CLobbySession::ClearHostedRaceIfFailed() {
     Guard guard(lock_);
     if (hostedRace_ < 0) {
@@ -111,26 +126,39 @@ void CLobbySession::AddChatLine(const ReadLobbyChat& chat) {
     Guard guard(lock_);
     chat_.push_front({chat.senderId, NameString(chat.senderName), std::string(chat.text.Text())});
     if (chat_.size() > kMaxChatLines) chat_.pop_back();
+    ++revisions_.chat;
 }
 
 void CLobbySession::ApplyPlayerMessage(const ReadLobbyPlayerEvent& event) {
-    Guard guard(lock_);
-    switch (event.kind) {
-    case ReadLobbyPlayerEvent::kYou:
-        if (ownId_ == -1) ownId_ = event.playerId;
-        [[fallthrough]];
-    case ReadLobbyPlayerEvent::kJoined:
-        players_.try_emplace(event.playerId, CLobbyPlayer{event.playerId, NameString(event.name)});
-        break;
-    case ReadLobbyPlayerEvent::kLeft:
-        players_.erase(event.playerId);
-        break;
-    default:
-        break;
+    bool log = false;
+    {
+        Guard guard(lock_);
+        switch (event.kind) {
+        case ReadLobbyPlayerEvent::kYou:
+            if (ownId_ == -1) ownId_ = event.playerId;
+            [[fallthrough]];
+        case ReadLobbyPlayerEvent::kJoined:
+            if (players_.contains(event.playerId)) break;
+            if (players_.size() >= kMaxPlayers) {
+                log = FirstDrop(playersLogged_);
+                break;
+            }
+            players_.emplace(event.playerId, CLobbyPlayer{event.playerId, NameString(event.name)});
+            ++revisions_.players;
+            break;
+        case ReadLobbyPlayerEvent::kLeft:
+            if (players_.erase(event.playerId) != 0) ++revisions_.players;
+            break;
+        default:
+            break;
+        }
     }
+    if (log) LogDropped("player");
 }
 
-void CLobbySession::InsertRace(const CLobbyRaceMessage& race) {
+bool CLobbySession::InsertRace(const CLobbyRaceMessage& race) {
+    if (races_.contains(race.raceId)) return true;
+    if (races_.size() >= kMaxRaces) return false;
     CLobbyRace record;
     record.id = race.raceId;
     record.hostAddress = race.hostAddress;
@@ -139,7 +167,9 @@ void CLobbySession::InsertRace(const CLobbyRaceMessage& race) {
     record.ownerId = race.ownerId;
     record.name = NameString(race.name);
     record.members = MemberList(race);
-    races_.try_emplace(race.raceId, std::move(record));
+    races_.emplace(race.raceId, std::move(record));
+    ++revisions_.races;
+    return true;
 }
 
 void CLobbySession::UpdateRace(const CLobbyRaceMessage& race) {
@@ -153,10 +183,19 @@ void CLobbySession::UpdateRace(const CLobbyRaceMessage& race) {
     record.ownerId = race.ownerId;
     record.name = NameString(race.name);
     record.members = MemberList(race);
+    ++revisions_.races;
 }
 
 void CLobbySession::ApplyRaceMessage(const CLobbyRaceMessage& race) {
-    Guard guard(lock_);
+    bool log = false;
+    {
+        Guard guard(lock_);
+        if (!ApplyRace(race)) log = FirstDrop(racesLogged_);
+    }
+    if (log) LogDropped("race");
+}
+
+bool CLobbySession::ApplyRace(const CLobbyRaceMessage& race) {
     const CLobbyJoinAddress raceAddress{race.hostAddress, race.hostPort};
     const auto isMember = [&](int32_t id) {
         const auto members = race.Members();
@@ -169,11 +208,9 @@ void CLobbySession::ApplyRaceMessage(const CLobbyRaceMessage& race) {
             raceStatus_ = 0;
             joinAddress_ = raceAddress;
         }
-        InsertRace(race);
-        break;
+        return InsertRace(race);
     case CLobbyRaceMessage::kListed:
-        InsertRace(race);
-        break;
+        return InsertRace(race);
     case CLobbyRaceMessage::kEntered:
         if (isMember(ownId_)) {
             entryResult_ = race.raceId;
@@ -192,7 +229,7 @@ void CLobbySession::ApplyRaceMessage(const CLobbyRaceMessage& race) {
             hostedRace_ = kLobbyNone;
         else if (entryResult_ == race.raceId)
             entryResult_ = kLobbyNone;
-        races_.erase(race.raceId);
+        if (races_.erase(race.raceId) != 0) ++revisions_.races;
         break;
     case CLobbyRaceMessage::kState:
         if ((race.state == 0 || race.state == 1) && (race.raceId == hostedRace_ || race.raceId == entryResult_))
@@ -202,6 +239,7 @@ void CLobbySession::ApplyRaceMessage(const CLobbyRaceMessage& race) {
     default:
         break;
     }
+    return true;
 }
 
 void CLobbySession::ApplyCreateReply(const ReadLobbyStatus& reply) {

@@ -48,9 +48,19 @@ constexpr int32_t kLobbyEntryFull = -4;       // "FULL"
 constexpr int32_t kLobbyEntryPassword = -5;   // "PASS"
 constexpr int32_t kLobbyEntryRefused = -6;    // any other refusal
 
+// How often each list has changed: a reader copies a list again only when its count has moved.
+struct CLobbyRevisions {
+    uint64_t players = 0, races = 0, chat = 0;
+    bool operator==(const CLobbyRevisions&) const = default;
+};
+
 class CLobbySession {
 public:
     static constexpr size_t kMaxChatLines = 256;
+    // What a server may announce is kept up to these counts; the rest is dropped, with one line in
+    // "network.log" for each list the first time.
+    static constexpr size_t kMaxPlayers = 512;
+    static constexpr size_t kMaxRaces = 256;
 
     // Readers (any thread); each returns a copy taken under the lock.
     int32_t GetOwnId() const;
@@ -61,6 +71,7 @@ public:
     std::vector<CLobbyPlayer> GetPlayers() const;  // ascending id
     std::vector<CLobbyRace> GetRaces() const;      // ascending race id
     std::vector<CLobbyChatLine> GetChatLines(size_t n) const;  // the newest n, newest first
+    CLobbyRevisions GetRevisions() const;
 
     void ClearHostedRaceIfFailed();  // a refused creation back to none
     void ClearEntryIfFailed();       // a refused entry back to none
@@ -73,8 +84,14 @@ public:
     void ApplyEntryReply(const ReadLobbyStatus& reply);
 
 private:
-    void UpdateRace(const CLobbyRaceMessage& race);  // lock held
-    void InsertRace(const CLobbyRaceMessage& race);  // lock held
+    // Lock held; false when a new race found the list full.
+    bool ApplyRace(const CLobbyRaceMessage& race);
+    void UpdateRace(const CLobbyRaceMessage& race);
+    bool InsertRace(const CLobbyRaceMessage& race);
+    // Lock held: true the first time a list drops a newcomer; the line is written after the lock
+    // is released.
+    static bool FirstDrop(bool& logged);
+    static void LogDropped(const char* list);
 
     mutable std::mutex lock_;
     std::map<int32_t, CLobbyPlayer> players_;
@@ -85,6 +102,8 @@ private:
     int32_t entryResult_ = kLobbyNone;
     int32_t raceStatus_ = 0;
     CLobbyJoinAddress joinAddress_;
+    CLobbyRevisions revisions_;
+    bool playersLogged_ = false, racesLogged_ = false;  // a full list was said in the log
 };
 
 // Lobby status of the connection (the worker's status word).

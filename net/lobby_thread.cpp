@@ -56,7 +56,9 @@ void CLobbyThread::Send(const CLobbySendBuffer& buffer) {
     int error = 0;
     {
         Guard guard(lock_);
-        if (online_ && socket_.Send(buffer.Frame())) return;
+        // Never a wait on a server that stops reading: a frame only partly sent would spoil
+        // every later one anyway, so what does not go out at once ends the connection.
+        if (online_ && socket_.SendNow(buffer.Frame())) return;
         error = online_ ? platform::SocketError() : ENOTCONN;
         if (status_ == kLobbyOk) status_ = kLobbyCommunicationFailed;
         stopping_ = true;  // this side ends the connection: the worker logs no second error

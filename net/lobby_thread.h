@@ -40,7 +40,9 @@ public:
     // Ends the connection, or the attempt still under way: a blocked receive returns, a connect
     // in progress gives up within a few milliseconds. The worker then ends without an error.
     void CloseSocket();
-    // Sends a sealed frame. A failure sets status 4, logs and ends the connection.
+    // Sends a sealed frame without waiting (the main thread calls it). A frame that does not fit
+    // into the system's buffer at once, because the server has stopped reading, or any other
+    // failure sets status 4, logs and ends the connection.
     void Send(const CLobbySendBuffer& buffer);
     // Waits for the worker to end.
     void Join();

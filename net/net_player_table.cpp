@@ -14,6 +14,7 @@ constexpr size_t kRaceWordAt = 0;
 constexpr size_t kTimeWordAt = 4;
 constexpr size_t kPlacesWordAt = 8;
 constexpr size_t kCarWordAt = 12;
+constexpr size_t kProgressWordAt = 16;
 constexpr size_t kValuesAt = 20;
 constexpr int kValueCount = 5;
 
@@ -45,7 +46,13 @@ constexpr BitField kCarFields[kCarFieldCount] = {
     {19, 10},  // i
 };
 constexpr int kCarFieldA = 0;
+constexpr int kCarFieldG = 6;
 constexpr int kCarFieldH = 7;
+
+// Progress word fields.
+constexpr BitField kLapsBits = {0, 8};
+constexpr BitField kFinishedBits = {8, 1};
+constexpr int32_t kMaxLaps = 255;
 
 constexpr int kMaxPlace = 7;
 constexpr int kHostChoicePhases = 3;  // host choices and player set-up are read below this phase
@@ -81,7 +88,7 @@ void PackSlotRecord(const CNetPlayerSlot& slot, std::span<uint8_t, kNetSlotRecor
     for (int32_t v : {slot.machine, slot.transmission, slot.phase, slot.statusA, slot.statusB, slot.statusC,
                       slot.statusD})
         w.I32(v);
-    for (uint8_t v : {slot.ready, slot.statusE, slot.statusF, slot.padding}) w.U8(v);
+    for (uint8_t v : {slot.ready, slot.statusE, slot.statusF, slot.finished}) w.U8(v);
     for (int32_t v : {slot.statusG, slot.statusH, slot.statusI}) w.I32(v);
     for (float v : slot.values) w.F32(v);
 }
@@ -96,7 +103,7 @@ CNetPlayerSlot UnpackSlotRecord(std::span<const uint8_t, kNetSlotRecordSize> in)
     for (int32_t* v : {&slot.machine, &slot.transmission, &slot.phase, &slot.statusA, &slot.statusB, &slot.statusC,
                        &slot.statusD})
         *v = r.I32();
-    for (uint8_t* v : {&slot.ready, &slot.statusE, &slot.statusF, &slot.padding}) *v = r.U8();
+    for (uint8_t* v : {&slot.ready, &slot.statusE, &slot.statusF, &slot.finished}) *v = r.U8();
     for (int32_t* v : {&slot.statusG, &slot.statusH, &slot.statusI}) *v = r.I32();
     for (float& v : slot.values) v = r.F32();
     return slot;
@@ -106,6 +113,7 @@ void CNetPlayerTable::Reset() {
     for (int i = 0; i < kSlotCount; ++i) ClearSlot(i);
     StoreLe32(statusBlock + kRaceWordAt, LoadLe32(statusBlock + kRaceWordAt) & kRaceWordResetKeep);
     StoreLe32(statusBlock + kCarWordAt, Put(0, kCarFields[kCarFieldH], 1));
+    StoreLe32(statusBlock + kProgressWordAt, 0);
     StoreLe32(statusBlock + kPlacesWordAt, kDefaultPlacesWord);
     std::memset(statusBlock + kValuesAt, 0, kValueCount * 4);
     hostCourseIndex = 0;
@@ -164,12 +172,15 @@ void CNetPlayerTable::PackRaceSettings(const CNetRaceSettings& source) {
 }
 
 void CNetPlayerTable::PackCarSetup(const CNetPlayerSlot& source) {
+    const int32_t laps = std::clamp(source.statusG, 0, kMaxLaps);
     const int32_t fields[kCarFieldCount] = {source.statusA, source.statusB, source.statusC,
                                             source.statusD, source.statusE, source.statusF,
-                                            source.statusG, source.statusH, source.statusI};
+                                            laps,           source.statusH, source.statusI};
     uint32_t word = 0;
     for (int f = 0; f < kCarFieldCount; ++f) word = Put(word, kCarFields[f], fields[f]);
     StoreLe32(statusBlock + kCarWordAt, word);
+    const uint32_t progress = Put(Put(0, kLapsBits, laps), kFinishedBits, source.finished ? 1 : 0);
+    StoreLe32(statusBlock + kProgressWordAt, progress);
     ByteWriter values({statusBlock + kValuesAt, kValueCount * 4});
     for (float v : source.values) values.F32(v);
 }
@@ -227,7 +238,7 @@ void CNetPlayerTable::ApplyPlayerMessage(uint32_t senderId, std::span<const uint
     const uint32_t timeWord = in.U32();
     const uint32_t placesWord = in.U32();
     const uint32_t carWord = in.U32();
-    in.Skip(4);
+    const uint32_t progressWord = in.U32();
     float values[kValueCount];
     for (float& v : values) v = in.F32();
 
@@ -259,7 +270,10 @@ void CNetPlayerTable::ApplyPlayerMessage(uint32_t senderId, std::span<const uint
     slot.statusD = fields[3];
     slot.statusE = uint8_t(fields[4]);
     slot.statusF = uint8_t(fields[5]);
-    slot.statusG = fields[6];
+    // A sender that leaves the progress word zero still gives the laps in g.
+    const int32_t laps = Get(progressWord, kLapsBits);
+    slot.statusG = (laps & 0xF) == fields[kCarFieldG] ? laps : fields[kCarFieldG];
+    if (Get(progressWord, kFinishedBits)) slot.finished = 1;
     slot.statusH = fields[7];
     slot.statusI = fields[8];
     for (int v = 0; v < kValueCount; ++v)

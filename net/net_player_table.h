@@ -15,7 +15,9 @@
 //   4-7    remaining time in the low 16 bits
 //   8-11   places: nibble k is the place of slot k
 //   12-15  car status word: bits 0-3 a, 4-5 b, 6-7 c, 8-9 d, 10 e, 11 f, 12-15 g, 16-18 h, 19-28 i
-//   16-19  unused (zero)
+//   16-19  progress word: bits 0-7 the laps (line passes) whole, up to 255, since g holds only
+//          their low 4 bits and a race of 16 or 32 laps takes 17 or 33 passes; bit 8 finished,
+//          set from the car's finish on and never cleared; the other bits zero
 //   20-39  values 1 to 5
 //   40-71  unused (zero)
 //
@@ -32,7 +34,8 @@
 // What the race puts in the car status fields: a its place, b its mode, c the steering class
 // (0 none, 1 left, 2 right), d the boost state (0 none, 1 boost, 2 stage two), e the
 // lap-progress flag, f the finished-this-step flag, g laps, h its wrapping progress counter,
-// i its current course point index; values 1 to 5: position x and z, yaw, speed, tie-break.
+// i its current course point index; values 1 to 5: position x and z, yaw, speed, tie-break;
+// finished: the car has finished (kept by a receiver once seen).
 struct CNetPlayerSlot {
     uint32_t playerId = 0;
     int32_t active = 0;
@@ -47,8 +50,8 @@ struct CNetPlayerSlot {
     uint8_t ready = 0;
     uint8_t statusE = 0;  // 1 bit
     uint8_t statusF = 0;  // 1 bit
-    uint8_t padding = 0;
-    int32_t statusG = 0;  // 4 bits
+    uint8_t finished = 0;
+    int32_t statusG = 0;  // laps: 4 bits in the car status word, whole in the progress word
     int32_t statusH = 0;  // 3 bits
     int32_t statusI = 0;  // 10 bits: not checked against a course's point count here
     float values[5] = {};
@@ -98,13 +101,15 @@ public:
     void SetRuleFlagA(int transmission);   // any value above 1 counts as 1
     void SetRuleFlagB(int ready);          // the lowest bit
     void PackRaceSettings(const CNetRaceSettings& source);  // each field cut to its width
-    void PackCarSetup(const CNetPlayerSlot& source);        // car status a-i cut, values copied
+    // Car status a-i cut to their widths, the laps (up to 255) and finished into the progress
+    // word, values copied.
+    void PackCarSetup(const CNetPlayerSlot& source);
     std::span<const uint8_t, kStatusBlockSize> GetPackedWord() const { return statusBlock; }
 
     bool AllSlotsReady() const;                // every active slot at phase 3 or more
     bool AllSlotsDone() const;                 // every active slot at phase 6 or more
-    bool AnySlotAbove(int n) const;            // an active slot's g above n
-    bool SlotAbove(int key, int n) const;      // an active slot with g == key has h above n
+    bool AnySlotAbove(int n) const;            // an active slot's laps above n
+    bool SlotAbove(int key, int n) const;      // an active slot with laps == key has h above n
 
     // Filled by the peer session.
     void SetSlotPlayer(int i, uint32_t id);  // the slot takes the id and becomes active
@@ -116,7 +121,9 @@ public:
     // Unpacks a received block into the sender's slot (and, from slot 0, the host fields).
     // A block shorter than 40 bytes, or from an id in no active slot, changes nothing. A field
     // out of its range (course index above 8, race option above 5, a place above 7, machine 15,
-    // a non-finite value) keeps its previous value.
+    // a non-finite value) keeps its previous value. The laps come from the progress word when
+    // its low 4 bits agree with g (a block whose progress word is zero gives g alone); the
+    // finished flag, once received, stays until the slot is cleared.
     void ApplyPlayerMessage(uint32_t senderId, std::span<const uint8_t> data);
 
     int32_t hostCourseIndex = 0;  // the course choice last announced by the host, 0-8

@@ -1,8 +1,13 @@
 #pragma once
 // Replacing a file so that a crash or a power cut at any moment leaves either the old file or the
-// whole new one, never a torn mix. The new content goes to "<path>.tmp" in the same directory,
-// which is synced, renamed over path, and then the directory is synced so that the rename itself
-// is on disk. Every file the game and the ranking tool rewrite goes through here.
+// whole new one, never a torn mix, and so that two writers of one file (two copies of the game in
+// one directory) never mix their contents. Each replacement writes a temporary file of its own,
+// created exclusively beside path as "<path>.<pid>-<n>.tmp" and locked for as long as it is being
+// written; then the data is synced, the file is renamed over path, and the directory is synced so
+// that the rename itself is on disk. Every file the game and the ranking tool rewrite goes through
+// here.
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <span>
@@ -11,39 +16,70 @@
 
 namespace platform {
 
-// The temporary file a replacement of path writes first.
-std::string DurableTempPath(std::string_view path);
+// The file-system calls a replacement makes. The methods are the real calls; a test derives from
+// this to record their order or to make one of them fail. Each returns what the system call does:
+// -1 with errno set on failure.
+class DurableFileSystem {
+public:
+    virtual ~DurableFileSystem() = default;
+    // Creates path for writing, failing when it exists, and takes its lock: a descriptor, or -1.
+    virtual int CreateLocked(const std::string& path);
+    virtual ssize_t Write(int fd, const void* data, size_t size);
+    virtual int Sync(int fd);
+    virtual int Rename(const std::string& from, const std::string& to);
+    virtual int OpenDirectory(const std::string& path);
+    virtual int Close(int fd);
+    virtual int Remove(const std::string& path);
+};
+
+// The real calls.
+DurableFileSystem& SystemFileSystem();
 
 // One replacement, written in pieces: Write as often as needed, then Commit. Destroyed without a
 // successful Commit, the temporary file is removed and path keeps its old content. Any failure
 // makes the rest fail: a single check of Commit's result covers every Write.
 class DurableFile {
 public:
-    explicit DurableFile(std::string_view path);
+    explicit DurableFile(std::string_view path, DurableFileSystem& fs = SystemFileSystem());
     ~DurableFile();
     DurableFile(const DurableFile&) = delete;
     DurableFile& operator=(const DurableFile&) = delete;
 
     bool Write(std::span<const uint8_t> bytes);
-    // Syncs and closes the temporary file, renames it over path and syncs the directory. True when
-    // path holds the new content.
+    // Syncs the temporary file, renames it over path and syncs the directory. True when path holds
+    // the new content on disk. A failure before the rename leaves path as it was; a directory that
+    // cannot be synced after it fails the save too (the new content may not survive a power cut).
     bool Commit();
 
+    // errno of the first call that failed; 0 while none has.
+    int Error() const { return error_; }
+    // The temporary file this replacement writes; empty when none could be made.
+    const std::string& TempPath() const { return temp_; }
+
 private:
+    void Fail(int error);
     void Abandon();
 
+    DurableFileSystem& fs_;
     std::string path_;
     std::string temp_;
     int fd_ = -1;
-    bool failed_ = false;
+    int dirFd_ = -1;
+    int error_ = 0;
 };
 
-// The whole new content of path in one call.
-bool ReplaceFileDurably(std::string_view path, std::span<const uint8_t> bytes);
-bool ReplaceFileDurably(std::string_view path, std::string_view text);
+// The whole new content of path in one call. On false, errno tells why.
+bool ReplaceFileDurably(std::string_view path, std::span<const uint8_t> bytes,
+                        DurableFileSystem& fs = SystemFileSystem());
+bool ReplaceFileDurably(std::string_view path, std::string_view text, DurableFileSystem& fs = SystemFileSystem());
 
-// Removes the temporary file that a run killed while replacing path left behind. Only a regular
-// file is removed. True when none is left.
+// True for a name that a replacement of path may leave behind: "<path>.<pid>-<n>.tmp", or
+// "<path>.tmp" from runs that shared one temporary name.
+bool IsDurableTempName(std::string_view path, std::string_view candidate);
+
+// Removes the temporary files of path that runs killed while replacing it left behind. A file
+// that a running writer holds locked is left alone, and only regular files are removed. True when
+// no such leftover remains.
 bool RemoveDurableLeftover(std::string_view path);
 
 }  // namespace platform

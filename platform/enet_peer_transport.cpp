@@ -48,15 +48,28 @@ constexpr uint8_t kControlChannel = 0;
 constexpr uint8_t kBlockChannel = 1;
 constexpr size_t kChannelCount = 2;
 constexpr uint32_t kHostPlayerId = 1;
-// Connections the host keeps: seven guests, and room to answer latecomers with a refusal.
-constexpr size_t kHostConnections = 16;
-constexpr uint32_t kConnectTimeoutMs = 2000;   // one try and one retry of a second each
+// Connections the host keeps: seven guests, and room to answer latecomers with a refusal while
+// strangers' half-open connections wait for their time to run out.
+constexpr size_t kHostConnections = 32;
+// Connections from one address at once: seven guests behind one router and a latecomer refused.
+constexpr size_t kPeersPerAddress = kPeerMaxPlayers;
+// Connections still being set up from one address at once; a newer one pushes out the oldest, so
+// that a burst of connection requests cannot hold the slots for long.
+constexpr int kSettingUpPerAddress = 2;
+constexpr uint32_t kConnectTimeoutMs = 2000;     // one try and one retry of a second each
 constexpr uint32_t kWelcomeTimeoutMs = 3000;
-constexpr uint32_t kGreetingTimeoutMs = 3000;  // a connection that does not greet is dropped
+constexpr uint32_t kSettingUpTimeoutMs = 2000;   // a connection not set up by then is reset
+constexpr uint32_t kGreetingTimeoutMs = 3000;    // a connection that does not greet is dropped
+constexpr uint32_t kRefusedLingerMs = 1000;      // time for a refusal to be taken before the reset
 constexpr uint32_t kLeaveTimeoutMs = 250;
 constexpr uint32_t kIdleWaitMs = 5;
 constexpr size_t kBlockHeader = 4;
 constexpr size_t kMaxControlBytes = 1 + 4 + 1 + kPeerMaxPlayers * (4 + 1 + kPeerMaxNameBytes);
+// No message of ours is longer than a welcome or a block with its header: the library refuses
+// anything longer instead of gathering up to its default of 32 MiB for it.
+constexpr size_t kMaxPacketBytes = 512;
+constexpr size_t kMaxWaitingBytes = 64 * 1024;
+static_assert(kMaxControlBytes <= kMaxPacketBytes && kBlockHeader + kPeerMaxBlockBytes <= kMaxPacketBytes);
 
 // Marks in an ENet peer's user data: a connection that has not greeted yet, and one refused.
 // A welcomed connection holds its player id.
@@ -64,6 +77,17 @@ constexpr uintptr_t kGreeting = 0;
 constexpr uintptr_t kRefusedMark = UINTPTR_MAX;
 
 bool TimeReached(uint32_t now, uint32_t deadline) { return int32_t(now - deadline) >= 0; }
+
+// The bounds of what one connection may send, for a host and a guest alike.
+void LimitIncoming(ENetHost* host) {
+    host->maximumPacketSize = kMaxPacketBytes;
+    host->maximumWaitingData = kMaxWaitingBytes;
+}
+
+// Between the first connection request and the connection being established.
+bool SettingUp(const ENetPeer& peer) {
+    return peer.state >= ENET_PEER_STATE_CONNECTING && peer.state <= ENET_PEER_STATE_CONNECTION_SUCCEEDED;
+}
 
 void CopyName(char (&out)[kPeerMaxNameBytes + 1], std::string_view name) {
     const size_t length = std::min(name.size(), kPeerMaxNameBytes);
@@ -214,7 +238,9 @@ private:
     void Refuse(ENetPeer* peer, RefuseReason reason);
     void SendControl(ENetPeer* peer, const MessageWriter& message);
     void SendControlToGuests(const MessageWriter& message, ENetPeer* except);
-    void DropSilentGreeters();
+    void Watch(ENetPeer* peer, uint32_t deadline);
+    void DropStalledPeers();
+    void LimitSettingUpPerAddress();
     void Queue(PeerMessageKind kind, uint32_t playerId, std::span<const uint8_t> data = {});
     void Dispatch();
     void Leave();
@@ -230,7 +256,14 @@ private:
     uint32_t localId_ = 0;
     uint32_t nextId_ = kHostPlayerId + 1;
     MemberList members_;
-    std::array<uint32_t, kHostConnections> greetingDeadline_{};
+    // The host's watch over each connection that is not a player: when it was first seen, and
+    // when its time to connect, greet or take its refusal runs out.
+    struct SlotWatch {
+        bool armed = false;
+        uint32_t since = 0;
+        uint32_t deadline = 0;
+    };
+    std::array<SlotWatch, kHostConnections> watch_{};
 
     // Service thread only.
     std::array<QueuedMessage, 32> queue_{};
@@ -255,6 +288,9 @@ PeerResult EnetPeerTransport::Host(int port, std::string_view playerName) {
         address.port = uint16_t(port);
         host_ = enet_host_create(&address, kHostConnections, kChannelCount, 0, 0);
         if (!host_) return PeerResult::PortUnavailable;
+        LimitIncoming(host_);
+        host_->duplicatePeers = kPeersPerAddress;
+        watch_ = {};
         hosting_ = true;
         localId_ = kHostPlayerId;
         char name[kPeerMaxNameBytes + 1];
@@ -280,6 +316,7 @@ PeerResult EnetPeerTransport::Connect(std::string_view hostAddress, int port, st
 
     ENetHost* host = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
     if (!host) return PeerResult::PortUnavailable;
+    LimitIncoming(host);
     ENetPeer* peer = enet_host_connect(host, &address, kChannelCount, 0);
     PeerResult result = peer ? AwaitConnection(host, peer) : PeerResult::PortUnavailable;
     uint32_t localId = 0;
@@ -479,7 +516,7 @@ bool EnetPeerTransport::ServiceOnce() {
             GuestEvent(event);
         if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
     }
-    if (hosting_) DropSilentGreeters();
+    if (hosting_) DropStalledPeers();
     enet_host_flush(host_);
     return busy;
 }
@@ -489,7 +526,7 @@ void EnetPeerTransport::HostEvent(const ENetEvent& event) {
     switch (event.type) {
         case ENET_EVENT_TYPE_CONNECT:
             peer->data = reinterpret_cast<void*>(kGreeting);
-            greetingDeadline_[size_t(peer - host_->peers)] = enet_time_get() + kGreetingTimeoutMs;
+            Watch(peer, enet_time_get() + kGreetingTimeoutMs);
             break;
         case ENET_EVENT_TYPE_RECEIVE: {
             const std::span<const uint8_t> bytes(event.packet->data, event.packet->dataLength);
@@ -599,7 +636,10 @@ void EnetPeerTransport::GuestControl(std::span<const uint8_t> bytes) {
         in.Name(name);
         if (in.AtEnd() && members_.Add(id, name, nullptr)) Queue(PeerMessageKind::CreatePlayer, id);
     } else if (type == kRemove) {
-        if (in.AtEnd() && id != localId_ && members_.Remove(id)) Queue(PeerMessageKind::DestroyPlayer, id);
+        // Neither this player nor the host is removed by a message: the host's leaving ends the
+        // connection itself.
+        const bool host = members_.count() > 0 && id == members_[0].id;
+        if (in.AtEnd() && id != localId_ && !host && members_.Remove(id)) Queue(PeerMessageKind::DestroyPlayer, id);
     }
 }
 
@@ -610,6 +650,7 @@ void EnetPeerTransport::Refuse(ENetPeer* peer, RefuseReason reason) {
     SendControl(peer, refuse);
     peer->data = reinterpret_cast<void*>(kRefusedMark);
     enet_peer_disconnect_later(peer, 0);
+    Watch(peer, enet_time_get() + kRefusedLingerMs);
 }
 
 void EnetPeerTransport::SendControl(ENetPeer* peer, const MessageWriter& message) {
@@ -623,14 +664,57 @@ void EnetPeerTransport::SendControlToGuests(const MessageWriter& message, ENetPe
         if (members_[i].peer && members_[i].peer != except) SendControl(members_[i].peer, message);
 }
 
-void EnetPeerTransport::DropSilentGreeters() {
+void EnetPeerTransport::Watch(ENetPeer* peer, uint32_t deadline) {
+    SlotWatch& watch = watch_[size_t(peer - host_->peers)];
+    if (!watch.armed) watch.since = enet_time_get();
+    watch.armed = true;
+    watch.deadline = deadline;
+}
+
+// A connection that is not a player holds its slot for a bounded time: a few seconds to be set
+// up, to greet, or to take its refusal. Then the slot is freed at once, without waiting for the
+// library's own time-out of half a minute; a connection that did not greet is asked to leave
+// first. (A connection's user data is only meaningful once it is established: a slot being set
+// up may still hold the mark of its last player.)
+void EnetPeerTransport::DropStalledPeers() {
     const uint32_t now = enet_time_get();
     for (size_t i = 0; i < host_->peerCount; ++i) {
         ENetPeer* peer = &host_->peers[i];
-        if (peer->state == ENET_PEER_STATE_CONNECTED && reinterpret_cast<uintptr_t>(peer->data) == kGreeting &&
-            TimeReached(now, greetingDeadline_[i])) {
+        SlotWatch& watch = watch_[i];
+        const bool player = !SettingUp(*peer) && PeerPlayerId(peer) != 0;
+        if (peer->state == ENET_PEER_STATE_DISCONNECTED || player) {
+            watch = {};
+            continue;
+        }
+        if (!watch.armed) Watch(peer, now + kSettingUpTimeoutMs);
+        if (!TimeReached(now, watch.deadline)) continue;
+        if (peer->state == ENET_PEER_STATE_CONNECTED && reinterpret_cast<uintptr_t>(peer->data) == kGreeting) {
             peer->data = reinterpret_cast<void*>(kRefusedMark);
             enet_peer_disconnect(peer, 0);
+            Watch(peer, now + kRefusedLingerMs);
+        } else {
+            enet_peer_reset(peer);
+            watch = {};
+        }
+    }
+    LimitSettingUpPerAddress();
+}
+
+void EnetPeerTransport::LimitSettingUpPerAddress() {
+    for (size_t i = 0; i < host_->peerCount; ++i) {
+        const ENetPeer& peer = host_->peers[i];
+        if (!SettingUp(peer)) continue;
+        int count = 0;
+        size_t oldest = i;
+        for (size_t j = 0; j < host_->peerCount; ++j) {
+            const ENetPeer& other = host_->peers[j];
+            if (!SettingUp(other) || other.address.host != peer.address.host) continue;
+            ++count;
+            if (int32_t(watch_[j].since - watch_[oldest].since) < 0) oldest = j;
+        }
+        if (count > kSettingUpPerAddress) {
+            enet_peer_reset(&host_->peers[oldest]);
+            watch_[oldest] = {};
         }
     }
 }

@@ -82,10 +82,10 @@ GLint MinFilter(Filter min, Filter mip) {
 }
 
 // The uniforms of the scene programs (fixed function and techniques); each program has a subset.
-// The fixed-function switches are not among them: they are compiled into its programs.
+// The switches of the fixed-function vertex stage and of the pixel stage are not among them: they
+// are compiled into the programs.
 enum class Uniform : uint8_t {
-    Texture, TextureLayer, RemapDepth, HalfPixel, FogEnable, RangeFog, FogStart, FogEnd, FogColor, AlphaTest,
-    AlphaFunc, AlphaRef, ColorStage, AlphaStage, AddSpecular, Projection,
+    Texture, TextureLayer, RemapDepth, HalfPixel, FogEnable, RangeFog, FogStart, FogEnd, FogColor, AlphaRef, Projection,
     // fixed function
     ViewportRect, WorldView, NormalMatrix, TextureMatrix, LightToward, LightDiffuse, LightSpecular, LightAmbient,
     MatDiffuse, MatAmbient, MatSpecular, MatEmissive, MatPower,
@@ -96,7 +96,7 @@ enum class Uniform : uint8_t {
 constexpr size_t kUniformCount = static_cast<size_t>(Uniform::Count);
 constexpr const char* kUniformNames[kUniformCount] = {
     "uTexture", "uTextureLayer", "uRemapDepth", "uHalfPixel", "uFogEnable", "uRangeFog", "uFogStart", "uFogEnd",
-    "uFogColor", "uAlphaTest", "uAlphaFunc", "uAlphaRef", "uColorStage", "uAlphaStage", "uAddSpecular", "uProjection",
+    "uFogColor", "uAlphaRef", "uProjection",
     "uViewportRect", "uWorldView", "uNormalMatrix", "uTextureMatrix", "uLightToward", "uLightDiffuse",
     "uLightSpecular", "uLightAmbient", "uMatDiffuse", "uMatAmbient", "uMatSpecular", "uMatEmissive", "uMatPower",
     "uTechnique", "uWorld", "uView", "uIa", "uId", "uIs", "uRIa", "uRId", "uRIs", "uKa", "uKd", "uKs", "uPower",
@@ -209,6 +209,7 @@ struct GlTexture {
     bool renderTarget = false;
     int pool = -1;
     int layer = 0;
+    bool opaque = false;  // every texel's alpha is 255 (never known of a render target)
 };
 
 // The arrays that hold the textures of one size and mip setting. A software rasteriser (llvmpipe)
@@ -265,11 +266,57 @@ struct GlVertexBuffer {
     GLuint id = 0;
     VertexFormat format{};
     int count = 0;
+    bool opaqueColors = false;  // every vertex written holds a colour of alpha 255 (or none)
 };
+
+// The byte of a vertex's colour alpha (colours are stored B, G, R, A); -1 for a format without colour.
+constexpr int ColorAlphaOffset(VertexFormat f) {
+    switch (f) {
+    case VertexFormat::PositionColorTex: return 15;
+    case VertexFormat::ScreenColorTex: return 19;
+    case VertexFormat::PositionNormalTex: return -1;
+    case VertexFormat::PositionNormalColorTex: return 27;
+    }
+    return -1;
+}
+
+// True when no vertex of the bytes has a colour alpha below 255.
+bool ColorsOpaque(VertexFormat f, std::span<const std::byte> vertices) {
+    const int offset = ColorAlphaOffset(f);
+    if (offset < 0) return true;
+    const size_t stride = static_cast<size_t>(VertexStride(f));
+    for (size_t at = static_cast<size_t>(offset); at < vertices.size(); at += stride)
+        if (vertices[at] != std::byte{255}) return false;
+    return true;
+}
+
+bool ImageOpaque(const ImageView& image) {
+    const size_t bytes = static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4;
+    for (size_t at = 3; at < bytes; at += 4)
+        if (image.rgba[at] != 255) return false;
+    return true;
+}
+
+// The alpha test on the pixel stage's rounded alpha (0..255), as the scene pixel program makes it.
+bool AlphaPasses(Compare func, int value, int ref) {
+    switch (func) {
+    case Compare::Never: return false;
+    case Compare::Less: return value < ref;
+    case Compare::Equal: return value == ref;
+    case Compare::LessEqual: return value <= ref;
+    case Compare::Greater: return value > ref;
+    case Compare::NotEqual: return value != ref;
+    case Compare::GreaterEqual: return value >= ref;
+    case Compare::Always: return true;
+    }
+    return true;
+}
 
 struct GlIndexBuffer {
     GLuint id = 0;
-    std::vector<uint16_t> copy;  // kept to refuse draws whose indices leave the vertex buffer
+    int count = 0;
+    // The largest index written, to refuse draws whose indices leave the vertex buffer (after a
+    // write of part of the buffer, the largest ever written there).
     int maxIndex = 0;
 };
 
@@ -295,10 +342,9 @@ public:
         glDeleteFramebuffers(3, framebuffers);
         glDeleteBuffers(1, &streamBuffer_);
         glDeleteVertexArrays(1, &vao_);
-        for (auto& [key, program] : fixedPrograms_) glDeleteProgram(program.id);
-        if (sceneFs_) glDeleteShader(sceneFs_);
-        glDeleteProgram(techniqueProgram_.id);
-        glDeleteProgram(present_);
+        for (auto& [key, program] : scenePrograms_) glDeleteProgram(program.id);
+        for (GLuint p : present_)
+            if (p) glDeleteProgram(p);
         if (fullScreen_) SDL_SetWindowFullscreen(window_, 0);
         SDL_GL_DeleteContext(context_);
     }
@@ -367,6 +413,7 @@ public:
     TextureId CreateTexture(const ImageView& image, bool mipmaps) override {
         if (!ImageFits(image)) return {};
         GlTexture t{0, image.width, image.height, mipmaps, false};
+        t.opaque = ImageOpaque(image);
         t.pool = PoolWithRoom(image.width, image.height, mipmaps);
         TexturePool& pool = pools_[static_cast<size_t>(t.pool)];
         t.layer = static_cast<int>(std::find(pool.used.begin(), pool.used.end(), false) - pool.used.begin());
@@ -382,6 +429,7 @@ public:
         if (!tex || tex->renderTarget || !ImageFits(image) || image.width != tex->width || image.height != tex->height)
             return false;
         UploadLayer(*tex, image.rgba.data());
+        tex->opaque = ImageOpaque(image);
         return true;
     }
 
@@ -505,6 +553,10 @@ public:
         glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(static_cast<size_t>(firstVertex) * stride),
                         static_cast<GLsizeiptr>(vertices.size()), vertices.data());
         boundVertexBuffer_ = 0;
+        GlVertexBuffer& b = it->second;
+        const bool opaque = ColorsOpaque(b.format, vertices);
+        const bool whole = firstVertex == 0 && vertices.size() / stride == static_cast<size_t>(b.count);
+        b.opaqueColors = whole ? opaque : b.opaqueColors && opaque;
         return true;
     }
 
@@ -518,12 +570,12 @@ public:
 
     IndexBufferId CreateIndexBuffer(int indexCount) override {
         if (indexCount <= 0) return {};
-        GlIndexBuffer ib;
-        ib.copy.assign(static_cast<size_t>(indexCount), 0);
+        GlIndexBuffer ib{0, indexCount, 0};
+        const std::vector<uint16_t> zero(static_cast<size_t>(indexCount), 0);
         glGenBuffers(1, &ib.id);
         glBindVertexArray(vao_);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib.id);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount) * 2, ib.copy.data(), GL_DYNAMIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount) * 2, zero.data(), GL_DYNAMIC_DRAW);
         boundIndexBuffer_ = ib.id;
         const uint32_t id = nextId_++;
         indexBuffers_[id] = std::move(ib);
@@ -534,9 +586,10 @@ public:
         auto it = indexBuffers_.find(ib.value);
         if (it == indexBuffers_.end()) return false;
         GlIndexBuffer& b = it->second;
-        if (firstIndex < 0 || static_cast<size_t>(firstIndex) + indices.size() > b.copy.size()) return false;
-        std::copy(indices.begin(), indices.end(), b.copy.begin() + firstIndex);
-        b.maxIndex = *std::max_element(b.copy.begin(), b.copy.end());
+        if (firstIndex < 0 || static_cast<size_t>(firstIndex) + indices.size() > static_cast<size_t>(b.count)) return false;
+        const int written = indices.empty() ? 0 : *std::max_element(indices.begin(), indices.end());
+        const bool whole = firstIndex == 0 && indices.size() == static_cast<size_t>(b.count);
+        b.maxIndex = whole ? written : std::max(b.maxIndex, written);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.id);
         boundIndexBuffer_ = b.id;
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(firstIndex) * 2,
@@ -558,7 +611,7 @@ public:
         auto it = vertexBuffers_.find(vb.value);
         const int count = VertexCount(type, primitiveCount);
         if (it == vertexBuffers_.end() || count == 0 || firstVertex < 0 || firstVertex + count > it->second.count) return;
-        if (!Prepare(it->second.id, it->second.format)) return;
+        if (!Prepare(it->second.id, it->second.format, it->second.opaqueColors)) return;
         glDrawArrays(ToGl(type), firstVertex, count);
     }
 
@@ -568,10 +621,10 @@ public:
         auto i = indexBuffers_.find(ib.value);
         const int count = VertexCount(type, primitiveCount);
         if (v == vertexBuffers_.end() || i == indexBuffers_.end() || count == 0 || firstIndex < 0 || baseVertex < 0 ||
-            static_cast<size_t>(firstIndex) + static_cast<size_t>(count) > i->second.copy.size() ||
+            firstIndex + count > i->second.count ||
             baseVertex + i->second.maxIndex >= v->second.count)
             return;
-        if (!Prepare(v->second.id, v->second.format)) return;
+        if (!Prepare(v->second.id, v->second.format, v->second.opaqueColors)) return;
         if (boundIndexBuffer_ != i->second.id) {
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, i->second.id);
             boundIndexBuffer_ = i->second.id;
@@ -587,7 +640,7 @@ public:
         if (count == 0 || vertices.size() < bytes) return;
         const int first = StreamVertices(vertices.first(bytes), VertexStride(format));
         if (first < 0) return;
-        if (!Prepare(streamBuffer_, format)) return;
+        if (!Prepare(streamBuffer_, format, ColorsOpaque(format, vertices.first(bytes)))) return;
         glDrawArrays(ToGl(type), first, count);
     }
 
@@ -620,19 +673,33 @@ public:
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        glViewport(0, 0, width, height);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
         const platform::Letterbox box = platform::FitLetterbox(width, height, backWidth_, backHeight_);
+        // The bars beside the picture, when it does not fill the window.
+        if (box.width != width || box.height != height) {
+            glViewport(0, 0, width, height);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
         glViewport(box.x, box.y, box.width, box.height);
-        glUseProgram(present_);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, gammaTexture_);
-        glBindSampler(1, nearestSampler_);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D_ARRAY, textures_[kBackBufferId].id);
-        glBindSampler(0, presentSampler_);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        const GlTexture& back = textures_[kBackBufferId];
+        const bool oneToOne = box.width == backWidth_ && box.height == backHeight_;
+        if (oneToOne && identityGamma_) {
+            // Pixel for pixel and unchanged: a copy, turned upright for the window.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
+            glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, back.id, 0, back.layer);
+            glBlitFramebuffer(0, 0, backWidth_, backHeight_, box.x, box.y + box.height, box.x + box.width, box.y,
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        } else {
+            glUseProgram(present_[(oneToOne ? 1 : 0) + (identityGamma_ ? 0 : 2)]);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, gammaTexture_);
+            glBindSampler(1, nearestSampler_);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D_ARRAY, back.id);
+            glBindSampler(0, presentSampler_);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
         ++presentCount_;
         const bool shot = std::find(shotAt_.begin(), shotAt_.end(), presentCount_) != shotAt_.end();
         if (keepPresented_ || shot) {
@@ -663,6 +730,7 @@ public:
         glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16, 256, 1, 0, GL_RGBA, GL_UNSIGNED_SHORT, texels.data());
         boundTexture_ = 0;
+        identityGamma_ = ramp == GammaRamp::Identity();
     }
 
     void KeepPresentedImage(bool keep) override { keepPresented_ = keep; }
@@ -674,45 +742,45 @@ public:
     }
 
     bool LoadEffect(std::string& error) override {
-        if (techniqueProgram_.id) return true;
-        using namespace glsl;
-        const GLuint vs =
-            CompileShader(GL_VERTEX_SHADER, {kTargetCommon, kVertexInputs, kTechniqueVertex}, "techniques", error);
-        if (vs) {
-            techniqueProgram_.id = LinkProgram(vs, sceneFs_, "techniques", error);
-            glDeleteShader(vs);
-        }
-        if (!techniqueProgram_.id) return false;
-
-        InitSceneProgram(techniqueProgram_);
-        // The techniques' pass: texture x diffuse for colour and alpha.
-        techniqueProgram_.SetInts(Uniform::ColorStage, static_cast<int>(TextureOp::Modulate), 0, 1);
-        techniqueProgram_.SetInts(Uniform::AlphaStage, static_cast<int>(TextureOp::Modulate), 0, 1);
+        if (effectLoaded_) return true;
+        // The techniques' pass as the effect states it: texture x diffuse, the specular added.
+        effectLoaded_ = SceneProgramFor(kTechniqueVertex, TechniquePixelKey(true, false, false, Compare::Always), error);
         glUseProgram(0);
         boundProgram_ = 0;
-        return true;
+        return effectLoaded_;
     }
-    bool EffectLoaded() const override { return techniqueProgram_.id != 0; }
+    bool EffectLoaded() const override { return effectLoaded_; }
 
 private:
     // ---- set-up helpers
 
     bool BuildPrograms(std::string& error) {
         using namespace glsl;
-        sceneFs_ = CompileShader(GL_FRAGMENT_SHADER, {kSceneFragment}, "scene pixels", error);
-        const GLuint presentVs = sceneFs_ ? CompileShader(GL_VERTEX_SHADER, {kPresentVertex}, "present", error) : 0;
-        const GLuint presentFs = presentVs ? CompileShader(GL_FRAGMENT_SHADER, {kPresentFragment}, "present pixels", error) : 0;
-        if (presentFs) present_ = LinkProgram(presentVs, presentFs, "present", error);
-        for (GLuint s : {presentVs, presentFs})
-            if (s) glDeleteShader(s);
-        if (!present_) return false;
+        const GLuint presentVs = CompileShader(GL_VERTEX_SHADER, {kPresentVertex}, "present", error);
+        if (!presentVs) return false;
+        // Index: bit 0 one to one, bit 1 through the gamma ramp; one to one without it is a copy.
+        for (int i : {0, 2, 3}) {
+            const char* oneToOne = (i & 1) ? "#define PRESENT_ONE_TO_ONE true\n" : "#define PRESENT_ONE_TO_ONE false\n";
+            const char* gamma = (i & 2) ? "#define PRESENT_GAMMA true\n" : "#define PRESENT_GAMMA false\n";
+            const GLuint fs =
+                CompileShader(GL_FRAGMENT_SHADER, {"#version 330 core\n", oneToOne, gamma, kPresentFragment}, "present pixels", error);
+            if (fs) {
+                present_[i] = LinkProgram(presentVs, fs, "present", error);
+                glDeleteShader(fs);
+            }
+            if (!present_[i]) break;
+            glUseProgram(present_[i]);
+            glUniform1i(glGetUniformLocation(present_[i], "uImage"), 0);
+            glUniform1i(glGetUniformLocation(present_[i], "uGamma"), 1);
+        }
+        glDeleteShader(presentVs);
+        glUseProgram(0);
+        if (!present_[0] || !present_[2] || !present_[3]) return false;
         // The variant of the default states, built now so that a shader that cannot be built is
         // reported at start-up; the others are built when first used.
-        if (!FixedProgram(FixedKey(false, VertexFormat::PositionNormalColorTex), error)) return false;
-        glUseProgram(present_);
-        glUniform1i(glGetUniformLocation(present_, "uImage"), 0);
-        glUniform1i(glGetUniformLocation(present_, "uGamma"), 1);
-        glUseProgram(0);
+        if (!SceneProgramFor(FixedKey(false, VertexFormat::PositionNormalColorTex),
+                             FixedPixelKey(false, true, states_.alphaTest ? states_.alphaFunc : Compare::Always), error))
+            return false;
         boundProgram_ = 0;
         return true;
     }
@@ -722,6 +790,8 @@ private:
     static constexpr uint32_t kPreTransformed = 1, kHasNormal = 2, kHasColor = 4, kLighting = 8, kSpecularEnable = 16,
                               kLightEnable = 32, kDiffuseFromVertex = 64, kFogEnable = 128, kRangeFog = 256,
                               kReflectionTexCoord = 512, kTextureTransform = 1024;
+    // In place of the switches: the techniques' vertex stage.
+    static constexpr uint32_t kTechniqueVertex = 1u << 31;
 
     uint32_t FixedKey(bool preTransformed, VertexFormat format) const {
         const bool hasColor = format != VertexFormat::PositionNormalTex;
@@ -740,15 +810,40 @@ private:
         return key;
     }
 
-    // The fixed-function program of the switches, built on first use; null (with the reason in
-    // error) when it cannot be built.
-    SceneProgram* FixedProgram(uint32_t key, std::string& error) {
-        if (lastFixed_ && lastFixedKey_ == key) return lastFixed_;
-        auto it = fixedPrograms_.find(key);
-        if (it == fixedPrograms_.end()) {
-            std::string defines;
-            auto define = [&defines, key](const char* name, uint32_t bit) {
-                defines += std::string("#define ") + name + ((key & bit) ? " true\n" : " false\n");
+    // The switches of the pixel stage (FS_* of its source): the stage's colour and alpha ops and
+    // arguments, whether the texture is sampled, the specular sum, fog and the alpha test's comparison.
+    static uint32_t PixelKey(const TextureStage& stage, bool textured, bool addSpecular, bool fog, Compare alphaFunc) {
+        const auto op = [](TextureOp o) { return static_cast<uint32_t>(o); };
+        const auto arg = [](TextureArg a) { return static_cast<uint32_t>(a); };
+        return op(stage.colorOp) | arg(stage.colorArg1) << 3 | arg(stage.colorArg2) << 4 | op(stage.alphaOp) << 5 |
+               arg(stage.alphaArg1) << 8 | arg(stage.alphaArg2) << 9 | uint32_t(textured) << 10 |
+               uint32_t(addSpecular) << 11 | uint32_t(fog) << 12 | static_cast<uint32_t>(alphaFunc) << 13;
+    }
+    uint32_t FixedPixelKey(bool preTransformed, bool textured, Compare alphaFunc) const {
+        const RenderStates& s = states_;
+        const bool samples = stage_.colorArg1 == TextureArg::Texture || stage_.colorArg2 == TextureArg::Texture ||
+                             stage_.alphaArg1 == TextureArg::Texture || stage_.alphaArg2 == TextureArg::Texture;
+        return PixelKey(stage_, textured && samples, s.lighting && s.specularEnable && !preTransformed,
+                        s.fogEnable && !preTransformed, alphaFunc);
+    }
+    static uint32_t TechniquePixelKey(bool addSpecular, bool textured, bool fog, Compare alphaFunc) {
+        TextureStage stage;  // texture x diffuse for colour and alpha
+        stage.colorOp = stage.alphaOp = TextureOp::Modulate;
+        stage.colorArg1 = stage.alphaArg1 = TextureArg::Texture;
+        stage.colorArg2 = stage.alphaArg2 = TextureArg::Diffuse;
+        return PixelKey(stage, textured, addSpecular, fog, alphaFunc);
+    }
+
+    // The program of a vertex stage (the fixed-function switches, or kTechniqueVertex) and pixel
+    // switches, built on first use; null (with the reason in error) when it cannot be built.
+    SceneProgram* SceneProgramFor(uint32_t vertexKey, uint32_t pixelKey, std::string& error) {
+        const uint64_t key = uint64_t(pixelKey) << 32 | vertexKey;
+        if (lastScene_ && lastSceneKey_ == key) return lastScene_;
+        auto it = scenePrograms_.find(key);
+        if (it == scenePrograms_.end()) {
+            std::string vertexDefines, pixelDefines;
+            auto define = [&vertexDefines, vertexKey](const char* name, uint32_t bit) {
+                vertexDefines += std::string("#define ") + name + ((vertexKey & bit) ? " true\n" : " false\n");
             };
             define("FF_PRE_TRANSFORMED", kPreTransformed);
             define("FF_HAS_NORMAL", kHasNormal);
@@ -761,22 +856,43 @@ private:
             define("FF_RANGE_FOG", kRangeFog);
             define("FF_REFLECTION_TEX_COORD", kReflectionTexCoord);
             define("FF_TEXTURE_TRANSFORM", kTextureTransform);
+            auto value = [&pixelDefines, pixelKey](const char* name, int shift, uint32_t mask, bool boolean) {
+                const uint32_t v = (pixelKey >> shift) & mask;
+                pixelDefines += std::string("#define ") + name + " " + (boolean ? (v ? "true" : "false") : std::to_string(v)) + "\n";
+            };
+            value("FS_COLOR_OP", 0, 7, false);
+            value("FS_COLOR_ARG1", 3, 1, false);
+            value("FS_COLOR_ARG2", 4, 1, false);
+            value("FS_ALPHA_OP", 5, 7, false);
+            value("FS_ALPHA_ARG1", 8, 1, false);
+            value("FS_ALPHA_ARG2", 9, 1, false);
+            value("FS_TEXTURED", 10, 1, true);
+            value("FS_ADD_SPECULAR", 11, 1, true);
+            value("FS_FOG", 12, 1, true);
+            value("FS_ALPHA_FUNC", 13, 7, false);
+            const bool technique = vertexKey == kTechniqueVertex;
+            const GLuint vs =
+                technique ? CompileShader(GL_VERTEX_SHADER, {glsl::kTargetCommon, glsl::kVertexInputs, glsl::kTechniqueVertex},
+                                          "techniques", error)
+                          : CompileShader(GL_VERTEX_SHADER,
+                                          {glsl::kTargetCommon, vertexDefines.c_str(), glsl::kVertexInputs, glsl::kFixedVertex},
+                                          "fixed function", error);
+            const GLuint fs =
+                vs ? CompileShader(GL_FRAGMENT_SHADER, {"#version 330 core\n", pixelDefines.c_str(), glsl::kSceneFragment},
+                                   "scene pixels", error)
+                   : 0;
             SceneProgram program;
-            const GLuint vs = CompileShader(
-                GL_VERTEX_SHADER, {glsl::kTargetCommon, defines.c_str(), glsl::kVertexInputs, glsl::kFixedVertex},
-                "fixed function", error);
-            if (vs) {
-                program.id = LinkProgram(vs, sceneFs_, "fixed function", error);
-                glDeleteShader(vs);
-            }
+            if (fs) program.id = LinkProgram(vs, fs, technique ? "techniques" : "fixed function", error);
+            for (GLuint shader : {vs, fs})
+                if (shader) glDeleteShader(shader);
             if (!program.id) return nullptr;
             InitSceneProgram(program);
             boundProgram_ = program.id;
-            it = fixedPrograms_.emplace(key, std::move(program)).first;
+            it = scenePrograms_.emplace(key, std::move(program)).first;
         }
-        lastFixedKey_ = key;
-        lastFixed_ = &it->second;
-        return lastFixed_;
+        lastSceneKey_ = key;
+        lastScene_ = &it->second;
+        return lastScene_;
     }
 
     void InitSceneProgram(SceneProgram& p) {
@@ -846,9 +962,24 @@ private:
         }
     }
 
+    // Bytes of one layer of a pool, every level included.
+    static size_t LayerBytes(int width, int height, bool mipmaps) {
+        size_t bytes = 0;
+        const int levels = mipmaps ? MipLevelCount(width, height) : 1;
+        for (int l = 0; l < levels; ++l)
+            bytes += static_cast<size_t>(LevelSize(width, l)) * static_cast<size_t>(LevelSize(height, l)) * 4;
+        return bytes;
+    }
+
+    // Pictures of this many bytes and more each get an array of their own: they are few and drawn
+    // a few times a frame, and an array of them would grow by copying megabytes, old and new
+    // arrays both held meanwhile.
+    static constexpr size_t kOwnArrayBytes = size_t(256) << 10;
+
     // A pool of this size and mip setting with a free layer: a free layer of an existing array, the
     // array grown (doubling, up to the driver's layer limit), or a new pool.
     int PoolWithRoom(int width, int height, bool mipmaps) {
+        const bool shared = LayerBytes(width, height, mipmaps) < kOwnArrayBytes;
         int empty = -1;
         for (size_t i = 0; i < pools_.size(); ++i) {
             TexturePool& pool = pools_[i];
@@ -856,7 +987,7 @@ private:
                 if (empty < 0) empty = static_cast<int>(i);
                 continue;
             }
-            if (pool.width != width || pool.height != height || pool.mipmaps != mipmaps) continue;
+            if (!shared || pool.width != width || pool.height != height || pool.mipmaps != mipmaps) continue;
             if (pool.usedCount < pool.capacity) return static_cast<int>(i);
             if (pool.capacity < maxLayers_) {
                 GrowPool(static_cast<int>(i), std::min(pool.capacity + GrowthStep(pool), maxLayers_));
@@ -883,11 +1014,7 @@ private:
     // and clears every layer of an array), so large images grow their pool a few layers at a time.
     static int GrowthStep(const TexturePool& pool) {
         constexpr size_t kPoolGrowthBytes = size_t(2) << 20;
-        size_t layerBytes = 0;
-        const int levels = pool.mipmaps ? MipLevelCount(pool.width, pool.height) : 1;
-        for (int l = 0; l < levels; ++l)
-            layerBytes += static_cast<size_t>(LevelSize(pool.width, l)) * static_cast<size_t>(LevelSize(pool.height, l)) * 4;
-        const size_t layers = std::max<size_t>(1, kPoolGrowthBytes / layerBytes);
+        const size_t layers = std::max<size_t>(1, kPoolGrowthBytes / LayerBytes(pool.width, pool.height, pool.mipmaps));
         return static_cast<int>(std::min(layers, static_cast<size_t>(pool.capacity)));
     }
 
@@ -1031,7 +1158,8 @@ private:
         appliedViewport_ = v;
     }
 
-    void ApplyRasterStates() {
+    // The states of the next draw, with blending as the draw needs it.
+    void ApplyRasterStates(bool blend) {
         const RenderStates& s = states_;
         const bool all = !cacheValid_;
         if (all || s.cull != applied_.cull) {
@@ -1047,10 +1175,11 @@ private:
         if (all || s.zEnable != applied_.zEnable) s.zEnable ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
         if (all || s.zWrite != applied_.zWrite) glDepthMask(s.zWrite ? GL_TRUE : GL_FALSE);
         if (all || s.zFunc != applied_.zFunc) glDepthFunc(ToGl(s.zFunc));
-        if (all || s.alphaBlend != applied_.alphaBlend) s.alphaBlend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+        if (all || blend != applied_.alphaBlend) blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
         if (all || s.srcBlend != applied_.srcBlend || s.destBlend != applied_.destBlend)
             glBlendFunc(ToGl(s.srcBlend), ToGl(s.destBlend));
         applied_ = s;
+        applied_.alphaBlend = blend;
         cacheValid_ = true;
     }
 
@@ -1126,8 +1255,6 @@ private:
             fogColor_ = FromArgb(s.fogColor);
         }
         p.Set(Uniform::FogColor, fogColor_.r, fogColor_.g, fogColor_.b);
-        p.Set(Uniform::AlphaTest, s.alphaTest);
-        p.Set(Uniform::AlphaFunc, static_cast<int>(s.alphaFunc));
         p.Set(Uniform::AlphaRef, static_cast<float>(s.alphaRef));
     }
 
@@ -1153,16 +1280,10 @@ private:
 
     void UploadFixed(SceneProgram& p, bool preTransformed) {
         const RenderStates& s = states_;
-        const TextureStage& stage = stage_;
         const Viewport& v = viewport_;
         SetCommonUniforms(p, s, v);
         p.Set(Uniform::ViewportRect, static_cast<float>(v.x), static_cast<float>(v.y),
               static_cast<float>(std::max(v.width, 1)), static_cast<float>(std::max(v.height, 1)));
-        p.SetInts(Uniform::ColorStage, static_cast<int>(stage.colorOp), static_cast<int>(stage.colorArg1),
-                  static_cast<int>(stage.colorArg2));
-        p.SetInts(Uniform::AlphaStage, static_cast<int>(stage.alphaOp), static_cast<int>(stage.alphaArg1),
-                  static_cast<int>(stage.alphaArg2));
-        p.Set(Uniform::AddSpecular, s.lighting && s.specularEnable && !preTransformed);
         if (preTransformed) return;  // its program uses none of the values below
         UpdateCameraValues();
         p.SetMatrix4(Uniform::WorldView, worldView_.m.data());
@@ -1180,8 +1301,7 @@ private:
         p.Set(Uniform::MatPower, s.material.power);
     }
 
-    void UploadTechnique(VertexFormat format) {
-        SceneProgram& p = techniqueProgram_;
+    void UploadTechnique(SceneProgram& p, VertexFormat format) {
         SetCommonUniforms(p, states_, viewport_);
         auto vec = [this](EffectParam e) { return effect_.vectors[static_cast<size_t>(e)]; };
         auto mat = [this](EffectMatrix e) { return effect_.matrices[static_cast<size_t>(e)].m.data(); };
@@ -1205,45 +1325,88 @@ private:
         p.Set(Uniform::UvAdd, uv.x, uv.y);
         p.Set(Uniform::HasNormal, format == VertexFormat::PositionNormalTex || format == VertexFormat::PositionNormalColorTex);
         p.Set(Uniform::HasColor, format != VertexFormat::PositionNormalTex);
-        p.Set(Uniform::AddSpecular, technique_ != Technique::UvAnimation);
     }
 
-    // Binds everything a draw needs; false when its program cannot be built (nothing is drawn).
-    bool Prepare(GLuint buffer, VertexFormat format) {
+    // Whether every pixel of the draw leaves the texture stage with alpha 1 (texels, colours and
+    // lighting as the states, the texture and the vertices make them).
+    bool AlphaIsOne(VertexFormat format, bool technique, const GlTexture* tex, bool colorsOpaque) const {
+        const RenderStates& s = states_;
+        const bool hasColor = format != VertexFormat::PositionNormalTex;
+        const bool textureOne = !tex || tex->opaque;
+        bool diffuseOne;
+        if (technique && technique_ != Technique::UvAnimation) {
+            // clamp(I_a k_a + I_d k_d max(0, N.L)): at least its ambient part.
+            const bool road = technique_ == Technique::Road;
+            auto w = [this](EffectParam p) { return effect_.vectors[static_cast<size_t>(p)].w; };
+            const float ambient = w(road ? EffectParam::RoadAmbient : EffectParam::AmbientIntensity) * w(EffectParam::MaterialAmbient);
+            const float diffuse = w(road ? EffectParam::RoadDiffuse : EffectParam::DiffuseIntensity) * w(EffectParam::MaterialDiffuse);
+            diffuseOne = ambient >= 1.0f && diffuse >= 0.0f;
+        } else if (technique || format == VertexFormat::ScreenColorTex || !s.lighting) {
+            diffuseOne = !hasColor || colorsOpaque;
+        } else {
+            const bool fromVertex = hasColor && s.colorVertex && s.diffuseSource == MaterialSource::VertexColor;
+            diffuseOne = fromVertex ? colorsOpaque : s.material.diffuse.a >= 1.0f;
+        }
+        const auto one = [&](TextureArg a) { return a == TextureArg::Texture ? textureOne : diffuseOne; };
+        const TextureStage& stage = stage_;
+        if (technique) return textureOne && diffuseOne;  // texture x diffuse
+        switch (stage.alphaOp) {
+        case TextureOp::Disable: return diffuseOne;
+        case TextureOp::SelectArg1: return one(stage.alphaArg1);
+        case TextureOp::SelectArg2: return one(stage.alphaArg2);
+        case TextureOp::Modulate: return one(stage.alphaArg1) && one(stage.alphaArg2);
+        case TextureOp::Add: return one(stage.alphaArg1) || one(stage.alphaArg2);
+        }
+        return false;
+    }
+
+    // Binds everything a draw needs; false when nothing is to be drawn: its program cannot be built,
+    // or the alpha test refuses every pixel.
+    //
+    // A draw whose every alpha is 1 runs without the alpha test (it has one answer for the whole
+    // draw) and without blending when blending by source alpha would copy the colour: the same
+    // pixels, but a software rasteriser can then test depth before shading a pixel.
+    bool Prepare(GLuint buffer, VertexFormat format, bool colorsOpaque) {
+        const RenderStates& s = states_;
+        const bool preTransformed = format == VertexFormat::ScreenColorTex;
+        const bool useTechnique = technique_ != Technique::None && !preTransformed && effectLoaded_;
+        const GlTexture* tex = FindTexture(texture_);
+        const bool alphaOne = AlphaIsOne(format, useTechnique, tex, colorsOpaque);
+        if (s.alphaTest && alphaOne && !AlphaPasses(s.alphaFunc, 255, s.alphaRef)) return false;
+        const Compare alphaFunc = s.alphaTest && !alphaOne ? s.alphaFunc : Compare::Always;
+        const bool copiesColor = alphaOne && (s.srcBlend == Blend::One || s.srcBlend == Blend::SrcAlpha) &&
+                                 (s.destBlend == Blend::Zero || s.destBlend == Blend::InvSrcAlpha);
         BindTarget();
         ApplyViewport();
-        ApplyRasterStates();
+        ApplyRasterStates(s.alphaBlend && !copiesColor);
         BindVertexFormat(buffer, format);
-        const bool preTransformed = format == VertexFormat::ScreenColorTex;
-        const bool useTechnique = technique_ != Technique::None && !preTransformed && techniqueProgram_.id;
-        SceneProgram* fixed = nullptr;
-        if (!useTechnique) {
-            std::string error;
-            fixed = FixedProgram(FixedKey(preTransformed, format), error);
-            if (!fixed) {
-                if (!variantErrorShown_) std::fprintf(stderr, "%s\n", error.c_str());
-                variantErrorShown_ = true;
-                return false;
-            }
+        const uint32_t vertexKey = useTechnique ? kTechniqueVertex : FixedKey(preTransformed, format);
+        const uint32_t pixelKey = useTechnique ? TechniquePixelKey(technique_ != Technique::UvAnimation, tex != nullptr,
+                                                                   s.fogEnable, alphaFunc)
+                                               : FixedPixelKey(preTransformed, tex != nullptr, alphaFunc);
+        std::string error;
+        SceneProgram* program = SceneProgramFor(vertexKey, pixelKey, error);
+        if (!program) {
+            if (!variantErrorShown_) std::fprintf(stderr, "%s\n", error.c_str());
+            variantErrorShown_ = true;
+            return false;
         }
-        SceneProgram& program = useTechnique ? techniqueProgram_ : *fixed;
-        if (boundProgram_ != program.id) {
-            glUseProgram(program.id);
-            boundProgram_ = program.id;
+        if (boundProgram_ != program->id) {
+            glUseProgram(program->id);
+            boundProgram_ = program->id;
         }
         if (useTechnique)
-            UploadTechnique(format);
+            UploadTechnique(*program, format);
         else
-            UploadFixed(program, preTransformed);
+            UploadFixed(*program, preTransformed);
 
-        const GlTexture* tex = FindTexture(texture_);
         const GLuint texId = tex ? tex->id : whiteTexture_;
         if (texId != boundTexture_) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D_ARRAY, texId);
             boundTexture_ = texId;
         }
-        program.Set(Uniform::TextureLayer, tex ? tex->layer : 0);
+        program->Set(Uniform::TextureLayer, tex ? tex->layer : 0);
         ApplySampler(false);
         const GLuint sampler = useTechnique ? linearSampler_ : stageSampler_;
         if (sampler != boundSampler_) {
@@ -1258,14 +1421,16 @@ private:
     bool fullScreen_;
     bool clipControl_ = false;
 
-    // Fixed-function programs by their switches (FixedKey), and the one used last.
-    std::unordered_map<uint32_t, SceneProgram> fixedPrograms_;
-    uint32_t lastFixedKey_ = 0;
-    SceneProgram* lastFixed_ = nullptr;
+    // Scene programs by pixel key (high word) and vertex key (low word), and the one used last.
+    std::unordered_map<uint64_t, SceneProgram> scenePrograms_;
+    uint64_t lastSceneKey_ = 0;
+    SceneProgram* lastScene_ = nullptr;
     bool variantErrorShown_ = false;
-    GLuint sceneFs_ = 0;  // the scene fragment shader, linked into every scene program
-    SceneProgram techniqueProgram_;
-    GLuint present_ = 0;
+    bool effectLoaded_ = false;  // the techniques' programs can be built
+    // The present programs (bit 0 one to one, bit 1 through the ramp; one to one without the ramp is a
+    // copy); the identity ramp maps every value to itself.
+    std::array<GLuint, 4> present_{};
+    bool identityGamma_ = true;
     GLuint vao_ = 0, streamBuffer_ = 0;
     static constexpr size_t kStreamBytes = 1 << 20;
     size_t streamCapacity_ = 0, streamUsed_ = 0;  // bytes of the stream buffer's store, and used

@@ -165,9 +165,13 @@ void main() {
 )GLSL";
 
 // Texture stage 0, the specular sum, fog and the alpha test; shared by the fixed function and the
-// techniques (which set the stage to texture x diffuse).
+// techniques (which set the stage to texture x diffuse). Placed after "#version" and the FS_*
+// switches the states select, compile-time constants so that a pixel runs only the work its states
+// ask for: FS_COLOR_OP, FS_COLOR_ARG1, FS_COLOR_ARG2 and the same for alpha (the stage's op and
+// arguments as numbered below), FS_TEXTURED (false: the texture is white, not sampled),
+// FS_ADD_SPECULAR, FS_FOG (false: the fog factor is 1 everywhere) and FS_ALPHA_FUNC (the alpha
+// test's comparison, 7 = always: no test, so the depth test can run before the pixel's shading).
 inline constexpr const char* kSceneFragment = R"GLSL(
-#version 330 core
 in vec4 vDiffuse;
 in vec4 vSpecular;
 in vec2 vTexCoord;
@@ -175,12 +179,7 @@ in float vFog;
 flat in int vTextureLayer;
 
 uniform sampler2DArray uTexture;
-uniform ivec3 uColorStage;   // op, arg1, arg2
-uniform ivec3 uAlphaStage;
-uniform bool uAddSpecular;
 uniform vec3 uFogColor;
-uniform bool uAlphaTest;
-uniform int uAlphaFunc;
 uniform float uAlphaRef;     // 0..255
 
 out vec4 oColor;
@@ -189,12 +188,12 @@ const int kDisable = 0, kSelectArg1 = 1, kSelectArg2 = 2, kModulate = 3, kAdd = 
 
 vec4 Arg(int which, vec4 texel) { return which == 0 ? texel : vDiffuse; }
 
-vec4 Combine(ivec3 stage, vec4 texel) {
-    vec4 a = Arg(stage.y, texel), b = Arg(stage.z, texel);
-    if (stage.x == kSelectArg1) return a;
-    if (stage.x == kSelectArg2) return b;
-    if (stage.x == kModulate) return a * b;
-    if (stage.x == kAdd) return min(a + b, vec4(1.0));
+vec4 Combine(int op, int arg1, int arg2, vec4 texel) {
+    vec4 a = Arg(arg1, texel), b = Arg(arg2, texel);
+    if (op == kSelectArg1) return a;
+    if (op == kSelectArg2) return b;
+    if (op == kModulate) return a * b;
+    if (op == kAdd) return min(a + b, vec4(1.0));
     return vDiffuse;
 }
 
@@ -210,11 +209,12 @@ bool Passes(int func, float value, float ref) {
 }
 
 void main() {
-    vec4 texel = texture(uTexture, vec3(vTexCoord, float(vTextureLayer)));
-    vec4 color = vec4(Combine(uColorStage, texel).rgb, Combine(uAlphaStage, texel).a);
-    if (uAddSpecular) color.rgb = min(color.rgb + vSpecular.rgb, vec3(1.0));
-    color.rgb = mix(uFogColor, color.rgb, vFog);
-    if (uAlphaTest && !Passes(uAlphaFunc, floor(color.a * 255.0 + 0.5), uAlphaRef)) discard;
+    vec4 texel = FS_TEXTURED ? texture(uTexture, vec3(vTexCoord, float(vTextureLayer))) : vec4(1.0);
+    vec4 color = vec4(Combine(FS_COLOR_OP, FS_COLOR_ARG1, FS_COLOR_ARG2, texel).rgb,
+                      Combine(FS_ALPHA_OP, FS_ALPHA_ARG1, FS_ALPHA_ARG2, texel).a);
+    if (FS_ADD_SPECULAR) color.rgb = min(color.rgb + vSpecular.rgb, vec3(1.0));
+    if (FS_FOG) color.rgb = mix(uFogColor, color.rgb, vFog);
+    if (FS_ALPHA_FUNC != 7 && !Passes(FS_ALPHA_FUNC, floor(color.a * 255.0 + 0.5), uAlphaRef)) discard;
     oColor = color;
 }
 )GLSL";
@@ -231,14 +231,25 @@ void main() {
 }
 )GLSL";
 
+// Placed after "#version" and the PRESENT_* switches: PRESENT_ONE_TO_ONE when the back buffer
+// fills the window pixel for pixel (each pixel fetched, no filtering), PRESENT_GAMMA unless the
+// ramp is the identity (which maps every value to itself).
 inline constexpr const char* kPresentFragment = R"GLSL(
-#version 330 core
 in vec2 vTexCoord;
 uniform sampler2DArray uImage;  // the back buffer, layer 0
 uniform sampler2D uGamma;    // 256 x 1, one channel of the ramp in each of r, g, b
 out vec4 oColor;
 void main() {
-    ivec3 i = ivec3(floor(texture(uImage, vec3(vTexCoord, 0.0)).rgb * 255.0 + 0.5));
+    vec3 c;
+    if (PRESENT_ONE_TO_ONE)
+        c = texelFetch(uImage, ivec3(ivec2(vTexCoord * vec2(textureSize(uImage, 0).xy)), 0), 0).rgb;
+    else
+        c = texture(uImage, vec3(vTexCoord, 0.0)).rgb;
+    if (!PRESENT_GAMMA) {
+        oColor = vec4(c, 1.0);
+        return;
+    }
+    ivec3 i = ivec3(floor(c * 255.0 + 0.5));
     oColor = vec4(texelFetch(uGamma, ivec2(i.r, 0), 0).r,
                   texelFetch(uGamma, ivec2(i.g, 0), 0).g,
                   texelFetch(uGamma, ivec2(i.b, 0), 0).b, 1.0);

@@ -57,9 +57,16 @@ std::string KeyFileProfile::GetString(std::string_view section, std::string_view
 bool KeyFileProfile::SetString(std::string_view section, std::string_view key, std::string_view value) {
     std::error_code ec;
     std::filesystem::create_directories(path_.parent_path(), ec);
-    if (ec) return false;
+    if (ec) {
+        errno = ec.value();
+        return false;
+    }
     const std::string text = KeyFileWithString(ReadKeyFileText(path_), section, key, value);
-    return !text.empty() && ReplaceFileDurably(path_.string(), text);
+    if (text.empty()) {
+        errno = EINVAL;
+        return false;
+    }
+    return ReplaceFileDurably(path_.string(), text);
 }
 
 std::string KeyFileString(std::string_view text, std::string_view section, std::string_view key) {

@@ -63,7 +63,7 @@ public:
     virtual ~ScorepostProfile() = default;
     // Empty when the value (or the whole profile) is missing.
     virtual std::string GetString(std::string_view section, std::string_view key) = 0;
-    // False when the profile could not be written.
+    // False when the profile could not be written; errno tells why.
     virtual bool SetString(std::string_view section, std::string_view key, std::string_view value) = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -143,50 +145,81 @@ int SocketError() { return errno; }
 
 bool SocketErrorWouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
+bool SocketErrorOutOfResources() {
+    return errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM;
+}
+
+size_t OpenDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return size_t(1) << 20;
+    return size_t(limit.rlim_cur);
+}
+
 ConnectResult ConnectTcp(std::string_view host, int port, std::chrono::milliseconds timeout, std::stop_token stop) {
+    const TcpEndpoint endpoint{host, port};
+    return ConnectTcpFirstOf({&endpoint, 1}, timeout, std::move(stop));
+}
+
+ConnectResult ConnectTcpFirstOf(std::span<const TcpEndpoint> endpoints, std::chrono::milliseconds timeout,
+                                std::stop_token stop) {
     ConnectResult result;
-    if (port < 1 || port > 65535) {
-        result.code = EINVAL;
-        return result;
+    for (const TcpEndpoint& endpoint : endpoints) {
+        if (endpoint.port < 1 || endpoint.port > 65535) {
+            result.code = EINVAL;
+            return result;
+        }
     }
     if (stop.stop_requested()) {
         result.status = ConnectStatus::Stopped;
         return result;
     }
 
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    const int lookup = getaddrinfo(std::string(host).c_str(), std::to_string(port).c_str(), &hints, &found);
-    if (lookup != 0) {
+    using AddressList = std::unique_ptr<addrinfo, decltype(&freeaddrinfo)>;
+    std::vector<AddressList> lists;
+    std::vector<const addrinfo*> addresses;
+    int lookupError = 0;
+    for (const TcpEndpoint& endpoint : endpoints) {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_flags = AI_NUMERICSERV;
+        addrinfo* found = nullptr;
+        const int lookup = getaddrinfo(std::string(endpoint.host).c_str(), std::to_string(endpoint.port).c_str(), &hints, &found);
+        if (lookup != 0) {
+            lookupError = lookup == EAI_SYSTEM ? errno : lookup;
+            continue;
+        }
+        lists.emplace_back(found, &freeaddrinfo);
+        for (const addrinfo* a = found; a != nullptr; a = a->ai_next) addresses.push_back(a);
+    }
+    if (addresses.empty()) {
         result.status = ConnectStatus::LookupFailed;
-        result.code = lookup == EAI_SYSTEM ? errno : lookup;
+        result.code = lookupError;
         return result;
     }
-    const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> addresses(found, &freeaddrinfo);
 
     const Clock::time_point deadline = Clock::now() + timeout;
     int lastError = ECONNREFUSED;
-    for (const addrinfo* a = addresses.get(); a != nullptr; a = a->ai_next) {
+    bool timedOut = false;
+    for (size_t i = 0; i < addresses.size(); ++i) {
+        const addrinfo* a = addresses[i];
         const int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
         if (fd < 0) {
             lastError = errno;
             continue;
         }
         TcpSocket socket = SocketAccess::Adopt(fd);
+        // This address's share of the time left; the last one has all of it.
+        const Clock::time_point now = Clock::now();
+        const auto share = (deadline - now) / std::ptrdiff_t(addresses.size() - i);
+        const Clock::time_point until = i + 1 == addresses.size() ? deadline : now + share;
         int error = connect(fd, a->ai_addr, a->ai_addrlen) == 0 ? 0 : errno;
-        if (error == EINPROGRESS) error = FinishConnect(fd, deadline, stop);
+        if (error == EINPROGRESS) error = FinishConnect(fd, until, stop);
         if (error == ECANCELED) {
             result.status = ConnectStatus::Stopped;
             return result;
         }
-        if (error == ETIMEDOUT) {
-            result.status = ConnectStatus::TimedOut;
-            result.code = ETIMEDOUT;
-            return result;
-        }
+        if (error == ETIMEDOUT) timedOut = true;
         if (error != 0) {
             lastError = error;
             continue;
@@ -201,6 +234,8 @@ ConnectResult ConnectTcp(std::string_view host, int port, std::chrono::milliseco
         result.socket = std::move(socket);
         return result;
     }
+    // Nobody answered in time: a time-out, unless the last address refused outright.
+    if (timedOut && lastError == ETIMEDOUT) result.status = ConnectStatus::TimedOut;
     result.code = lastError;
     return result;
 }
@@ -221,7 +256,8 @@ bool TcpListener::Listen(std::string_view address, int port) {
     const int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     socklen_t length = sizeof bound;
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&bound), sizeof bound) != 0 || listen(fd, 16) != 0 ||
+    // A deep queue: a burst of connections waits there rather than having its requests dropped.
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&bound), sizeof bound) != 0 || listen(fd, 128) != 0 ||
         getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
         const int error = errno;
         socket.Close();

@@ -75,9 +75,20 @@ struct ConnectResult {
 
 // Resolves host (a name or a numeric IPv4/IPv6 address) and connects to port, trying each
 // address the resolver gives in its order until one connects. The whole attempt after the
-// look-up is bounded by timeout and checks stop every few milliseconds. The look-up itself cannot
-// be interrupted; the system resolver bounds it by its own time-outs.
+// look-up is bounded by timeout and checks stop every few milliseconds; each address has an
+// equal share of the time still left, so an address that never answers (a dead IPv6 route) leaves
+// time for the next. The look-up itself cannot be interrupted; the system resolver bounds it by
+// its own time-outs.
 ConnectResult ConnectTcp(std::string_view host, int port, std::chrono::milliseconds timeout, std::stop_token stop);
+
+// The same over several endpoints in order, their addresses tried as one list: what ConnectTcp
+// does for the addresses of one name. Lookup fails only when no endpoint resolves.
+struct TcpEndpoint {
+    std::string_view host;
+    int port = 0;
+};
+ConnectResult ConnectTcpFirstOf(std::span<const TcpEndpoint> endpoints, std::chrono::milliseconds timeout,
+                                std::stop_token stop);
 
 // A listening IPv4 socket.
 class TcpListener {
@@ -87,7 +98,8 @@ public:
     bool Listen(std::string_view address, int port);
     bool IsListening() const { return socket_.IsValid(); }
     int Port() const { return port_; }
-    // A connection waiting to be accepted, or an invalid socket when none is waiting.
+    // A connection waiting to be accepted, or an invalid socket when none is waiting or it failed
+    // (SocketErrorWouldBlock() tells which).
     TcpSocket Accept() const;
     const TcpSocket& Socket() const { return socket_; }
 
@@ -101,8 +113,15 @@ struct ReadWait {
     bool ready = false;  // out: data, a closed peer, an error, or (listener) a waiting connection
 };
 
+// True when SocketError() says the process or the system has no descriptor (or buffer) left for
+// another connection: accepting again at once would fail the same way.
+bool SocketErrorOutOfResources();
+
+// The number of descriptors this process may hold open (its soft limit).
+size_t OpenDescriptorLimit();
+
 // Waits until at least one of the sockets is ready to read or the timeout has passed, and marks
-// each one. False when the wait itself failed.
+// each one; an entry without a socket is skipped. False when the wait itself failed.
 bool WaitReadable(std::span<ReadWait> waits, std::chrono::milliseconds timeout);
 
 }  // namespace platform

@@ -166,7 +166,14 @@ RecordTime FramesToTime(int32_t frames, int32_t correction) {
         minutes -= borrow;
         seconds += borrow * 60;
     }
+    // A correction below -999 (a file may hold any) carries whole seconds, so that every shown
+    // part stays in its digits.
+    seconds += milliseconds / 1'000;
+    milliseconds %= 1'000;
+    minutes += seconds / 60;
+    seconds %= 60;
     if (frames > kFrameCap - 2 || minutes >= 10) return kLongestShown;
+    if (minutes < 0) return RecordTime{0, 0, 0};  // a correction larger than the time itself
     return RecordTime{int(minutes), int(seconds), int(milliseconds)};
 }
 

@@ -98,7 +98,8 @@ struct RecordTime {
 };
 
 // Frames of 1/60 s less a millisecond correction, as shown; 36,000 frames or more, and anything
-// of ten minutes or more, show as 9'59"999.
+// of ten minutes or more, show as 9'59"999, anything below zero as 0'00"000. Any correction gives
+// minutes 0-9, seconds 0-59 and milliseconds 0-999.
 RecordTime FramesToTime(int32_t frames, int32_t correction);
 void FramesToTime(int32_t frames, int32_t correction, int& minutes, int& seconds, int& milliseconds);
 

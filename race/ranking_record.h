@@ -16,8 +16,8 @@
 struct RecordItem {
     uint32_t timeWord;  // frames << 16 | the correction's low 16 bits
     uint32_t stamp;
-    uint8_t laps;       // race entries only
-    uint8_t boosts;     // race entries only
+    uint8_t laps;       // race entries only; posted as at most 15
+    uint8_t boosts;     // race entries only; posted as at most 15
 };
 
 inline constexpr char kRecordFileName[] = "record.txt";
@@ -47,5 +47,5 @@ std::string SealRecordBlob(std::span<const uint8_t> blob);
 std::string EncodeRecord(std::string_view playerName, const RecordItems& items, uint32_t value);
 
 // Rewrites "record.txt" in the working directory from the options' player name and the three
-// tables, through a temporary file; false when it could not be written.
+// tables, through a temporary file; false when it could not be written (errno tells why).
 bool WriteRecordFile();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -107,15 +108,16 @@ bool WriteTrack(const CReplayTrack& t, std::span<uint8_t> out) {
     return w.ok() && w.position() == kReplayTrackSize;
 }
 
-// Reads a track's frames from their bytes (every frame of the track), checked against the bytes
-// once and decoded without a check per field. A frame of zero bytes at or past `used` is not
-// written: it reads zero already. `used` becomes one past the last frame that is not all zero.
-void ReadTrackFrames(std::span<const uint8_t, kReplayFrames * kReplayFrameSize> bytes, CReplayTrack& t, int& used) {
+// Reads a track's first frames from their bytes, decoded without a check per field; the frames
+// after them become zero. A frame of zero bytes at or past `used` is not written: it reads zero
+// already. `used` becomes one past the last frame that is not all zero.
+void ReadTrackFrames(std::span<const uint8_t> bytes, CReplayTrack& t, int& used) {
     static constexpr uint8_t kZeroFrame[kReplayFrameSize] = {};
+    const int count = int(std::min(bytes.size() / kReplayFrameSize, size_t(kReplayFrames)));
     int end = 0;
     const uint8_t* p = bytes.data();
     const auto f32 = [&p](size_t at) { return std::bit_cast<float>(LoadLe32(p + at)); };
-    for (int i = 0; i < kReplayFrames; ++i, p += kReplayFrameSize) {
+    for (int i = 0; i < count; ++i, p += kReplayFrameSize) {
         const bool zero = std::memcmp(p, kZeroFrame, kReplayFrameSize) == 0;
         if (!zero) end = i + 1;
         if (zero && i >= used) continue;
@@ -129,6 +131,7 @@ void ReadTrackFrames(std::span<const uint8_t, kReplayFrames * kReplayFrameSize> 
         f.z = f32(24);
         f.yaw = f32(28);
     }
+    if (used > count) std::fill(t.frames.begin() + count, t.frames.begin() + used, CReplayFrame{});
     used = end;
 }
 
@@ -335,17 +338,27 @@ const CReplayListRow& CReplayBank::GetListRow(int slot) const {
 bool CReplayBank::SaveReplay(int slot) {
     const std::string name = FormatReplayFileName(slot);
     CReplayHeader& h = recording_.block->header;
-    if (name.empty() || h.carCount < 1 || h.carCount > kReplayTracks) return false;
+    if (name.empty() || h.carCount < 1 || h.carCount > kReplayTracks) {
+        errno = EINVAL;
+        return false;
+    }
     h.word0 = 0;
     h.version = kReplayVersion;
 
     // A failed or interrupted write keeps the old replay.
-    platform::DurableFile file(name);
-    uint8_t header[kReplayHeaderSize];
-    bool written = WriteHeader(h, header) && file.Write(header);
-    for (int i = 0; written && i < h.carCount; ++i)
-        written = WriteTrack(recording_.block->tracks[size_t(i)], *io_) && file.Write(*io_);
-    return written && file.Commit();
+    bool saved = false;
+    int error = EINVAL;
+    {
+        platform::DurableFile file(name);
+        uint8_t header[kReplayHeaderSize];
+        bool written = WriteHeader(h, header) && file.Write(header);
+        for (int i = 0; written && i < h.carCount; ++i)
+            written = WriteTrack(recording_.block->tracks[size_t(i)], *io_) && file.Write(*io_);
+        saved = written && file.Commit();
+        if (file.Error() != 0) error = file.Error();
+    }
+    if (!saved) errno = error;
+    return saved;
 }
 
 namespace {
@@ -396,17 +409,22 @@ bool CReplayBank::LoadReplay(CReplaySource& source, bool headerOnly, ReplayTarge
     const bool withFrames = !(headerOnly && listing);
     const int tracks = !headerOnly ? h.carCount : listing ? 1 : kReplayTracks;
     if (withFrames) {
+        // The file must hold every track whole, but a playback reads only frames 0 to the last
+        // frame recorded (a race uses a few thousand of the 100,000): only those are read.
+        if (source.Size() < TrackOffset(tracks)) return false;
+        const size_t used = kReplayTrackHeadSize + (size_t(h.lastFrame) + 1) * kReplayFrameSize;
+        const std::span<uint8_t> bytes = std::span(io).first(used);
         for (int i = 0; i < tracks; ++i) {
-            if (!source.Read(TrackOffset(i), io)) return false;
+            if (!source.Read(TrackOffset(i), bytes)) return false;
             CReplayTrack& track = scratch.tracks[size_t(i)];
-            int& used = scratch_.usedFrames[size_t(i)];
-            ByteReader r(io);
+            int& usedFrames = scratch_.usedFrames[size_t(i)];
+            ByteReader r(bytes);
             ReadTrackHead(r, track);
-            ReadTrackFrames(std::span(io).subspan<kReplayTrackHeadSize>(), track, used);
+            ReadTrackFrames(bytes.subspan(kReplayTrackHeadSize), track, usedFrames);
             // Every track read is committed, so every one is checked: the demo scan reads eight
             // tracks even from a one-car file that goes on past its own track.
             if (!r.ok()) return false;
-            if (!TrackHeadAcceptable(track) || !FramesAcceptable(track, used)) return false;
+            if (!TrackHeadAcceptable(track) || !FramesAcceptable(track, usedFrames)) return false;
         }
     } else {
         for (int i = 0; i < h.carCount; ++i) {

@@ -146,7 +146,7 @@ public:
     const CReplayBlock& Recording() const { return *recording_.block; }
     const CReplayBlock& Listing() const { return *listing_.block; }
 
-    // Files in the working directory.
+    // Files in the working directory. A failed save keeps the slot's old file; errno tells why.
     bool SaveReplay(int slot);
     bool LoadReplay(int slot, bool headerOnly, ReplayTarget target);
     // The same load from any source: the file's checks, and a refused file changes nothing.

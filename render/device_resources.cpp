@@ -33,11 +33,47 @@ bool DeviceMesh::DeviceAlive() const {
     return RenderDevice() == device_ && RenderDeviceGeneration() == generation_;
 }
 
-void DeviceMesh::DrawSubset(size_t subset) const {
+void DeviceMesh::DrawSubset(size_t subset, const gfx::Matrix* clip) const {
     if (subset >= subsets_.size() || !DeviceAlive()) return;
     const MeshSubset& s = subsets_[subset];
     if (s.triangleCount <= 0) return;
-    device_->DrawIndexed(vb_, ib_, gfx::Primitive::TriangleList, 0, s.firstIndex, s.triangleCount);
+    if (!clip || s.chunks.empty()) {
+        device_->DrawIndexed(vb_, ib_, gfx::Primitive::TriangleList, 0, s.firstIndex, s.triangleCount);
+        return;
+    }
+    // Neighbouring chunks in view go out as one draw.
+    int runFirst = 0, runTriangles = 0;
+    for (const MeshChunk& chunk : s.chunks) {
+        if (BoxOutsideView(chunk.min, chunk.max, *clip)) {
+            if (runTriangles) device_->DrawIndexed(vb_, ib_, gfx::Primitive::TriangleList, 0, runFirst, runTriangles);
+            runTriangles = 0;
+            continue;
+        }
+        if (!runTriangles) runFirst = chunk.firstIndex;
+        runTriangles += chunk.triangleCount;
+    }
+    if (runTriangles) device_->DrawIndexed(vb_, ib_, gfx::Primitive::TriangleList, 0, runFirst, runTriangles);
+}
+
+namespace {
+
+gfx::Matrix Multiply(const gfx::Matrix& a, const gfx::Matrix& b) {
+    gfx::Matrix r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) r(i, j) = a(i, 0) * b(0, j) + a(i, 1) * b(1, j) + a(i, 2) * b(2, j) + a(i, 3) * b(3, j);
+    return r;
+}
+
+}  // namespace
+
+gfx::Matrix DrawClipMatrix(const gfx::Device& device) {
+    if (device.CurrentTechnique() != gfx::Technique::None && device.EffectLoaded()) {
+        const auto& m = device.Effect().matrices;
+        return Multiply(Multiply(m[size_t(gfx::EffectMatrix::World)], m[size_t(gfx::EffectMatrix::View)]),
+                        m[size_t(gfx::EffectMatrix::Projection)]);
+    }
+    return Multiply(Multiply(device.Transform(gfx::TransformKind::World), device.Transform(gfx::TransformKind::View)),
+                    device.Transform(gfx::TransformKind::Projection));
 }
 
 bool CreateEffectVertexBuffer(UniqueDeviceObject<gfx::VertexBufferId>& buffer, gfx::VertexFormat format,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gfx_device.h"
+#include "render/mesh_chunks.h"
 #include "render/render_device.h"
 
 // A texture made on the render device; destroyed with the last reference unless the device it
@@ -31,10 +32,12 @@ private:
 };
 using SharedTexture = std::shared_ptr<const DeviceTexture>;
 
-// One range of a mesh's index buffer drawn with one material (a subset).
+// One range of a mesh's index buffer drawn with one material (a subset), with the chunks it is
+// cut into (none: it is drawn whole).
 struct MeshSubset {
     int firstIndex = 0;
     int triangleCount = 0;
+    std::vector<MeshChunk> chunks;
 };
 
 // A static indexed triangle-list mesh on the render device.
@@ -48,8 +51,9 @@ public:
 
     gfx::VertexFormat Format() const { return format_; }
     const std::vector<MeshSubset>& Subsets() const { return subsets_; }
-    // Draws one subset with the device states as they are; nothing once the device is gone.
-    void DrawSubset(size_t subset) const;
+    // Draws one subset with the device states as they are; nothing once the device is gone. With
+    // the clip matrix the draw will use (DrawClipMatrix), chunks outside its view are left out.
+    void DrawSubset(size_t subset, const gfx::Matrix* clip = nullptr) const;
 
 private:
     bool DeviceAlive() const;
@@ -62,6 +66,10 @@ private:
     std::vector<MeshSubset> subsets_;
 };
 using SharedMesh = std::shared_ptr<const DeviceMesh>;
+
+// World x view x projection as the device's next draw of a mesh will transform it: the effect's
+// matrices while a technique draws (the effect loaded), the device's transforms otherwise.
+gfx::Matrix DrawClipMatrix(const gfx::Device& device);
 
 // Releases a vertex buffer, a render-target texture or a depth surface on its device.
 inline void DestroyDeviceObject(gfx::Device& device, gfx::VertexBufferId id) { device.DestroyVertexBuffer(id); }

@@ -72,9 +72,14 @@ std::vector<std::byte> BuildVertices(const XMesh& mesh, gfx::VertexFormat format
 SharedMesh CreateDeviceMesh(gfx::Device& device, const XMesh& mesh, gfx::VertexFormat format) {
     const int vertexCount = int(mesh.vertices.size());
     const int indexCount = int(mesh.indices.size());
-    std::vector<MeshSubset> subsets;
-    for (const XSubset& s : mesh.subsets) subsets.push_back({int(s.firstIndex), int(s.triangleCount)});
     if (vertexCount == 0 || indexCount == 0) return nullptr;
+    std::vector<std::array<float, 3>> positions;
+    positions.reserve(mesh.vertices.size());
+    for (const XVertex& v : mesh.vertices) positions.push_back(v.position);
+    std::vector<MeshSubset> subsets;
+    for (const XSubset& s : mesh.subsets)
+        subsets.push_back({int(s.firstIndex), int(s.triangleCount),
+                           ChunkSubset(positions, mesh.indices, int(s.firstIndex), int(s.triangleCount))});
 
     const gfx::VertexBufferId vb = device.CreateVertexBuffer(format, vertexCount);
     const gfx::IndexBufferId ib = device.CreateIndexBuffer(indexCount);
@@ -138,10 +143,11 @@ bool CModelPart::LoadFromMemory(gfx::Device* device, const TextureNameMap& textu
 
 void CModelPart::Draw(gfx::Device& device) const {
     if (!mesh_) return;
+    const gfx::Matrix clip = DrawClipMatrix(device);
     for (size_t i = 0; i < materials_.size(); ++i) {
         device.States().material = materials_[i];
         device.SetTexture(textures_[i] ? textures_[i]->Id() : gfx::TextureId{});
-        mesh_->DrawSubset(i);
+        mesh_->DrawSubset(i, &clip);
     }
 }
 
@@ -153,9 +159,10 @@ void CModelPart::DrawWithTexture(gfx::Device& device, uint32_t textureHandle) co
     }
     if (!mesh_) return;
     device.SetTexture(entry->texture ? entry->texture->Id() : gfx::TextureId{});
+    const gfx::Matrix clip = DrawClipMatrix(device);
     for (size_t i = 0; i < materials_.size(); ++i) {
         device.States().material = materials_[i];
-        mesh_->DrawSubset(i);
+        mesh_->DrawSubset(i, &clip);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "render/render_device.h"
 #include "render/render_frame.h"
 #include "render/render_queue.h"
+#include "render/smoke_trail.h"
 
 namespace {
 
@@ -283,6 +284,14 @@ void CPostEffects::RenderGlare() {
     gfx::Device* device = RenderDevice();
     if (!device || !IsGlareOn() || !glareRequested_) return;
     const GlareRow row = CurrentGlareRow();
+    // While the persistence quad's alpha stays under its test's reference (in every fine row) the
+    // small targets hold only this frame's glare; with no glare source queued there is none, and
+    // the passes would add nothing to the frame. They are left out, the jitter drawn all the same.
+    const bool persistence = row.alpha1 >= kPersistenceAlphaRef || device->States().alphaFunc != gfx::Compare::GreaterEqual;
+    if (!persistence && DrawBucketCount(kBucketGlare) == 0 && !GlareSourceMark() && !GetSmokeTrailManager().AnyToDraw()) {
+        NextJitter();
+        return;
+    }
     const gfx::SurfaceId frameTarget = device->RenderTarget();
     const gfx::DepthId frameDepth = device->DepthSurface();
     const gfx::Viewport frameViewport = device->GetViewport();

@@ -15,6 +15,7 @@
 #include "render/smoke_effect.h"
 #include "render/spark_trails.h"
 #include "render/sprite_queue.h"
+#include "render/top_notice.h"
 
 namespace {
 
@@ -246,6 +247,7 @@ int RenderFrame() {
     device->States().rangeFog = false;
     DrawSpriteQueue();
     MainFontGroups().Flush();
+    DrawTopNotice();
     MarkPhase(4);
     MarkPhase(5);
     device->Present();

@@ -353,6 +353,13 @@ void CSmokeTrailManager::DrawAll(bool dim) {
         if (s.state == kActive && s.trail) s.trail->Draw(dim, dimmed_);
 }
 
+bool CSmokeTrailManager::AnyToDraw() const {
+    if (!enabled_) return false;
+    for (const Slot& s : slots_)
+        if (s.state == kActive && s.trail && s.trail->Created() && s.trail->RingCount() > 0) return true;
+    return false;
+}
+
 void CSmokeTrailManager::DestroyAll() {
     for (Slot& s : slots_) {
         s.trail.reset();

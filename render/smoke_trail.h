@@ -148,6 +148,8 @@ public:
     void Advance(const CSmokeTrailView& view);
     // Every active trail; dim in the glare pass.
     void DrawAll(bool dim);
+    // Whether DrawAll would draw anything: enabled, with an active trail that built sections.
+    bool AnyToDraw() const;
     // Every trail released; disabled.
     void DestroyAll();
 

@@ -18,15 +18,28 @@ CHandleTable<CTextureGroup>& Groups() {
 
 bool ValidGroupId(int groupId) { return groupId >= 0 && groupId < kArchiveTableSize; }
 
+// Sprite-archive entries drawn on 3D surfaces or through the scene's sampler: group, first and
+// last entry.
+struct MipmappedSprites {
+    int group, first, last;
+};
+constexpr MipmappedSprites kMipmappedSprites[] = {
+    {0, 5, 5},     // the streak of spark lines and the screen burst
+    {0, 80, 81},   // the font sheets
+    {3, 38, 54},   // the flagged surfaces' animated looks
+    {55, 0, 255},  // the smoke trails
+};
+
 }  // namespace
 
-bool CTextureEntry::LoadFromMemory(gfx::Device* device, std::span<const uint8_t> image, std::string_view entryName) {
+bool CTextureEntry::LoadFromMemory(gfx::Device* device, std::span<const uint8_t> image, std::string_view entryName,
+                                   bool mipmaps) {
     const std::optional<platform::DecodedImage> decoded = platform::DecodeImage(image);
     if (!decoded) return false;
     SharedTexture created;
     if (device) {
         const gfx::ImageView view{decoded->width, decoded->height, decoded->rgba};
-        if (const gfx::TextureId id = device->CreateTexture(view, true))
+        if (const gfx::TextureId id = device->CreateTexture(view, mipmaps))
             created = std::make_shared<const DeviceTexture>(*device, id);
     }
     texture = std::move(created);
@@ -41,6 +54,13 @@ void CTextureGroup::AddEntry(size_t index, const CTextureEntry& entry) {
 
 void CTextureGroup::ClearEntry(size_t index) {
     if (index < entries_.size()) entries_[index] = CTextureEntry{};
+}
+
+bool TextureEntryHasMipmaps(const ArchiveTableRow& row, int entry) {
+    if (!std::string_view(row.name).starts_with("SPR")) return true;
+    for (const MipmappedSprites& m : kMipmappedSprites)
+        if (m.group == row.groupId && entry >= m.first && entry <= m.last) return true;
+    return false;
 }
 
 const ArchiveTableRow* FindArchiveRow(int groupId) {
@@ -75,7 +95,7 @@ bool LoadTextureArchiveImage(const ArchiveTableRow& row, std::span<const uint8_t
         const AssetFileEntry& file = row.entries[i];
         const auto bytes = EntryBytes(image, file);
         CTextureEntry entry;
-        if (!bytes || !entry.LoadFromMemory(device, *bytes, file.name)) {
+        if (!bytes || !entry.LoadFromMemory(device, *bytes, file.name, TextureEntryHasMipmaps(row, int(i)))) {
             std::fprintf(stderr, "texture archive %s: entry %zu (%s) is not a valid image in %s\n", row.name, i,
                          file.name, row.path);
             return false;

@@ -30,9 +30,10 @@ public:
     SharedTexture texture;  // null when there is no device or its creation failed
     std::string name;
 
-    // Decodes the image and creates its texture (with mipmaps) on device when there is one.
-    // False, with the entry unchanged, when the bytes are not an image.
-    bool LoadFromMemory(gfx::Device* device, std::span<const uint8_t> image, std::string_view entryName);
+    // Decodes the image and creates its texture on device when there is one, with its mipmaps
+    // when asked. False, with the entry unchanged, when the bytes are not an image.
+    bool LoadFromMemory(gfx::Device* device, std::span<const uint8_t> image, std::string_view entryName,
+                        bool mipmaps = true);
 };
 
 class CTextureGroup {
@@ -77,6 +78,12 @@ const CTextureGroup* GetTextureGroup(int groupId);
 // The entry a handle names; null when its group is outside the table or not loaded, or the
 // entry index is not below the entry count.
 const CTextureEntry* GetTextureByHandle(uint32_t handle);
+
+// Whether an entry's texture gets its mipmaps: every model texture does; of the sprite archives
+// (names "SPR..."), whose pictures are drawn at their size, only the few entries drawn on 3D
+// surfaces or through the scene's sampler: the streak of sparks and the screen burst, the font
+// sheets, the animated looks of flagged surfaces and the smoke trails.
+bool TextureEntryHasMipmaps(const ArchiveTableRow& row, int entry);
 
 // The archive row of a group id; null when there is none.
 const ArchiveTableRow* FindArchiveRow(int groupId);

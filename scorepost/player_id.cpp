@@ -1,5 +1,6 @@
 #include "scorepost/player_id.h"
 
+#include <cerrno>
 #include <fstream>
 #include <system_error>
 
@@ -72,7 +73,11 @@ PlayerId LoadOrCreatePlayerId(const std::filesystem::path& path, const RandomSou
     std::array<uint8_t, 16> bytes{};
     if (!random || !random(bytes)) return id;
     std::string guid = FormatRandomGuid(bytes);
-    if (!platform::ReplaceFileDurably(path.string(), guid)) return id;
+    if (!platform::ReplaceFileDurably(path.string(), guid)) {
+        id.status = PlayerIdStatus::WriteFailed;
+        id.error = errno;
+        return id;
+    }
     id.status = PlayerIdStatus::Created;
     id.guid = std::move(guid);
     return id;

@@ -23,12 +23,14 @@ enum class PlayerIdStatus {
     Loaded,        // the file held a valid GUID
     Created,       // there was no file: a new GUID was made and written
     Invalid,       // the file exists but is unreadable or holds no GUID; it is left as it is
-    CreateFailed,  // no random bytes, or the new file could not be written (none is left behind)
+    CreateFailed,  // no random bytes
+    WriteFailed,   // there was no file and the new one could not be written (none is left behind)
 };
 
 struct PlayerId {
     PlayerIdStatus status = PlayerIdStatus::CreateFailed;
     std::string guid;  // set when Loaded or Created
+    int error = 0;     // errno of a failed write
 };
 
 using RandomSource = std::function<bool(std::span<uint8_t>)>;

@@ -1,5 +1,9 @@
 #include "scorepost/scorepost_app.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "scorepost/ranking_record_file.h"
 #include "scorepost/scorepost_dialog.h"
 #include "scorepost/scorepost_settings.h"
@@ -46,6 +50,10 @@ bool CScorepostApp::InitInstance() {
     case PlayerIdStatus::CreateFailed:
         ui.ShowMessage("ユーザーIDの作成に失敗しました", kErrorCaption);
         return false;
+    case PlayerIdStatus::WriteFailed:
+        std::fprintf(stderr, "scorepost: \"%s\" was not saved: %s\n", kPlayerIdFile, std::strerror(id.error));
+        ui.ShowMessage("個人識別ファイル\"rid.txt\"を保存できませんでした", kErrorCaption);
+        return false;
     }
 
     std::unique_ptr<platform::ScorepostDialogView> view = ui.CreateDialog();
@@ -56,8 +64,13 @@ bool CScorepostApp::InitInstance() {
     dialog.comment = profileComment;
     if (dialog.DoModal() == platform::DialogResult::Ok) {
         const bool savedComment = profile.SetString(kProfileSection, kProfileUserComment, dialog.comment);
+        const int commentError = errno;
         const bool savedName = profile.SetString(kProfileSection, kProfileUserName, dialog.name);
-        if (!savedComment || !savedName) ui.ShowMessage("名前とコメントを保存できませんでした", kErrorCaption);
+        if (!savedComment || !savedName) {
+            std::fprintf(stderr, "scorepost: the name and comment were not saved: %s\n",
+                         std::strerror(savedComment ? errno : commentError));
+            ui.ShowMessage("名前とコメントを保存できませんでした", kErrorCaption);
+        }
     }
     return false;
 }

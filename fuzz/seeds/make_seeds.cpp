@@ -131,19 +131,15 @@ void ReplaySeeds() {
         const Bytes file = ReadFile("replay00.dat");
         fs::remove("replay00.dat");
 
-        // The target's layout: shape, cut, header, eight heads, patches; frame 0 of track 0 as a
-        // patch so that the patch format has an example.
+        // The target's layout: shape, cut, header, then each track's head and the frames a
+        // playback reads (0 to the last frame).
         Bytes seed = {uint8_t(mode == 0 ? 1 : 0), 0, 0, 0, 0};
         seed.insert(seed.end(), file.begin(), file.begin() + kReplayHeaderSize);
-        for (int t = 0; t < kReplayTracks; ++t) {
+        const size_t used = kReplayTrackHeadSize + size_t(bank->Recording().header.lastFrame + 1) * kReplayFrameSize;
+        for (int t = 0; t < cars; ++t) {
             const size_t at = kReplayHeaderSize + size_t(t) * kReplayTrackSize;
-            if (t < cars) seed.insert(seed.end(), file.begin() + at, file.begin() + at + kReplayTrackHeadSize);
-            else seed.insert(seed.end(), kReplayTrackHeadSize, 0);
+            seed.insert(seed.end(), file.begin() + at, file.begin() + at + used);
         }
-        Le32(seed, uint32_t(kReplayHeaderSize + kReplayTrackHeadSize));
-        seed.push_back(uint8_t(kReplayFrameSize));
-        seed.insert(seed.end(), file.begin() + kReplayHeaderSize + kReplayTrackHeadSize,
-                    file.begin() + kReplayHeaderSize + kReplayTrackHeadSize + kReplayFrameSize);
         for (int load : {0, 1, 2}) {
             Bytes s = seed;
             s[0] = uint8_t(s[0] | load << 2);

@@ -26,7 +26,6 @@ constexpr int kExitSound = 93, kReadySound = 22;
 constexpr int kStartDelaySteps = 60;
 constexpr int kRefreshAction = 3, kShiftUpAction = 4, kShiftDownAction = 5;
 constexpr int kRefreshKey = key::X;
-constexpr int kStickThreshold = 500;
 constexpr int32_t kNetworkWordHost = 1;
 constexpr int kNoMachine = 15;
 constexpr int kAutomatic = 1;
@@ -96,7 +95,14 @@ void StartRace() {
     CRaceSetup& setup = SceneState().race;
     setup.machine = std::clamp(own.machine, 0, Room::kMachines - 1);
     setup.variant = ForcesAutomatic(setup.machine) ? kAutomatic : own.transmission;
-    const int courseIndex = std::clamp(g_room.courseCursor, 0, int(kRoomCourses.size()) - 1);
+    // The course the host announced last, not the one shown at the last step: its change and its
+    // start may both have arrived since.
+    int hostCourse = 0;
+    {
+        std::lock_guard lock(PeerLock());
+        hostCourse = NetPlayerTable().GetWord1();
+    }
+    const int courseIndex = std::clamp(hostCourse, 0, int(kRoomCourses.size()) - 1);
     setup.course = kRoomCourses[size_t(courseIndex)];
     if (IsHost()) {
         setup.gameMode = kGameHost;

@@ -125,10 +125,23 @@ CLobbySession* Poll() {
     l.ownId = session->GetOwnId();
     l.hostedRace = session->GetHostedRace();
     l.entryResult = session->GetEntryResult();
-    l.chat = session->GetChatLines(Lobby::kChatLinesKept);
-    l.races = session->GetRaces();
-    l.players = session->GetPlayers();
+    // The lists are copied only when they have changed: a step copies nothing most of the time.
+    const CLobbyRevisions revisions = session->GetRevisions();
+    const bool all = !l.listsShown;
+    if (all || revisions.chat != l.shownRevisions.chat) l.chat = session->GetChatLines(Lobby::kChatLinesKept);
+    if (all || revisions.races != l.shownRevisions.races) l.races = session->GetRaces();
+    if (all || revisions.players != l.shownRevisions.players) l.players = session->GetPlayers();
+    l.shownRevisions = revisions;
+    l.listsShown = true;
     return session;
+}
+
+// A request unanswered for 1800 steps since it went out has timed out.
+bool RequestTimedOut() { return g_lobby.stepCounter - g_lobby.requestStep > kRequestSteps; }
+
+void MarkRequestSent() {
+    g_lobby.requestCounter = 1;
+    g_lobby.requestStep = g_lobby.stepCounter;
 }
 
 void StepCreate(CLobbySession* session) {
@@ -137,7 +150,7 @@ void StepCreate(CLobbySession* session) {
         if (!session) return Fail(kLobbyErrorUnknown);
         PlaySoundEffect(kConfirmSound);
         CurrentLobbyClient()->SendCreateRace(GetNetworkConfig().RacePort, "");
-        l.requestCounter = 1;
+        MarkRequestSent();
         return;
     }
     if (l.hostedRace >= 0) {
@@ -146,7 +159,7 @@ void StepCreate(CLobbySession* session) {
     } else if (l.hostedRace < kLobbyNone) {
         if (session) session->ClearHostedRaceIfFailed();
         Fail(kLobbyErrorCreate);
-    } else if (l.stepCounter > kRequestSteps) {
+    } else if (RequestTimedOut()) {
         Fail(kLobbyErrorTimeOut);
     }
 }
@@ -159,7 +172,7 @@ void StepEntry(CLobbySession* session) {
             PlaySoundEffect(kConfirmSound);
             if (!session || l.selection.raceId < 0) return Fail(kLobbyErrorUnknown);
             CurrentLobbyClient()->SendEnterRace(l.selection.raceId, "");
-            l.requestCounter = 1;
+            MarkRequestSent();
             break;
         case RaceChoice::Cancelled:
             PlaySoundEffect(kExitSound);
@@ -185,7 +198,7 @@ void StepEntry(CLobbySession* session) {
         if (session) session->ClearEntryIfFailed();
         l.selection.Reset();
         Fail(code);
-    } else if (l.stepCounter > kRequestSteps) {
+    } else if (RequestTimedOut()) {
         l.selection.Reset();
         Fail(kLobbyErrorTimeOut);
     }
@@ -489,6 +502,7 @@ void CLobbyScene::Enter() {
     l.chat.clear();
     l.races.clear();
     l.players.clear();
+    l.listsShown = false;
     l.ownId = -1;
     l.hostedRace = l.entryResult = kLobbyNone;
     l.panelA = l.panelB = 0;
@@ -549,6 +563,7 @@ void CLobbyScene::Update() {
     if (l.state != before) {
         l.stepCounter = 0;
         l.requestCounter = 0;
+        l.requestStep = 0;
     } else {
         ++l.stepCounter;
     }
@@ -564,6 +579,11 @@ void CLobbyScene::Leave() {
         fonts.ReleaseGroup(l.fontGroup);
     }
     l.fontGroup = -1;
+    // What the lists held is given back: a lobby left behind keeps no memory.
+    l.chat = {};
+    l.races = {};
+    l.players = {};
+    l.listsShown = false;
     if (!l.keepClient) EndLobbyClient();
     const int next = SceneState().next;
     if (next != kSceneNetHost && next != kSceneNetConnect) StopMusic();

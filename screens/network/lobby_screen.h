@@ -48,8 +48,11 @@ struct CLobbyScreen {
     std::vector<CLobbyChatLine> chat;  // newest first
     std::vector<CLobbyRace> races;
     std::vector<CLobbyPlayer> players;
+    CLobbyRevisions shownRevisions;  // of the lists copied above
+    bool listsShown = false;         // the lists were copied since the screen was entered
     int32_t state = kConnecting;
     int32_t stepCounter = 0, requestCounter = 0;
+    int32_t requestStep = 0;  // the step counter when the state's request went out
     int32_t error = 0;
     CLobbyRaceSelection selection;
     uint32_t arrowColours[2] = {0x00FFFFFF, 0x00FFFFFF};

@@ -25,7 +25,8 @@ struct CRaceNetSlot {
     int32_t boost = 0;         // 0 none, 1 boosting, 2 stage two
     uint8_t started = 0;       // the lap-progress flag
     uint8_t finishedNow = 0;   // finished in the step it was sent
-    int32_t laps = 0;          // 0-15
+    uint8_t finished = 0;      // has finished: set from the finish on, kept once received
+    int32_t laps = 0;          // line passes, 0-255
     int32_t invalidLaps = 0;   // 0-7, wrapping
     int32_t pointIndex = -1;   // -1: none
     float x = 0, z = 0, yaw = 0, speed = 0, tieBreak = 0;

@@ -57,6 +57,7 @@ public:
         out.boost = s.statusD <= 2 ? std::max(s.statusD, 0) : 0;
         out.started = s.statusE;
         out.finishedNow = s.statusF;
+        out.finished = s.finished;
         out.laps = std::max(s.statusG, 0);
         out.invalidLaps = std::max(s.statusH, 0);
         out.pointIndex = s.statusI >= 0 && s.statusI < kNoPoint ? s.statusI : -1;
@@ -107,6 +108,7 @@ public:
         source.statusD = status.boost;
         source.statusE = status.started;
         source.statusF = status.finishedNow;
+        source.finished = status.finished;
         source.statusG = status.laps;
         source.statusH = status.invalidLaps;
         source.statusI = status.pointIndex < 0 ? kNoPoint : std::min(status.pointIndex, kNoPoint - 1);

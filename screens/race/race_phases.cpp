@@ -2,6 +2,7 @@
 // handler.
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include "core/frame_timer.h"
@@ -23,6 +24,7 @@
 #include "screens/race/race_scene.h"
 #include "screens/race/race_services.h"
 #include "screens/race/race_state.h"
+#include "screens/save_failure.h"
 
 namespace {
 
@@ -201,6 +203,9 @@ void UpdateNetworkRacers() {
     status.boost = car.boostStageTwoCounter >= 1 ? 2 : car.boostCounter > 0 ? 1 : 0;
     status.started = pr.started;
     status.finishedNow = r.finishedThisStep;
+    // Only the host ranks the cars: every machine says for as long as the race lasts that its
+    // car has finished, so that a lost block cannot hide it.
+    status.finished = pr.finished;
     status.laps = pr.laps;
     status.invalidLaps = r.invalidLapCount & 7;
     status.pointIndex = pr.currentGate;
@@ -235,7 +240,7 @@ void UpdateNetworkRacers() {
         record.laps = player.laps;
         record.gate = player.pointIndex < r.line.gateCount ? player.pointIndex : -1;
         record.started = player.started;
-        record.finished = player.finishedNow;
+        record.finished = player.finished || player.finishedNow;
         CRacer& racer = Racers()[size_t(slot)];
         racer.ApplyRemoteControls(record);
         racer.Update();
@@ -755,7 +760,17 @@ void PhaseSaveReplay() {
     const int row = StepMenu();
     if (row < 0) return;
     r.hudAlpha = kMenuAlphaMax;
-    if (row > 0) r.replaySaved = Bank().SaveReplay(r.savePage * 10 + row - 1) ? 1 : 0;
+    if (row > 0) {
+        const int slot = r.savePage * 10 + row - 1;
+        r.replaySaved = Bank().SaveReplay(slot) ? 1 : 0;
+        if (!r.replaySaved) {
+            // The slot keeps its old file; the menu says so and stays up for another choice.
+            ReportReplayNotSaved(slot, errno);
+            r.menuChosen = -1;
+            r.menuCounter = 0;
+            return;
+        }
+    }
     if (GameMode() == kGameOneCar) {
         r.phase = kRaceRetry;
         r.menuChosen = -1;

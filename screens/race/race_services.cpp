@@ -1,5 +1,6 @@
 #include "screens/race/race_services.h"
 
+#include <cerrno>
 #include <ctime>
 
 #include "core/app.h"
@@ -9,6 +10,7 @@
 #include "render/sprite_queue.h"
 #include "render/texture_archive.h"
 #include "screens/race/race_tables.h"
+#include "screens/save_failure.h"
 #include "sound/music.h"
 #include "sound/sound_effects.h"
 
@@ -78,4 +80,6 @@ void CRaceServices::UnloadRaceResources(int machine, int course) {
 }
 
 int64_t CRaceServices::Now() { return int64_t(std::time(nullptr)); }
-void CRaceServices::WriteRecord() { WriteRecordFile(); }
+void CRaceServices::WriteRecord() {
+    if (!WriteRecordFile()) ReportSaveFailure(kRecordFileName, errno);
+}

@@ -39,9 +39,10 @@ public:
 
     // Seconds since 1970, the stamp of best times.
     virtual int64_t Now();
-    // Rewrites "record.txt".
+    // Rewrites "record.txt"; a failure is told on the screen and on standard error.
     virtual void WriteRecord();
-    // Writes "save.dat". The screens cannot reach the save file; the frame's services can.
+    // Writes "save.dat", telling a failure the same way. The screens cannot reach the save file;
+    // the frame's services can.
     virtual void SaveGame() {}
 };
 

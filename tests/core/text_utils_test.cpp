@@ -1,4 +1,5 @@
-// Token splitting, number reading, extension cutting and whole-file reading.
+// Token splitting, number reading, control bytes escaped for logs, extension cutting and
+// whole-file reading.
 
 #include "core/text_utils.h"
 
@@ -66,6 +67,22 @@ TEST(ParseNumber, ReadsTheFirstNumberOrGivesZero) {
     };
     constexpr Case kCases[] = {{"a 12.5 b", 12.5}, {"letters", 0}, {"-3", -3}, {"x=7e2;", 700}, {"", 0}, {"- 5", 0}};
     for (const Case& c : kCases) EXPECT_EQ(ParseNumber(c.text), c.value) << c.text;
+}
+
+TEST(EscapeControlBytes, ControlBytesShowAsHexAndEverythingElsePasses) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string text, shown;
+    };
+    const Case cases[] = {
+        {"PLAIN name", "PLAIN name"},
+        {"A\nB", "A\\x0AB"},
+        {"cut\0here"s, "cut\\x00here"},
+        {"\r\t\x1b\x7f", "\\x0D\\x09\\x1B\\x7F"},
+        {"\x83\x5c\x82\xa0\\", "\x83\x5c\x82\xa0\\"},  // code page 932 (a trail byte 0x5C too) and "\\" pass
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(EscapeControlBytes(c.text), c.shown) << c.shown;
 }
 
 TEST(StripExtension, CutsAtTheLastDot) {

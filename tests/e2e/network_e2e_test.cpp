@@ -2,13 +2,10 @@
 // (in this process) where they chat, one creates a race and the other enters it, and once through
 // a direct host and connect without a lobby, the guest typing the host's address. In both, the two
 // meet in the entry room, the guest declares itself ready, the host starts, the computer drives
-// both cars over one lap and each game shows the network results before it ends. What each game
-// showed is read from its trace (ZBVN_TRACE).
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+// both cars over one lap and each game shows the network results before it ends; both games show
+// the same places. A third run is a race of 16 laps (17 passes of the line) that the guest wins by
+// running its race faster than the host: both games show the guest first. What each game showed
+// is read from its trace (ZBVN_TRACE).
 
 #include <gtest/gtest.h>
 
@@ -23,6 +20,7 @@
 
 #include "core/game_options.h"
 #include "net/lobby_server.h"
+#include "tests/support/loopback_port.h"
 #include "tests/support/run_game.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_dir.h"
@@ -30,22 +28,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// A UDP port on 127.0.0.1 that the system reports free.
-int FreeUdpPort() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0) return 0;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
 
 // Key taps: a key down on a frame and up two frames later.
 std::string Tap(int frame, const char* key) {
@@ -62,6 +44,7 @@ std::string SpaceTaps(int first) {
 struct Player {
     std::filesystem::path dir;
     std::string script;
+    std::vector<GameEnv> environment;  // beside (or instead of) the ones every run sets
     GameRun run;
 
     Player(const std::filesystem::path& root, const char* name, int lobbyPort, int racePort,
@@ -111,14 +94,15 @@ void RunBoth(const std::filesystem::path& root, Player& host, Player& guest, int
              const std::vector<Mark>& marks) {
     std::atomic<int> running{2};
     auto run = [startScene, &running](Player& p) {
-        p.run = RunGame(p.dir, p.script, 90s,
-                        {{"ZBVN_START_SCENE", std::to_string(startScene)},
-                         {"ZBVN_TRACE", (p.dir / "trace.txt").string()},
-                         {"ZBVN_LAPS", "1"},
-                         {"ZBVN_AUTOPILOT", "1"},
-                         {"ZBVN_UNTHROTTLED", "6"},
-                         {"ZBVN_RACE_UNTHROTTLED", "40"},
-                         {"ZBVN_END_AFTER_RACE", "1"}});
+        std::vector<GameEnv> environment = {{"ZBVN_START_SCENE", std::to_string(startScene)},
+                                            {"ZBVN_TRACE", (p.dir / "trace.txt").string()},
+                                            {"ZBVN_LAPS", "1"},
+                                            {"ZBVN_AUTOPILOT", "1"},
+                                            {"ZBVN_UNTHROTTLED", "6"},
+                                            {"ZBVN_RACE_UNTHROTTLED", "40"},
+                                            {"ZBVN_END_AFTER_RACE", "1"}};
+        environment.insert(environment.end(), p.environment.begin(), p.environment.end());  // set later, wins
+        p.run = RunGame(p.dir, p.script, 180s, environment);
         --running;
     };
     std::thread hostThread(run, std::ref(host)), guestThread(run, std::ref(guest));
@@ -149,19 +133,28 @@ bool InOrder(const std::vector<std::string>& lines, const std::vector<std::strin
     return next == want.size();
 }
 
-// Both games ended by themselves after the network results of a race they ran together.
+// The network results line of a trace ("" when there is none).
+std::string ResultsOf(const std::vector<std::string>& trace) {
+    for (const std::string& line : trace)
+        if (line.starts_with("results ")) return line;
+    return "";
+}
+
+// Both games ended by themselves after the network results of a race they ran together, and both
+// show the same places: the host's (slot 0) and the guest's (slot 1).
 void ExpectRacedEachOther(const Player& host, const Player& guest) {
     for (const Player* p : {&host, &guest}) {
         const std::vector<std::string> trace = p->Trace();
         EXPECT_TRUE(p->run.finished) << p->dir.filename() << " did not end by itself\n" << Joined(trace) << p->run.errors;
         EXPECT_EQ(p->run.exitCode, 0) << p->run.errors;
-        EXPECT_TRUE(InOrder(trace, {"scene 34", "room HOST|GUEST", "scene 18", "race phase 2", "race phase 10",
-                                    "results 0:0 1:1", "scene 1"}) ||
-                    InOrder(trace, {"scene 34", "room HOST|GUEST", "scene 18", "race phase 2", "race phase 10",
-                                    "results 0:1 1:0", "scene 1"}))
+        const std::string results = ResultsOf(trace);
+        EXPECT_TRUE(results == "results 0:0 1:1" || results == "results 0:1 1:0") << p->dir.filename() << "\n" << Joined(trace);
+        EXPECT_TRUE(InOrder(trace, {"scene 34", "room HOST|GUEST", "scene 18", "race phase 2", "race phase 10", results,
+                                    "scene 1"}))
             << p->dir.filename() << ": the room with both players, the race, and results of both\n"
             << Joined(trace);
     }
+    EXPECT_EQ(ResultsOf(host.Trace()), ResultsOf(guest.Trace())) << "both games show the same places";
 }
 
 TEST(NetworkEndToEnd, TwoGamesMeetInTheLobbyChatCreateAndEnterARaceAndRaceEachOther) {
@@ -225,6 +218,56 @@ TEST(NetworkEndToEnd, TwoGamesMeetInTheLobbyChatCreateAndEnterARaceAndRaceEachOt
     ExpectRacedEachOther(host, guest);
 }
 
+// Host and guest meet directly (the guest types the host's address) and race laps of the first
+// course; environment goes to each game beside the usual switches.
+void HostAndConnect(const std::filesystem::path& root, Player& host, Player& guest) {
+    const std::vector<Mark> marks = {
+        {&host, "room HOST", "hosting"},               // the host's session is open
+        {&guest, "room HOST|GUEST", "guest-in-room"},  // the guest knows its own row
+        {&host, "room HOST|GUEST*", "ready"},          // the host saw the guest ready
+        {&host, "race phase 10", "host-results"},      // the host shows its results
+        {&guest, "scene 1", "guest-done"},             // the guest saw its results and left
+    };
+    // From the network menu: HOST RACE; in the entry room the start row, START once the guest is
+    // ready, and the results once the guest has seen its own.
+    host.script = Tap(14, "DOWN") + Tap(18, "RETURN") + Wait(30, root, "ready") + Tap(32, "DOWN") +
+                  Tap(36, "SPACE") + Wait(50, root, "guest-done") + SpaceTaps(52);
+    // CONNECT; on the address: left to the last digit, up to 1, right to JOIN RACE and confirm
+    // once the host is there; in the entry room the ready row, ready, and back to its own row; its
+    // results once the host shows its own.
+    guest.script = Tap(14, "DOWN") + Tap(17, "DOWN") + Tap(20, "RETURN") + Tap(36, "LEFT") + Tap(40, "UP") +
+                   Tap(44, "RIGHT") + Wait(46, root, "hosting") + Tap(48, "RETURN") + Wait(60, root, "guest-in-room") +
+                   Tap(62, "DOWN") + Tap(65, "RETURN") + Tap(68, "UP") + Wait(80, root, "host-results") +
+                   SpaceTaps(82);
+    RunBoth(root, host, guest, 28, marks);
+}
+
+// A race of laps laps that the guest finishes first: its race runs four times as many steps a
+// frame as the host's. Races of 16 and 32 laps take 17 and 33 passes of the line, more than a
+// status block's four bits of laps hold: the host, which ranks the cars, has to learn them whole,
+// and that the guest has finished.
+void GuestWinsALongRace(int laps) {
+    ScopedTempDir root;
+    const int racePort = FreeUdpPort();
+    ASSERT_GT(racePort, 0);
+    Player host(root.path(), "HOST", 1, racePort);
+    Player guest(root.path(), "GUEST", 1, racePort, "127.0.0.-1");
+    host.environment = {{"ZBVN_LAPS", std::to_string(laps)}, {"ZBVN_RACE_UNTHROTTLED", "200"}};
+    guest.environment = {{"ZBVN_LAPS", std::to_string(laps)}, {"ZBVN_RACE_UNTHROTTLED", "800"}};
+    const auto started = std::chrono::steady_clock::now();
+    HostAndConnect(root.path(), host, guest);
+    testing::Test::RecordProperty("seconds", std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()));
+
+    ExpectRacedEachOther(host, guest);
+    EXPECT_EQ(ResultsOf(host.Trace()), "results 0:1 1:0") << "the host shows the guest first";
+    EXPECT_EQ(ResultsOf(guest.Trace()), "results 0:1 1:0") << "the guest shows itself first";
+}
+
+TEST(NetworkEndToEnd, GuestThatFinishesSixteenLapsFirstIsFirstOnBothMachines) { GuestWinsALongRace(16); }
+
+// The same at 32 laps takes a minute or two: run it by hand with --gtest_also_run_disabled_tests.
+TEST(NetworkEndToEnd, DISABLED_GuestThatFinishesThirtyTwoLapsFirstIsFirstOnBothMachines) { GuestWinsALongRace(32); }
+
 TEST(NetworkEndToEnd, TwoGamesHostAndConnectDirectlyAndRaceEachOther) {
     ScopedTempDir root;
     const int racePort = FreeUdpPort();
@@ -235,26 +278,8 @@ TEST(NetworkEndToEnd, TwoGamesHostAndConnectDirectlyAndRaceEachOther) {
     // makes it the host's.
     Player guest(root.path(), "GUEST", 1, racePort, "127.0.0.-1");
 
-    const std::filesystem::path& r = root.path();
-    const std::vector<Mark> marks = {
-        {&host, "room HOST", "hosting"},               // the host's session is open
-        {&guest, "room HOST|GUEST", "guest-in-room"},  // the guest knows its own row
-        {&host, "room HOST|GUEST*", "ready"},          // the host saw the guest ready
-        {&host, "race phase 10", "host-results"},      // the host shows its results
-        {&guest, "scene 1", "guest-done"},             // the guest saw its results and left
-    };
-    // From the network menu: HOST RACE; in the entry room the start row, START once the guest is
-    // ready, and the results once the guest has seen its own.
-    host.script = Tap(14, "DOWN") + Tap(18, "RETURN") + Wait(30, r, "ready") + Tap(32, "DOWN") + Tap(36, "SPACE") +
-                  Wait(50, r, "guest-done") + SpaceTaps(52);
-    // CONNECT; on the address: left to the last digit, up to 1, right to JOIN RACE and confirm
-    // once the host is there; in the entry room the ready row, ready, and back to its own row; its
-    // results once the host shows its own.
-    guest.script = Tap(14, "DOWN") + Tap(17, "DOWN") + Tap(20, "RETURN") + Tap(36, "LEFT") + Tap(40, "UP") +
-                   Tap(44, "RIGHT") + Wait(46, r, "hosting") + Tap(48, "RETURN") + Wait(60, r, "guest-in-room") +
-                   Tap(62, "DOWN") + Tap(65, "RETURN") + Tap(68, "UP") + Wait(80, r, "host-results") + SpaceTaps(82);
     const auto started = std::chrono::steady_clock::now();
-    RunBoth(r, host, guest, 28, marks);
+    HostAndConnect(root.path(), host, guest);
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     RecordProperty("seconds", std::to_string(seconds));
 

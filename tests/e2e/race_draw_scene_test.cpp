@@ -1,9 +1,13 @@
 // The race drawn on the real OpenGL device headless at 1024x768: cars, the cockpit panel, the
 // scenery and the course map appear where the camera and the panel tables put them. Set
-// ZBVN_RACE_PNG_DIR to a folder to keep each frame as a PNG to look at.
+// ZBVN_RACE_PNG_DIR to a folder to keep each frame as a PNG to look at, and
+// ZBVN_RACE_REFERENCE_DIR to a folder of such PNGs kept from an earlier build to check that each
+// frame is still drawn the same, to within rounding (a drawing change that must not change the
+// picture: capture the frames before it, compare after).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,7 +17,9 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "platform/image_decode.h"
 #include "tests/support/game_data.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/race_draw_scene.h"
 
 namespace {
@@ -56,6 +62,22 @@ protected:
         pixels_ = scene_->device->ReadSurface(scene_->device->BackBuffer());
         if (const char* dir = std::getenv("ZBVN_RACE_PNG_DIR"))
             stbi_write_png((std::string(dir) + "/" + name + ".png").c_str(), kWidth, kHeight, 4, pixels_.data(), kWidth * 4);
+        if (const char* dir = std::getenv("ZBVN_RACE_REFERENCE_DIR")) CompareWithReference(std::string(dir) + "/" + name + ".png");
+    }
+    // Pixels whose colour moved by more than rounding (kRounding in any channel) from the
+    // reference frame's.
+    void CompareWithReference(const std::string& path) const {
+        constexpr int kRounding = 2;
+        const auto reference = platform::DecodeImage(ReadFileBytes(path));
+        ASSERT_TRUE(reference && reference->width == kWidth && reference->height == kHeight) << path << " is no 1024x768 PNG";
+        int moved = 0, largest = 0;
+        for (size_t i = 0; i < pixels_.size(); i += 4) {
+            int worst = 0;
+            for (size_t c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(pixels_[i + c]) - int(reference->rgba[i + c])));
+            largest = std::max(largest, worst);
+            moved += worst > kRounding ? 1 : 0;
+        }
+        EXPECT_EQ(moved, 0) << path << ": " << moved << " pixels differ by more than rounding, by up to " << largest;
     }
     Rgb At(int x, int y) const {
         const uint8_t* p = &pixels_[(size_t(y) * kWidth + size_t(x)) * 4];

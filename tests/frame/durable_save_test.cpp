@@ -1,6 +1,7 @@
-// Saves cut short: a child process runs the game's real writers in a loop, alternating between two
-// contents, and is killed at random moments. Every file must then hold one content or the other,
-// whole, and the start-up clean-up must clear the temporary file the kill left.
+// Saves cut short and saves side by side: a child process runs the game's real writers in a loop,
+// alternating between two contents, and is killed at random moments; two children (two copies of
+// the game in one directory) save at the same time. Every file must always hold one content or the
+// other, whole, and the start-up clean-up must clear the temporary files that no writer holds.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -21,6 +22,7 @@
 #include "core/game_options.h"
 #include "core/input.h"
 #include "frame/save_file.h"
+#include "platform/durable_file.h"
 #include "race/best_time_table.h"
 #include "race/ranking_record.h"
 #include "race/replay_bank.h"
@@ -68,6 +70,30 @@ void SetLiveData(int content) {
     }
 }
 
+// The game's files, each with its two contents.
+std::vector<Writer> GameWriters(TwoReplays& replays) {
+    return {
+        {kSaveFileName, [](int c) { SetLiveData(c); return SaveGameData(); }},
+        {kRecordFileName, [](int c) { SetLiveData(c); return WriteRecordFile(); }},
+        {CEffectOptionEx::kFileName,
+         [](int c) {
+             CEffectOptionEx options;
+             options.SetDefaults();
+             if (c == 1) options.value[CEffectOptionEx::Glare] = 123'456;
+             return options.Save();
+         }},
+        {FormatReplayFileName(7), [&replays](int c) { return replays.bank[c]->SaveReplay(7); }},
+    };
+}
+
+// The temporary files of file in the working directory.
+int TempFilesOf(const std::string& file) {
+    int count = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator("."))
+        if (platform::IsDurableTempName(file, entry.path().filename().string())) ++count;
+    return count;
+}
+
 // Runs write(0), write(1), write(0)... until killed; never returns.
 [[noreturn]] void WriteForever(const Writer& writer) {
     for (int i = 0;; ++i)
@@ -78,19 +104,7 @@ TEST(DurableSave, KilledSavesLeaveTheOldOrTheNewFileWhole) {
     ScopedTempDir dir;
     DisarmSaveOnExit();
     TwoReplays replays;
-    const std::vector<Writer> writers = {
-        {kSaveFileName, [](int c) { SetLiveData(c); return SaveGameData(); }},
-        {kRecordFileName, [](int c) { SetLiveData(c); return WriteRecordFile(); }},
-        {CEffectOptionEx::kFileName,
-         [](int c) {
-             CEffectOptionEx options;
-             options.SetDefaults();
-             if (c == 1) options.value[CEffectOptionEx::Glare] = 123'456;
-             options.Save();
-             return true;
-         }},
-        {FormatReplayFileName(7), [&replays](int c) { return replays.bank[c]->SaveReplay(7); }},
-    };
+    const std::vector<Writer> writers = GameWriters(replays);
 
     std::mt19937 random(2024);
     for (const Writer& writer : writers) {
@@ -118,18 +132,70 @@ TEST(DurableSave, KilledSavesLeaveTheOldOrTheNewFileWhole) {
             const std::vector<uint8_t> now = ReadFileBytes(writer.file);
             ASSERT_TRUE(now == first || now == second)
                 << writer.file << " after kill " << kill << ": " << now.size() << " bytes, neither content";
-            if (fs::exists(writer.file + ".tmp")) ++tornWrites;
+            if (TempFilesOf(writer.file) > 0) ++tornWrites;
         }
         RecordProperty(writer.file + " kills mid-write", tornWrites);
         EXPECT_GT(tornWrites, 0) << writer.file << ": no kill came during a write";
 
-        // The next start removes the temporary file and leaves the file itself alone.
+        // The next start removes the temporary files (the kills' and an older run's shared name)
+        // and leaves the file itself alone.
         const std::vector<uint8_t> kept = ReadFileBytes(writer.file);
         WriteFileBytes(writer.file + ".tmp", {1, 2, 3});
         RemoveSaveLeftovers();
-        EXPECT_FALSE(fs::exists(writer.file + ".tmp")) << writer.file;
+        EXPECT_EQ(TempFilesOf(writer.file), 0) << writer.file;
         EXPECT_EQ(ReadFileBytes(writer.file), kept) << writer.file;
     }
+    SetLiveData(0);
+}
+
+// Two copies of the game in one directory save every file over and over, each its own content,
+// while a third one starts up now and then (clearing leftovers): whenever a file is read it is one
+// copy's whole file, neither save fails, and no temporary file is left once both have ended.
+TEST(DurableSave, TwoGamesSavingInOneDirectoryNeverMixTheirFiles) {
+    ScopedTempDir dir;
+    DisarmSaveOnExit();
+    TwoReplays replays;
+    const std::vector<Writer> writers = GameWriters(replays);
+    std::vector<std::vector<uint8_t>> contents[2];
+    for (int c = 0; c < 2; ++c) {
+        for (const Writer& writer : writers) {
+            ASSERT_TRUE(writer.write(c)) << writer.file;
+            contents[c].push_back(ReadFileBytes(writer.file));
+        }
+    }
+
+    const auto end = Clock::now() + std::chrono::milliseconds(1500);
+    pid_t games[2] = {-1, -1};
+    for (int c = 0; c < 2; ++c) {
+        games[c] = fork();
+        ASSERT_GE(games[c], 0);
+        if (games[c] == 0) {
+            while (Clock::now() < end)
+                for (const Writer& writer : writers)
+                    if (!writer.write(c)) _exit(1);
+            _exit(0);
+        }
+    }
+    int reads = 0, mixed = 0;
+    while (Clock::now() < end) {
+        for (size_t w = 0; w < writers.size(); ++w) {
+            const std::vector<uint8_t> now = ReadFileBytes(writers[w].file);
+            ++reads;
+            if (now != contents[0][w] && now != contents[1][w]) {
+                ADD_FAILURE() << writers[w].file << ": " << now.size() << " bytes, neither copy's file";
+                ++mixed;
+            }
+        }
+        if (reads % 20 == 0) RemoveSaveLeftovers();
+    }
+    for (pid_t game : games) {
+        int status = 0;
+        ASSERT_EQ(waitpid(game, &status, 0), game);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed while the other copy saved";
+    }
+    RecordProperty("reads", reads);
+    EXPECT_EQ(mixed, 0);
+    for (const Writer& writer : writers) EXPECT_EQ(TempFilesOf(writer.file), 0) << writer.file;
     SetLiveData(0);
 }
 

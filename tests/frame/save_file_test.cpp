@@ -1,6 +1,7 @@
 #include "frame/save_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,7 +12,9 @@
 #include "core/effect_options.h"
 #include "core/game_options.h"
 #include "core/input.h"
+#include "platform/durable_file.h"
 #include "race/best_time_table.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -85,7 +88,8 @@ TEST_F(SaveFile, RoundTrip) {
     MakeProgress();
     ASSERT_TRUE(SaveGameData());
     EXPECT_EQ(fs::file_size(kSaveFileName), CSaveRecord::kFileSize);
-    EXPECT_FALSE(fs::exists(kSaveTempFileName));
+    for (const fs::directory_entry& entry : fs::directory_iterator("."))
+        EXPECT_FALSE(platform::IsDurableTempName(kSaveFileName, entry.path().filename().string())) << entry.path();
 
     SetUp();  // forget everything
     ASSERT_TRUE(LoadGameData());
@@ -265,10 +269,16 @@ TEST_F(SaveFile, FailedWriteLeavesTheOldFileWhole) {
     ASSERT_TRUE(SaveGameData());
     const std::vector<uint8_t> before = ReadFileBytes(kSaveFileName);
 
-    fs::create_directory(kSaveTempFileName);  // the temporary file cannot be created
     GameOptions().SetPlayerName("OTHER");
-    EXPECT_FALSE(SaveGameData());
+    {
+        ScopedFileSizeLimit noRoom(CSaveRecord::kFileSize - 1);
+        errno = 0;
+        EXPECT_FALSE(SaveGameData());
+        EXPECT_EQ(errno, EFBIG) << "the reason reaches the caller";
+    }
     EXPECT_EQ(ReadFileBytes(kSaveFileName), before);
+    for (const fs::directory_entry& entry : fs::directory_iterator("."))
+        EXPECT_FALSE(platform::IsDurableTempName(kSaveFileName, entry.path().filename().string())) << entry.path();
 }
 
 }  // namespace

@@ -1,8 +1,17 @@
-// The test switch that starts a race: its four values and their ranges.
+// The test switch that starts a race: its four values and their ranges; and the trace, whose
+// lines a player's text cannot cut or forge.
 
 #include "frame/test_hooks.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/scene_state.h"
+#include "screens/network/lobby_screen.h"
+#include "screens/network/network_scenes.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -36,6 +45,25 @@ TEST(TestHooks, RaceSwitchTakesCourseMachineGameModeAndLapsInRange) {
         EXPECT_EQ(hooks.gameMode, c.gameMode);
         EXPECT_EQ(hooks.laps, c.laps);
     }
+}
+
+TEST(TestHooks, TraceShowsZeroBytesAndLineFeedsOfAChatLineEscaped) {
+    using namespace std::string_literals;
+    ScopedTempDir dir;
+    setenv("ZBVN_TRACE", "trace.txt", 1);
+    ReadTestHooks();
+    unsetenv("ZBVN_TRACE");
+    const int scene = SceneState().current;
+    SceneState().current = kSceneLobby;
+    LobbyScreen().chat = {{7, "EVE", "hi\0cut\nroom HOST|GUEST*"s}};
+    TraceTestStep();
+    LobbyScreen().chat.clear();
+    SceneState().current = scene;
+    EndTestHooks();
+
+    const auto bytes = ReadFileBytes("trace.txt");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+              "scene " + std::to_string(kSceneLobby) + "\nchat EVE: hi\\x00cut\\x0Aroom HOST|GUEST*\n");
 }
 
 }  // namespace

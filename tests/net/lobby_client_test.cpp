@@ -12,6 +12,7 @@
 
 #include "net/lobby_server.h"
 #include "core/network_log.h"
+#include "tests/net/lobby_peers.h"
 #include "tests/net/lobby_test_support.h"
 #include "tests/support/loopback_port.h"
 #include "tests/support/temp_dir.h"
@@ -19,64 +20,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// Our lobby server on 127.0.0.1, serving in a thread of its own until Stop or destruction.
-class TestLobbyServer {
-public:
-    explicit TestLobbyServer(CLobbyRoom::Settings settings = {}) : server_(settings) {
-        if (server_.Listen("127.0.0.1", 0)) thread_ = std::jthread([this](std::stop_token stop) { server_.Run(stop); });
-    }
-    bool serving() const { return thread_.joinable(); }
-    int port() const { return server_.Port(); }
-    // Ends the server; every player's connection is closed.
-    void Stop() {
-        thread_.request_stop();
-        if (thread_.joinable()) thread_.join();
-    }
-
-private:
-    CLobbyServer server_;
-    std::jthread thread_;
-};
-
-// A peer on 127.0.0.1 that accepts one connection, sends the given bytes at once, and then holds
-// the connection open (reading and dropping whatever comes) until it is destroyed.
-class ScriptedPeer {
-public:
-    explicit ScriptedPeer(std::vector<uint8_t> bytes) {
-        if (!listener_.Listen("127.0.0.1", 0)) return;
-        thread_ = std::jthread([this, bytes](std::stop_token stop) {
-            platform::TcpSocket connection;
-            while (!stop.stop_requested() && !connection.IsValid()) {
-                platform::ReadWait wait{&listener_.Socket()};
-                platform::WaitReadable({&wait, 1}, 20ms);
-                connection = listener_.Accept();
-            }
-            connection.Send(bytes);
-            uint8_t sink[64];
-            while (!stop.stop_requested()) {
-                platform::ReadWait wait{&connection};
-                platform::WaitReadable({&wait, 1}, 20ms);
-                if (wait.ready && connection.ReceiveNow(sink) == 0) return;
-            }
-        });
-    }
-    int port() const { return listener_.Port(); }
-
-private:
-    platform::TcpListener listener_;
-    std::jthread thread_;
-};
-
-// Polls until done() holds; false after the limit.
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 class LobbyClientTest : public testing::Test {
 protected:
@@ -244,6 +187,25 @@ TEST_F(LobbyClientTest, ServerClosingTheConnection) {
     EXPECT_EQ(NetworkLogText(),
               "Lobby creating...\nLobby thread starting...\n"
               "Lobby thread socket closed by server.\nLobby thread finishing...\n");
+}
+
+// A server that stops reading: the lines pile up in the system's buffers until one does not fit,
+// and that send ends the connection as a communication failure.
+TEST_F(LobbyClientTest, ServerThatStopsReadingEndsTheConnectionAtTheSendThatDoesNotFit) {
+    LoopbackPort silent(LoopbackPort::Silent);  // takes the connection, never reads
+    CLobbyClient client("127.0.0.1", silent.port(), kLobbyVersion, "ALICE");
+    ASSERT_TRUE(WaitFor([&] { return client.IsReady(); }));
+    ASSERT_NE(client.GetSession(), nullptr);
+    const std::string line(64, 'x');
+    int sent = 0;
+    while (client.GetSession() != nullptr && sent < 2'000'000) {
+        client.SendChat(line);
+        ++sent;
+    }
+    EXPECT_EQ(client.GetSession(), nullptr) << sent << " lines";
+    EXPECT_EQ(client.GetLastStatus(), kLobbyCommunicationFailed);
+    EXPECT_EQ(NetworkLogText(), "Lobby creating...\nLobby thread starting...\nLobby send error occured. (" +
+                                    std::to_string(EAGAIN) + ")\nLobby thread finishing...\n");
 }
 
 TEST_F(LobbyClientTest, StopEndsABlockedReceiveOrAnAttemptWithoutError) {

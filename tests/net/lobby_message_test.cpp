@@ -240,4 +240,94 @@ TEST(LobbyInMessage, LongChatIsCutAtACharacterAndTheSenderStillRead) {
     }
 }
 
+// Every record pinned both ways to bytes written out by hand from the layouts: what our writer
+// makes of the fields, and what our reader makes of the bytes. A swapped pair of fields or a
+// reversed address passes any test that only reads back what our own writer wrote; not this one.
+template <class Record, class Same>
+void ExpectPinned(const char* what, const std::string& hex, const Record& fields, Same same) {
+    SCOPED_TRACE(what);
+    std::vector<uint8_t> written(kLobbyBodyMax);
+    ByteWriter out(written);
+    fields.Write(out);
+    written.resize(out.position());
+    EXPECT_EQ(ToHex(written), hex) << "written";
+
+    const std::vector<uint8_t> bytes = FromHex(hex);
+    ByteReader in(bytes);
+    Record read;
+    read.Read(in);
+    EXPECT_TRUE(in.ok());
+    EXPECT_EQ(in.position(), bytes.size());
+    EXPECT_TRUE(same(read, fields)) << "read";
+}
+
+std::string NameHex(std::string_view name) { return HexOf(name) + std::string(2 * (8 - name.size()), '0'); }
+
+TEST(LobbyRecords, EveryFieldSitsWhereTheLayoutSays) {
+    // Client to server: {i32 value, name} for "stup", "crte" and "entr"; {u8 n, n bytes} for "chat".
+    const WriteLobbyIdName setup(123, "PLAYER");
+    ExpectPinned("stup: version, name", "7b000000" + NameHex("PLAYER"), setup,
+                 [](const WriteLobbyIdName& a, const WriteLobbyIdName& b) { return a.value == b.value && a.name == b.name; });
+    ExpectPinned("crte: race port, password", "056e0000" + NameHex(""), WriteLobbyIdName(28165, ""),
+                 [](const WriteLobbyIdName& a, const WriteLobbyIdName& b) { return a.value == b.value && a.name == b.name; });
+    ExpectPinned("chat out", "05" + HexOf("hello"), WriteLobbyChat("hello"),
+                 [](const WriteLobbyChat& a, const WriteLobbyChat& b) { return a.text.Text() == b.text.Text(); });
+
+    // Server to client.
+    ReadLobbyStatus status;
+    status.flag = 1;
+    status.status = {'O', 'K', 'A', 'Y'};
+    ExpectPinned("status: flag, 4 characters", "01" + HexOf("OKAY"), status,
+                 [](const ReadLobbyStatus& a, const ReadLobbyStatus& b) { return a.flag == b.flag && a.status == b.status; });
+
+    ReadLobbyChat chat;
+    chat.text.Set("hello");
+    chat.senderId = 0x0302;
+    chat.senderName = MakeLobbyName("BOB");
+    ExpectPinned("chat in: n, text, sender id, sender name", "05" + HexOf("hello") + "02030000" + NameHex("BOB"), chat,
+                 [](const ReadLobbyChat& a, const ReadLobbyChat& b) {
+                     return a.text.Text() == b.text.Text() && a.senderId == b.senderId && a.senderName == b.senderName;
+                 });
+
+    const auto samePlayer = [](const ReadLobbyPlayerEvent& a, const ReadLobbyPlayerEvent& b) {
+        return a.kind == b.kind && a.playerId == b.playerId && a.name == b.name;
+    };
+    ReadLobbyPlayerEvent you;
+    you.kind = ReadLobbyPlayerEvent::kYou;
+    you.playerId = 0x0605;
+    you.name = MakeLobbyName("ME");
+    ExpectPinned("plyr: kind, id, name", "01" "05060000" + NameHex("ME"), you, samePlayer);
+    ReadLobbyPlayerEvent left;
+    left.kind = ReadLobbyPlayerEvent::kLeft;
+    left.playerId = 0x0605;
+    ExpectPinned("plyr leaving: kind, id only", "02" "05060000", left, samePlayer);
+
+    const auto sameRace = [](const CLobbyRaceMessage& a, const CLobbyRaceMessage& b) {
+        bool members = a.memberCount == b.memberCount;
+        for (size_t i = 0; members && i < a.memberCount; ++i)
+            members = a.members[i].playerId == b.members[i].playerId && a.members[i].name == b.members[i].name;
+        return members && a.kind == b.kind && a.raceId == b.raceId && a.hostAddress == b.hostAddress &&
+               a.hostPort == b.hostPort && a.state == b.state && a.ownerId == b.ownerId && a.name == b.name;
+    };
+    CLobbyRaceMessage race;
+    race.kind = CLobbyRaceMessage::kEntered;
+    race.raceId = 0x0102;
+    race.hostAddress = {192, 168, 1, 20};
+    race.hostPort = 28165;
+    race.state = 1;
+    race.ownerId = 0x0A0B;
+    race.name = MakeLobbyName("RACE");
+    race.memberCount = 2;
+    race.members[0] = {3, MakeLobbyName("AL")};
+    race.members[1] = {0x0A0B, MakeLobbyName("OWNER")};
+    ExpectPinned("race: kind, id, address octets first to last, port, state, owner, name, members",
+                 "02" "02010000" "c0a80114" "056e0000" "01" "0b0a0000" + NameHex("RACE") + "02" + "03000000" +
+                     NameHex("AL") + "0b0a0000" + NameHex("OWNER"),
+                 race, sameRace);
+    CLobbyRaceMessage removed;
+    removed.kind = CLobbyRaceMessage::kRemoved;
+    removed.raceId = 0x0102;
+    ExpectPinned("race removed: kind, id only", "04" "02010000", removed, sameRace);
+}
+
 }  // namespace

@@ -209,6 +209,56 @@ TEST(LobbySession, ChatKeepsTheNewest256Lines) {
     EXPECT_EQ(newest[1].text, "line 256");
 }
 
+// A server may announce without end: the session keeps a few hundred players and races, says so
+// once in the log, and takes newcomers again when there is room.
+TEST(LobbySession, PlayersAndRacesAreCappedAndTheOverflowLoggedOnce) {
+    ScopedTempDir dir;
+    ReopenNetworkLog();
+    CLobbySession session;
+    Apply(session, Player(1, kOwnId, "ME"));
+    for (int32_t id = 100; id < 2000; ++id) Apply(session, Player(0, id, "P"));
+    for (int32_t id = 1; id < 2000; ++id) Apply(session, Race({0, id, 100, {100}}));
+    EXPECT_EQ(session.GetPlayers().size(), CLobbySession::kMaxPlayers);
+    EXPECT_EQ(session.GetRaces().size(), CLobbySession::kMaxRaces);
+    EXPECT_EQ(session.GetPlayers().front().id, kOwnId) << "the first announced are the ones kept";
+
+    Apply(session, Player(2, 100));
+    Apply(session, Race({4, 1, 0, {}}));
+    Apply(session, Player(0, 5000, "LATE"));
+    Apply(session, Race({1, 5000, kOwnId, {kOwnId}}));
+    EXPECT_EQ(session.GetPlayers().back().name, "LATE") << "room again after a departure";
+    EXPECT_EQ(session.GetRaces().back().id, 5000);
+    EXPECT_EQ(session.GetHostedRace(), 5000);
+    for (int32_t id = 6000; id < 6010; ++id) Apply(session, Player(0, id, "P"));
+    EXPECT_EQ(NetworkLogText(),
+              "Lobby thread player list full, dropping the rest.\n"
+              "Lobby thread race list full, dropping the rest.\n")
+        << "each full list is said once";
+}
+
+// Each list's revision moves exactly when the list changes, so that readers copy it only then.
+TEST(LobbySession, RevisionsMoveOnlyWithTheirList) {
+    CLobbySession session;
+    const auto moved = [&](const std::vector<uint8_t>& message) {
+        const CLobbyRevisions before = session.GetRevisions();
+        Apply(session, message);
+        const CLobbyRevisions after = session.GetRevisions();
+        return std::string(after.players != before.players ? "players " : "") +
+               (after.races != before.races ? "races " : "") + (after.chat != before.chat ? "chat " : "");
+    };
+    ReadLobbyChat chat;
+    chat.text.Set("hi");
+    EXPECT_EQ(moved(Player(1, kOwnId, "ME")), "players ");
+    EXPECT_EQ(moved(Player(0, kOwnId, "ME")), "") << "known already";
+    EXPECT_EQ(moved(Player(2, 99)), "") << "not there";
+    EXPECT_EQ(moved(Race({0, 3, 6, {6}})), "races ");
+    EXPECT_EQ(moved(Race({0, 3, 6, {6, 7}})), "") << "a listed race stays as it was";
+    EXPECT_EQ(moved(Race({3, 3, 6, {6, 7}})), "races ");
+    EXPECT_EQ(moved(Race({4, 8, 0, {}})), "") << "not there";
+    EXPECT_EQ(moved(Plaintext("chat", chat)), "chat ");
+    EXPECT_EQ(moved(Status("entr", 0, "FULL")), "");
+}
+
 TEST(LobbySession, UnknownAndBrokenMessagesAreLoggedAndDropped) {
     ScopedTempDir dir;
     ReopenNetworkLog();

@@ -61,3 +61,18 @@ inline CLobbyInMessage InMessage(std::span<const uint8_t> plaintext) {
 
 inline std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
+// What a server says first to a player it lets in: the accepted handshake, then the player's id.
+inline std::vector<uint8_t> WelcomeFrames(int32_t id, std::string_view name) {
+    ReadLobbyStatus ok;
+    ok.flag = 1;
+    ok.status = {'O', 'K', 'A', 'Y'};
+    ReadLobbyPlayerEvent you;
+    you.kind = ReadLobbyPlayerEvent::kYou;
+    you.playerId = id;
+    you.name = MakeLobbyName(name);
+    std::vector<uint8_t> bytes = Frame(ServerCipher(), Plaintext("stup", ok));
+    const std::vector<uint8_t> player = Frame(ServerCipher(), Plaintext("plyr", you));
+    bytes.insert(bytes.end(), player.begin(), player.end());
+    return bytes;
+}
+

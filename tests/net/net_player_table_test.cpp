@@ -162,11 +162,61 @@ TEST(NetPlayerTable, StatusBlockLayoutIsFixed) {
         0x03, 0x17, 0x26, 0x45,  // places: slot 0 in the low nibble
         // a 5, b 2, c 1, d 2, e 0, f 1, g 12, h 3, i 700
         0x65, 0xCA, 0xE3, 0x15,
-        0x00, 0x00, 0x00, 0x00,  // unused
+        0x0C, 0x00, 0x00, 0x00,  // progress: laps 12 whole, not finished
         0x00, 0x50, 0x9A, 0x44,  // 1234.5f
     };
     EXPECT_EQ(std::vector<uint8_t>(block.begin(), block.begin() + 24), expectedStart);
     EXPECT_EQ(std::vector<uint8_t>(block.begin() + 40, block.end()), std::vector<uint8_t>(32, 0));
+}
+
+// Races of 16 and 32 laps take 17 and 33 line passes, past the 4 bits of g; and only the host ranks
+// the cars, so every machine keeps saying that its car has finished.
+TEST(NetPlayerTable, LapsPastFifteenAndTheFinishReachTheReceiver) {
+    struct Case {
+        int laps, finished;
+        uint32_t progressWord;
+    };
+    const Case cases[] = {{17, 1, 17u | 1u << 8}, {33, 1, 33u | 1u << 8}, {16, 0, 16}, {300, 0, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.laps);
+        CNetPlayerSlot car = Car(0, 0, 0, 0, 0, 0, c.laps, 0, 5, {0, 0, 0, 0, 0});
+        car.finished = uint8_t(c.finished);
+        CNetPlayerTable sender;
+        sender.Reset();
+        sender.PackCarSetup(car);
+        EXPECT_EQ(Word(sender, 16), c.progressWord);
+        EXPECT_EQ(Word(sender, 12) >> 12 & 0xF, uint32_t(std::min(c.laps, 255) & 0xF)) << "g keeps the low bits";
+
+        CNetPlayerTable t = Receiver();
+        t.ApplyPlayerMessage(kGuestId, BlockOf(sender));
+        EXPECT_EQ(t.GetSlot(1).statusG, std::min(c.laps, 255));
+        EXPECT_EQ(t.GetSlot(1).finished, c.finished);
+    }
+
+    // Once received, the finish stays: a later block without it (or one lost) does not undo it.
+    CNetPlayerTable t = Receiver();
+    CNetPlayerTable sender;
+    sender.Reset();
+    CNetPlayerSlot car = Car(0, 0, 0, 0, 0, 0, 17, 0, 5, {0, 0, 0, 0, 0});
+    car.finished = 1;
+    sender.PackCarSetup(car);
+    t.ApplyPlayerMessage(kGuestId, BlockOf(sender));
+    car.finished = 0;
+    sender.PackCarSetup(car);
+    t.ApplyPlayerMessage(kGuestId, BlockOf(sender));
+    EXPECT_EQ(t.GetSlot(1).finished, 1);
+    t.ClearSlot(1);
+    EXPECT_EQ(t.GetSlot(1).finished, 0) << "a cleared slot starts over";
+
+    // A block whose progress word is zero (or disagrees with g) gives the laps of g.
+    std::vector<uint8_t> block = BlockOf(Sender(kAnnouncements[2]));  // g 12
+    for (const uint32_t progress : {0u, 0x1Du}) {
+        PutWord(block, 16, progress);
+        CNetPlayerTable r = Receiver();
+        r.ApplyPlayerMessage(kGuestId, block);
+        EXPECT_EQ(r.GetSlot(1).statusG, 12) << progress;
+        EXPECT_EQ(r.GetSlot(1).finished, 0) << progress;
+    }
 }
 
 TEST(NetPlayerTable, SettersCutToTheirWidthAndTouchNoOtherBits) {

@@ -16,6 +16,7 @@
 
 #include "platform/gfx_device.h"
 #include "platform/sdl_platform.h"
+#include "tests/support/gl_required.h"
 
 namespace {
 
@@ -157,13 +158,13 @@ protected:
     static void TearDownTestSuite() { platform_.reset(); }
 
     void SetUp() override {
-        if (!platform_) GTEST_SKIP() << "no SDL window on the offscreen video driver";
+        if (!platform_) ZBVN_NO_GL_DEVICE("no SDL window on the offscreen video driver");
         std::string error;
         DeviceDesc desc;
         desc.width = desc.height = kSize;
         desc.vsync = false;
         device_ = platform_->services().system.CreateDevice(desc, error);
-        if (!device_) GTEST_SKIP() << "no OpenGL device: " << error;
+        if (!device_) ZBVN_NO_GL_DEVICE("no OpenGL device: " << error);
         ASSERT_TRUE(dev().LoadEffect(error)) << error;
         dev().Clear(ClearTarget | ClearDepth, 0xFF000000, 1.0f);
         dev().States().lighting = false;
@@ -665,6 +666,49 @@ TEST_F(GfxDeviceTest, Present_LetterboxesThroughTheGammaRamp) {
     dev().Present();
     shown = dev().PresentedImage(w, h);
     EXPECT_EQ(At(shown, w, 48, 32), (Rgba{245, 100, 0, 255})) << "each channel looks up its own table";
+}
+
+// A back buffer of the window's own size is shown pixel for pixel: every pixel where it was drawn,
+// the picture upright, straight or through the ramp.
+TEST_F(GfxDeviceTest, Present_OneToOneShowsEveryPixelUprightStraightOrThroughTheRamp) {
+    device_.reset();
+    std::string error;
+    DeviceDesc desc;
+    desc.width = kWindowW;
+    desc.height = kWindowH;
+    desc.vsync = false;
+    device_ = platform_->services().system.CreateDevice(desc, error);
+    ASSERT_TRUE(device_) << error;
+    dev().KeepPresentedImage(true);
+    // A pixel of its own colour in each corner, over a grey field.
+    auto draw = [this] {
+        dev().Clear(ClearTarget, 0xFF808080, 1.0f);
+        const std::pair<int, int> corners[] = {{0, 0}, {kWindowW - 1, 0}, {0, kWindowH - 1}, {kWindowW - 1, kWindowH - 1}};
+        const Argb colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+        for (size_t i = 0; i < 4; ++i) {
+            const float x = float(corners[i].first), y = float(corners[i].second);
+            DrawScreenQuad(x - 0.5f, y - 0.5f, x + 0.5f, y + 0.5f, colours[i]);
+        }
+        dev().Present();
+    };
+    draw();
+    int w = 0, h = 0;
+    std::vector<uint8_t> shown = dev().PresentedImage(w, h);
+    ASSERT_EQ(w, kWindowW);
+    ASSERT_EQ(h, kWindowH);
+    EXPECT_EQ(shown, dev().ReadSurface(dev().BackBuffer())) << "the identity ramp shows the back buffer as it is";
+    EXPECT_EQ(At(shown, w, 0, 0), kRed) << "top left";
+    EXPECT_EQ(At(shown, w, kWindowW - 1, kWindowH - 1), (Rgba{255, 255, 0, 255})) << "bottom right";
+
+    GammaRamp ramp = GammaRamp::Identity();
+    for (int i = 0; i < 256; ++i) ramp.green[size_t(i)] = static_cast<uint16_t>((255 - i) * 257);
+    dev().SetGammaRamp(ramp);
+    draw();
+    shown = dev().PresentedImage(w, h);
+    EXPECT_EQ(At(shown, w, 0, 0), (Rgba{255, 255, 0, 255})) << "red, its green looked up";
+    EXPECT_EQ(At(shown, w, kWindowW - 1, 0), kBlack) << "green turned off";
+    EXPECT_EQ(At(shown, w, 0, kWindowH - 1), (Rgba{0, 255, 255, 255}));
+    EXPECT_EQ(At(shown, w, 40, 30), (Rgba{128, 127, 128, 255})) << "the grey field";
 }
 
 TEST_F(GfxDeviceTest, CreateDevice_ReportsWhyWithoutAWindow) {

@@ -1,7 +1,17 @@
-// The ENet race transport on 127.0.0.1: who is told what, on which thread, and who is refused.
+// The ENet race transport on 127.0.0.1: who is told what, on which thread, and who is refused;
+// and what strangers cannot do to it: hold the host's slots with bursts of connection requests,
+// make a guest drop the host from its list, or have it gather a message far longer than any of
+// ours.
 #include "platform/peer_transport.h"
 
+#include <arpa/inet.h>
+#include <enet/enet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -184,6 +194,164 @@ TEST_F(PeerTransportTest, RefusesWhatCannotJoin) {
     // Nobody refused was ever a player.
     EXPECT_EQ(host.Players(), std::vector<uint32_t>{1});
     EXPECT_EQ(host.events.Messages().size(), 1u);
+}
+
+// ENet's connection request as a stranger sends it (52 bytes, numbers big-endian): the protocol
+// header with its sent time, then the CONNECT command, which asks for an acknowledgement.
+std::vector<uint8_t> ConnectDatagram(uint32_t connectId) {
+    std::vector<uint8_t> d;
+    auto u16 = [&](uint32_t v) { d.push_back(uint8_t(v >> 8)), d.push_back(uint8_t(v)); };
+    auto u32 = [&](uint32_t v) { u16(v >> 16), u16(v & 0xFFFF); };
+    u16(0x8FFF);      // no peer yet (0xFFF), sent time follows
+    u16(0);           // sent time
+    d.push_back(0x82);  // CONNECT, acknowledge
+    d.push_back(0xFF);  // channel
+    u16(1);           // reliable sequence number
+    u16(0);           // outgoing peer id
+    d.push_back(0xFF), d.push_back(0xFF);  // session ids
+    u32(1400);        // MTU
+    u32(32768);       // window size
+    u32(2);           // channels
+    u32(0), u32(0);   // bandwidths
+    u32(5000), u32(2), u32(2);  // throttle
+    u32(connectId);
+    u32(0);           // data
+    return d;
+}
+
+// Connection requests that are never followed up, from one address: the host's slots are freed
+// within seconds and a burst holds only two of them, so a guest gets in straight after.
+TEST_F(PeerTransportTest, GuestGetsInStraightAfterABurstOfConnectionRequests) {
+    const int udp = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(udp, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(uint16_t(port));
+    uint32_t connectId = 1;
+    for (const int burst : {16, 64}) {  // the host's 16 slots of old; twice its 32 of now
+        SCOPED_TRACE(burst);
+        for (int i = 0; i < burst; ++i) {
+            const std::vector<uint8_t> d = ConnectDatagram(connectId++);
+            ASSERT_EQ(d.size(), 52u);
+            ASSERT_EQ(sendto(udp, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to), 52);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the host has read them
+        auto guest = Join(("GUEST" + std::to_string(burst)).c_str());
+        EXPECT_NE(guest->LocalId(), 0u);
+    }
+    close(udp);
+}
+
+// A raw ENet end on 127.0.0.1 that speaks the transport's control messages itself.
+struct RawEnd {
+    ENetHost* host = nullptr;
+    ENetPeer* peer = nullptr;
+
+    explicit RawEnd(bool listening) {
+        enet_initialize();
+        ENetAddress address{};
+        enet_address_set_host(&address, "127.0.0.1");
+        host = enet_host_create(listening ? &address : nullptr, 1, 2, 0, 0);
+    }
+    ~RawEnd() {
+        if (host) enet_host_destroy(host);
+    }
+    // Services the host until an event satisfies pred (a received packet is then the caller's) or
+    // the limit passes.
+    template <class Pred>
+    bool Await(Pred pred, ENetEvent& event, int limitMs = 3000) {
+        for (int waited = 0; waited < limitMs; waited += 10) {
+            if (enet_host_service(host, &event, 10) <= 0) continue;
+            if (event.type == ENET_EVENT_TYPE_CONNECT) peer = event.peer;
+            if (pred(event)) return true;
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+        }
+        return false;
+    }
+    bool AwaitReceive(int limitMs = 3000) {
+        ENetEvent event{};
+        if (!Await([](const ENetEvent& e) { return e.type == ENET_EVENT_TYPE_RECEIVE; }, event, limitMs)) return false;
+        enet_packet_destroy(event.packet);
+        return true;
+    }
+    // Services for a while; true once everything sent reliably was acknowledged.
+    bool AllAcknowledged(int limitMs) {
+        ENetEvent event{};
+        for (int waited = 0; waited < limitMs; waited += 10) {
+            if (peer->reliableDataInTransit == 0 && enet_list_empty(&peer->outgoingCommands)) return true;
+            if (enet_host_service(host, &event, 10) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(event.packet);
+        }
+        return false;
+    }
+    void Send(const std::vector<uint8_t>& bytes) {
+        enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(host);
+    }
+};
+
+// Control messages as the transport lays them out: type, little-endian ids, length-prefixed names.
+struct Control {
+    std::vector<uint8_t> bytes;
+    Control& U8(uint8_t v) {
+        bytes.push_back(v);
+        return *this;
+    }
+    Control& U32(uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(v >> (8 * i)));
+        return *this;
+    }
+    Control& Name(const std::string& name) {
+        U8(uint8_t(name.size()));
+        bytes.insert(bytes.end(), name.begin(), name.end());
+        return *this;
+    }
+};
+
+TEST(PeerTransportGuest, ItsHostIsNotRemovedByAMessage) {
+    RawEnd host(true);
+    ASSERT_NE(host.host, nullptr);
+    Member guest;
+    platform::PeerResult joined = platform::PeerResult::NoAnswer;
+    std::thread connecting([&] { joined = guest.transport->Connect("127.0.0.1", host.host->address.port, "GUEST"); });
+    const bool greeted = host.AwaitReceive();
+    if (greeted) host.Send(Control().U8(2).U32(2).U8(2).U32(1).Name("HOST").U32(2).Name("GUEST").bytes);
+    connecting.join();
+    ASSERT_TRUE(greeted);
+    ASSERT_EQ(joined, PeerResult::Ok);
+
+    host.Send(Control().U8(5).U32(1).bytes);                 // "remove the host"
+    host.Send(Control().U8(4).U32(3).Name("LATER").bytes);   // then a newcomer, to know both arrived
+    ASSERT_TRUE(WaitUntil([&] {
+        host.AllAcknowledged(10);
+        return guest.events.Has(PeerMessageKind::CreatePlayer, 3);
+    }));
+    EXPECT_FALSE(guest.events.Has(PeerMessageKind::DestroyPlayer, 1));
+    EXPECT_EQ(guest.Players(), (std::vector<uint32_t>{1, 2, 3}));
+}
+
+// No message of ours is longer than a few hundred bytes: a greeted guest's longer one is refused
+// (never acknowledged) rather than gathered by the host.
+TEST_F(PeerTransportTest, HostRefusesAMessageLongerThanAnyOfOurs) {
+    RawEnd stranger(false);
+    ASSERT_NE(stranger.host, nullptr);
+    ENetAddress address{};
+    enet_address_set_host(&address, "127.0.0.1");
+    address.port = uint16_t(port);
+    stranger.peer = enet_host_connect(stranger.host, &address, 2, 0);
+    ENetEvent event{};
+    ASSERT_TRUE(stranger.Await([](const ENetEvent& e) { return e.type == ENET_EVENT_TYPE_CONNECT; }, event));
+    Control hello;
+    hello.U8(1);
+    for (uint8_t b : kApplication) hello.U8(b);
+    stranger.Send(hello.Name("STRANGER").bytes);
+    ASSERT_TRUE(stranger.AwaitReceive()) << "welcomed";
+
+    stranger.Send(std::vector<uint8_t>(400, 0x55));
+    EXPECT_TRUE(stranger.AllAcknowledged(3000)) << "a message of our size is taken";
+    stranger.Send(std::vector<uint8_t>(64 * 1024, 0x55));
+    EXPECT_FALSE(stranger.AllAcknowledged(1000)) << "64 KiB is not";
 }
 
 }  // namespace

@@ -78,6 +78,21 @@ TEST(TcpSocket, ConnectWithoutAnswerEndsAtItsTimeOutOrAStop) {
     EXPECT_FALSE(stopped.socket.IsValid());
 }
 
+// A name may resolve to an address that never answers (a dead IPv6 route) before one that does:
+// each address has its share of the time, so the next one is still tried.
+TEST(TcpSocket, AnAddressThatNeverAnswersLeavesTimeForTheNext) {
+    LoopbackPort full(LoopbackPort::Full);
+    platform::TcpListener live;
+    ASSERT_TRUE(live.Listen("127.0.0.1", 0));
+    const platform::TcpEndpoint endpoints[] = {{"127.0.0.1", full.port()}, {"127.0.0.1", live.Port()}};
+    const platform::ConnectResult result = platform::ConnectTcpFirstOf(endpoints, 1s, {});
+    EXPECT_EQ(result.status, ConnectStatus::Connected);
+    EXPECT_TRUE(AcceptOne(live).IsValid());
+
+    const platform::TcpEndpoint deadOnly[] = {{"127.0.0.1", full.port()}, {"127.0.0.1", full.port()}};
+    EXPECT_EQ(platform::ConnectTcpFirstOf(deadOnly, 200ms, {}).status, ConnectStatus::TimedOut);
+}
+
 TEST(TcpSocket, LoopbackExchangeAndShutdownWakesReceive) {
     platform::TcpListener listener;
     ASSERT_TRUE(listener.Listen("127.0.0.1", 0));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <random>
@@ -24,19 +25,34 @@ TEST(FramesToTime, ShowsMinutesSecondsAndMilliseconds) {
         {35'999, 0, {9, 59, 999}},   // capped
         {36'000, 0, {9, 59, 999}},
         {40'000, 0, {9, 59, 999}},
-        {0, 1'001, {0, 0, 0}},       // borrows below zero seconds: minutes go negative
+        {0, 1'001, {0, 0, 0}},       // below zero shows as zero
         {0, 2'000'000'000, {0, 0, 0}},  // a huge correction ends without spinning
+        // A correction below -999 (only a file holds one) carries whole seconds and minutes.
+        {60, -1'500, {0, 2, 500}},
+        {3'540, -1'000, {1, 0, 0}},
+        {600, -999, {0, 10, 999}},
+        {35'000, -60'000, {9, 59, 999}},  // carried past ten minutes
+        {60, INT32_MIN, {9, 59, 999}},
     };
-    for (const Case& c : kCases) {
-        const RecordTime t = FramesToTime(c.frames, c.correction);
-        if (c.frames == 0) {
-            EXPECT_LT(t.minutes, 0) << c.correction;
-            EXPECT_GE(t.seconds, 0);
-            EXPECT_GE(t.milliseconds, 0);
-            continue;
-        }
-        EXPECT_EQ(t, c.shown) << c.frames << " frames, correction " << c.correction << ": got " << t.minutes << "'"
-                              << t.seconds << "\"" << t.milliseconds;
+    for (const Case& c : kCases)
+        EXPECT_EQ(FramesToTime(c.frames, c.correction), c.shown)
+            << c.frames << " frames, correction " << c.correction << ": got " << FramesToTime(c.frames, c.correction).minutes
+            << "'" << FramesToTime(c.frames, c.correction).seconds << "\"" << FramesToTime(c.frames, c.correction).milliseconds;
+}
+
+// Whatever a file holds, every part of a shown time stays in its digits (the HUD picks one digit
+// sprite per digit).
+TEST(FramesToTime, EveryCorrectionGivesDigitsInRange) {
+    std::mt19937 random(32);
+    std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);
+    for (int i = 0; i < 20'000; ++i) {
+        const int32_t frames = i % 3 == 0 ? any(random) : int32_t(random() % 36'100);
+        const int32_t correction = i % 2 == 0 ? any(random) : int32_t(random() % 4'001) - 2'000;
+        const RecordTime t = FramesToTime(frames, correction);
+        ASSERT_TRUE(t.minutes >= 0 && t.minutes <= 9 && t.seconds >= 0 && t.seconds <= 59 && t.milliseconds >= 0 &&
+                    t.milliseconds <= 999)
+            << frames << " frames, correction " << correction << ": " << t.minutes << "'" << t.seconds << "\""
+            << t.milliseconds;
     }
 }
 

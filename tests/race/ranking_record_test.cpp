@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/game_options.h"
+#include "platform/durable_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -33,12 +34,23 @@ TEST(EncodeRecord, NameKeepsItsFirstEightBytesAndTextIsAlwaysFullLength) {
     EXPECT_EQ(eight.size(), kRecordTextLength);
     EXPECT_EQ(EncodeRecord("ABCDEFGHIJKL", items, kRecordReservedWord), eight);
     EXPECT_NE(EncodeRecord("ABCDEFG", items, kRecordReservedWord), eight);
-    items[5].laps = 0x35;  // only the low four bits are kept
-    items[5].boosts = 0x12;
-    RecordItems masked{};
-    masked[5].laps = 0x05;
-    masked[5].boosts = 0x02;
-    EXPECT_EQ(EncodeRecord("X", items, 0), EncodeRecord("X", masked, 0));
+}
+
+TEST(EncodeRecord, LapsAndBoostsAboveFifteenPostAsFifteenNotTheirLowBits) {
+    // laps, boosts as kept; as posted
+    const int cases[][4] = {{3, 2, 3, 2}, {15, 15, 15, 15}, {16, 17, 15, 15}, {32, 0x35, 15, 15}, {255, 0, 15, 0}};
+    for (const auto& c : cases) {
+        RecordItems items{}, posted{};
+        items[5].laps = uint8_t(c[0]);
+        items[5].boosts = uint8_t(c[1]);
+        posted[5].laps = uint8_t(c[2]);
+        posted[5].boosts = uint8_t(c[3]);
+        EXPECT_EQ(EncodeRecord("X", items, 0), EncodeRecord("X", posted, 0)) << c[0] << " laps, " << c[1] << " boosts";
+    }
+    // A 16-lap race does not post as a race of no laps.
+    RecordItems sixteen{}, none{};
+    sixteen[5].laps = 16;
+    EXPECT_NE(EncodeRecord("X", sixteen, 0), EncodeRecord("X", none, 0));
 }
 
 TEST(FlattenRecordTable, MachineMissingFromARowTakesPositionZero) {
@@ -64,7 +76,8 @@ TEST(WriteRecordFile, MatchesTheIndependentlyMadeGoldenFile) {
     const auto golden = ReadFileBytes(std::filesystem::path(ZBVN_TEST_DATA_DIR) / "record_golden.txt");
     ASSERT_EQ(golden.size(), kRecordTextLength);
     EXPECT_EQ(std::string(written.begin(), written.end()), std::string(golden.begin(), golden.end()));
-    EXPECT_FALSE(std::filesystem::exists("record.txt.tmp"));
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_FALSE(platform::IsDurableTempName("record.txt", entry.path().filename().string())) << entry.path();
 
     ResetAllRecordTables();
     GameOptions().SetDefaults();

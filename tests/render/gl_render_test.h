@@ -29,6 +29,7 @@
 #include "render/render_queue.h"
 #include "render/texture_archive.h"
 #include "tests/support/game_data.h"
+#include "tests/support/gl_required.h"
 
 template <int Width, int Height>
 class GlRenderTest : public ::testing::Test {
@@ -45,10 +46,10 @@ protected:
 
     // Derived fixtures call this first and stop when the test was skipped.
     void SetUp() override {
-        if (!platform_) GTEST_SKIP() << "no SDL window on the offscreen video driver";
+        if (!platform_) ZBVN_NO_GL_DEVICE("no SDL window on the offscreen video driver");
         std::string error;
         device_ = platform_->services().system.CreateDevice(gfx::DeviceDesc{kWidth, kHeight, false, false}, error);
-        if (!device_) GTEST_SKIP() << "no OpenGL device: " << error;
+        if (!device_) ZBVN_NO_GL_DEVICE("no OpenGL device: " << error);
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(GameDataDir().parent_path());
         SetRenderDevice(device_.get());

@@ -107,6 +107,30 @@ TEST_F(ModelLibraryTest, PartialArchiveLoadMakesOnlyTheListedEntries) {
     EXPECT_EQ(device.textures.size(), entries) << "an empty list makes every entry, like a whole load";
 }
 
+// Sprite pictures are drawn at their size and get no smaller copies; model textures, and the
+// sprite entries drawn on 3D surfaces, keep them.
+TEST_F(ModelLibraryTest, MipmapsOnlyForTexturesDrawnOnSurfaces) {
+    auto mipmapped = [this](int group, size_t entry) {
+        const CTextureEntry* e = GetTextureByHandle(MakeTextureHandle(group, int(entry)));
+        return e && e->texture && device.textures.at(e->texture->Id().value).mipmaps;
+    };
+    for (int group : {0, 1, 3, 55}) ASSERT_TRUE(LoadTextureArchive(group)) << group;
+    for (size_t i = 0; i < FindArchiveRow(1)->entries.size(); ++i) EXPECT_FALSE(mipmapped(1, i)) << "menu art " << i;
+    for (size_t i = 0; i < FindArchiveRow(55)->entries.size(); ++i) EXPECT_TRUE(mipmapped(55, i)) << "smoke " << i;
+    for (int entry : {38, 42, 54}) EXPECT_TRUE(mipmapped(3, size_t(entry))) << "flagged look " << entry;
+    for (int entry : {37, 55, 132}) EXPECT_FALSE(mipmapped(3, size_t(entry))) << "race sprite " << entry;
+    for (int entry : {5, 80, 81}) EXPECT_TRUE(mipmapped(0, size_t(entry))) << "streak and fonts " << entry;
+    EXPECT_FALSE(mipmapped(0, 36));
+    ASSERT_TRUE(LoadModel(40));  // a course, its textures from a model archive
+    const CModelPart* course = GetModelPartByHandle(MakePartHandle(40, 0));
+    ASSERT_TRUE(course);
+    int with = 0, without = 0;
+    for (const SharedTexture& t : course->Textures())
+        if (t) (device.textures.at(t->Id().value).mipmaps ? with : without) += 1;
+    EXPECT_GT(with, 0);
+    EXPECT_EQ(without, 0) << "every model texture has its mipmaps";
+}
+
 TEST_F(ModelLibraryTest, ReleasedGroupLeavesTheTexturesOfLoadedPartsAlive) {
     ASSERT_TRUE(LoadModel(48));
     const int group = FindModelEntry(48)->textureGroup;

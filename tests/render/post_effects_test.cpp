@@ -289,6 +289,52 @@ TEST_F(PostEffectsTest, GlareDrawsVisibleSourcesThenShrinksBlursAndAddsThemOntoT
     EXPECT_EQ(GlareSourceMark(), 0u);
 }
 
+// The fine glare keeps nothing from frame to frame (its persistence quad never passes the alpha
+// test): a frame without glare sources would add nothing, so nothing is drawn, and the next glare
+// shimmers as it would have. The rough glare's persistence is drawn in every frame.
+TEST_F(PostEffectsTest, AFineGlareWithoutSourcesDrawsNothingAndKeepsItsShimmer) {
+    LoadModels({92});
+    SetDefaultRenderStates();  // the alpha test passes alphas from its reference up
+    auto tapsOfNextGlare = [this](CPostEffects& post) {
+        QueueAlphaMesh(MakePartHandle(92, 1), 0.8f);
+        device.ClearLog();
+        post.RenderGlare();
+        EndFrameQueues();
+        std::vector<gfx::Matrix> taps;
+        for (const Draw& d : device.draws)
+            if (d.kind == fake::RecordingDevice::DrawKind::Memory) taps.push_back(d.world);
+        return taps;
+    };
+    CPostEffects& post = Made();
+    ASSERT_TRUE(post.Fine());
+    post.BeginGlare();
+    const std::vector<gfx::Matrix> first = tapsOfNextGlare(post);
+    ASSERT_EQ(first.size(), 12u);
+    device.ClearLog();
+    post.RenderGlare();
+    EXPECT_TRUE(device.draws.empty());
+    EXPECT_TRUE(device.clears.empty());
+    const std::vector<gfx::Matrix> afterSkip = tapsOfNextGlare(post);
+
+    // The same three frames with a source in each: the third's taps are where the skip left them.
+    ReleasePostEffects();
+    CPostEffects& again = Made();
+    again.BeginGlare();
+    tapsOfNextGlare(again);
+    tapsOfNextGlare(again);
+    EXPECT_EQ(tapsOfNextGlare(again), afterSkip);
+
+    GameOptions().SetQualityPreset(3);
+    ReleasePostEffects();
+    CPostEffects& rough = Made();
+    ASSERT_FALSE(rough.Fine());
+    rough.BeginGlare();
+    GlareSourceMark() = 0;
+    device.ClearLog();
+    rough.RenderGlare();
+    EXPECT_FALSE(device.draws.empty()) << "the rough glare lays last frame's glare on again";
+}
+
 TEST_F(PostEffectsTest, TheInsetViewDrawsTheSceneFromTheSecondCameraIntoAStripNearTheTop) {
     std::string error;
     ASSERT_TRUE(LoadEffect(error)) << error;

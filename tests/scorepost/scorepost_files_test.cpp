@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 
+#include "platform/durable_file.h"
 #include "scorepost/player_id.h"
 #include "scorepost/ranking_record_file.h"
 #include "scorepost/scorepost_settings.h"
@@ -141,7 +143,8 @@ TEST_F(PlayerIdFile, IsCreatedOnceThenReused) {
     ASSERT_EQ(first.status, PlayerIdStatus::Created);
     EXPECT_EQ(first.guid, "{00010203-0405-4607-8809-0A0B0C0D0E0F}");
     EXPECT_EQ(ReadText("rid.txt"), first.guid) << "38 characters, no line break";
-    EXPECT_FALSE(std::filesystem::exists("rid.txt.tmp"));
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_FALSE(platform::IsDurableTempName("rid.txt", entry.path().filename().string())) << entry.path();
 
     const PlayerId second = LoadOrCreatePlayerId("rid.txt", Counting());
     EXPECT_EQ(second.status, PlayerIdStatus::Loaded);
@@ -174,7 +177,8 @@ TEST_F(PlayerIdFile, FailedCreationLeavesNoFile) {
 
     // The file's folder does not exist, so the write fails: no identity may be announced.
     const PlayerId unwritable = LoadOrCreatePlayerId("missing/rid.txt", Counting());
-    EXPECT_EQ(unwritable.status, PlayerIdStatus::CreateFailed);
+    EXPECT_EQ(unwritable.status, PlayerIdStatus::WriteFailed);
+    EXPECT_EQ(unwritable.error, ENOENT);
     EXPECT_TRUE(unwritable.guid.empty());
     EXPECT_FALSE(std::filesystem::exists("missing"));
 }

@@ -1,24 +1,37 @@
-// The network screens' logic: the host address's digits (reading a stored address, turning a
-// digit, writing it back), the entry room's cursor and start rules, and the lobby's race list.
+// The network screens' logic: the network menu's choices, the host address's digits (reading a
+// stored address, turning a digit, writing it back), the host and connect screens' failures, the
+// entry room's cursor and start rules, and the lobby: its race list and its state machine against
+// lobby ends on 127.0.0.1 (errors, both time-outs, Escape).
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/game_options.h"
 #include "core/input.h"
+#include "core/network_config.h"
+#include "core/network_log.h"
 #include "core/scene_state.h"
 #include "frame/scene_machine.h"
+#include "net/lobby_client.h"
 #include "net/net_player_table.h"
+#include "net/peer_network.h"
 #include "render/font_group.h"
 #include "screens/network/entry_room.h"
 #include "screens/network/host_address.h"
 #include "screens/network/lobby_screen.h"
+#include "screens/network/network_menu.h"
 #include "screens/network/network_scenes.h"
+#include "screens/network/session_screens.h"
 #include "sound/music.h"
+#include "tests/net/lobby_peers.h"
+#include "tests/net/lobby_test_support.h"
 #include "tests/render/render_test_scene.h"
 #include "tests/screens/menu_steps.h"
+#include "tests/support/loopback_port.h"
+#include "tests/support/peer_test_support.h"
 
 namespace {
 
@@ -229,11 +242,18 @@ TEST_F(NetworkScreenTest, GuestWhoSawTheRoomOpenFollowsTheHostIntoTheRaceANewcom
     Enter(kSceneEntryRoom);
     Step();
     Step();
-    hostPhase(3);  // the blocks that said "start" came and went between two steps
+    ASSERT_EQ(EntryRoomScreen().courseCursor, 0) << "the room shows the first course";
+    // The blocks that changed the course and said "start" came and went between two steps.
+    {
+        std::lock_guard lock(PeerLock());
+        NetPlayerTable().hostCourseIndex = 4;
+    }
+    hostPhase(3);
     Step();
     EXPECT_EQ(SceneState().phase, kPhaseLeave);
     EXPECT_EQ(SceneState().next, kSceneRace);
     EXPECT_EQ(SceneState().race.gameMode, 3);
+    EXPECT_EQ(SceneState().race.course, kRoomCourses[4]) << "the course the host raced, not the one shown";
     SceneHandlersFor(scene_).leave();
 
     ResetSceneState();
@@ -295,6 +315,279 @@ TEST(LobbyRaceList, SelectionFollowsItsRaceRepeatsWhenHeldAndCancelsWithoutRaces
     EXPECT_EQ(s.index, -1) << "its race has gone: EXIT";
     steps.Hold({{key::Return}});
     EXPECT_EQ(StepRaceSelection(s, Races({1, 12}), false), RaceChoice::Cancelled) << "confirm on EXIT";
+}
+
+TEST_F(NetworkScreenTest, NetworkMenuChoicesLeadToTheirScreensWithTheMusicStopped) {
+    // choice: next screen
+    const int cases[][2] = {{0, kSceneLobby}, {1, kSceneNetHost}, {2, kSceneHostAddress}, {3, kSceneMainMenu}};
+    for (const auto& c : cases) {
+        Enter(kSceneNetMenu);
+        EXPECT_NE(CurrentMusic(), kMusicNone);
+        NetMenuScreen().choice = c[0];
+        SceneHandlersFor(scene_).leave();
+        EXPECT_EQ(SceneState().next, c[1]) << "choice " << c[0];
+        EXPECT_EQ(CurrentMusic(), kMusicNone) << "choice " << c[0];
+    }
+    // The last item, back, sounds as going back does.
+    Enter(kSceneNetMenu);
+    NetMenuScreen().caption.done = 1;
+    NetMenuScreen().wheel.cursor = 3;
+    steps.Hold({{key::Return}});
+    SceneHandlersFor(scene_).update();
+    EXPECT_EQ(NetMenuScreen().choice, 3);
+    EXPECT_EQ(MenuSteps::Played(), std::vector<int>{93});
+    SceneHandlersFor(scene_).leave();
+}
+
+// The host and connect screens: one attempt after 60 steps; a failure shows for 120 steps and
+// returns to the network menu, leaving neither a peer session nor the lobby client that led there.
+class SessionScreenTest : public NetworkScreenTest {
+protected:
+    void SetUp() override {
+        NetworkScreenTest::SetUp();
+        savedConfig_ = GetNetworkConfig();
+        ReopenNetworkLog("/dev/null");
+    }
+    void TearDown() override {
+        ClosePeerSession();
+        EndLobbyClient();
+        GetNetworkConfig() = savedConfig_;
+        ReopenNetworkLog();
+        NetworkScreenTest::TearDown();
+    }
+    // Runs the screen until it leaves; the steps it took.
+    int RunToLeave() {
+        int n = 0;
+        while (SceneState().phase != kPhaseLeave && n < 1000) {
+            SceneHandlersFor(scene_).update();
+            ++n;
+        }
+        SceneHandlersFor(scene_).leave();
+        return n;
+    }
+
+private:
+    CNetworkConfig savedConfig_;
+};
+
+TEST_F(SessionScreenTest, FailedHostOrConnectShowsItsFailureAndReturnsToTheNetworkMenu) {
+    // A session of another transport holds the race port: hosting there fails.
+    PeerMessageRecorder events;
+    const auto holder = platform::CreateEnetPeerTransport(CPeerNetwork::kApplicationId, events);
+    ASSERT_EQ(holder->Host(0, "HOLDER"), platform::PeerResult::Ok);
+    ScriptedPeer lobby({});
+    for (const int scene : {kSceneNetHost, kSceneNetConnect}) {
+        SCOPED_TRACE(scene);
+        // Hosting: the port is taken. Connecting: a port where nobody answers.
+        GetNetworkConfig().RacePort = scene == kSceneNetHost ? holder->BoundPort() : FreeUdpPort();
+        GameOptions().SetHostAddress("127.0.0.1");
+        CurrentLobbyClient() = std::make_unique<CLobbyClient>("127.0.0.1", lobby.port(), kLobbyVersion, "ME");
+        Enter(scene);
+        for (int i = 0; i < 60; ++i) SceneHandlersFor(scene_).update();
+        const CSessionScreen& s = scene == kSceneNetHost ? NetHostScreen() : NetConnectScreen();
+        EXPECT_EQ(s.step, CSessionScreen::kWaiting) << "60 steps of waiting";
+        SceneHandlersFor(scene_).update();
+        EXPECT_EQ(s.step, CSessionScreen::kShowingFailure);
+        EXPECT_EQ(CurrentPeerSession(), nullptr) << "the failed session is deleted at once";
+        EXPECT_EQ(RunToLeave(), 121) << "the failure shows for 120 steps";
+        EXPECT_EQ(SceneState().next, kSceneNetMenu);
+        EXPECT_EQ(CurrentLobbyClient(), nullptr) << "the lobby connection that led here ended";
+        ResetSceneState();
+    }
+
+    // Hosting on a free port succeeds: the entry room, with the lobby client kept for it.
+    GetNetworkConfig().RacePort = FreeUdpPort();
+    CurrentLobbyClient() = std::make_unique<CLobbyClient>("127.0.0.1", lobby.port(), kLobbyVersion, "ME");
+    Enter(kSceneNetHost);
+    RunToLeave();
+    EXPECT_EQ(SceneState().next, kSceneEntryRoom);
+    EXPECT_EQ(SceneState().race.networkWord, 1);
+    EXPECT_NE(CurrentPeerSession(), nullptr);
+    EXPECT_NE(CurrentLobbyClient(), nullptr);
+}
+
+// A lobby server that lets the player in as id 1 and lists race 7, then says nothing more.
+std::vector<uint8_t> SilentLobby() {
+    CLobbyRaceMessage race;
+    race.kind = CLobbyRaceMessage::kListed;
+    race.raceId = 7;
+    race.name = MakeLobbyName("RACE7");
+    std::vector<uint8_t> bytes = WelcomeFrames(1, "ME");
+    const std::vector<uint8_t> listed = Frame(ServerCipher(), Plaintext("race", race));
+    bytes.insert(bytes.end(), listed.begin(), listed.end());
+    return bytes;
+}
+
+class LobbyScreenTest : public SessionScreenTest {
+protected:
+    void EnterLobby(const std::string& host, int port) {
+        GetNetworkConfig().LobbyHost = host;
+        GetNetworkConfig().LobbyPort = port;
+        Enter(kSceneLobby);
+    }
+    // One step of the screen with these keys held (update only: the lists are what is tested).
+    void Update(const Held& held = {}) {
+        steps.Hold(held);
+        SceneHandlersFor(scene_).update();
+    }
+    void Updates(int n) {
+        for (int i = 0; i < n; ++i) Update();
+    }
+    // A key pressed for a step, then the steps the menu takes to settle.
+    void Press(int key) {
+        Update({{key}});
+        Updates(10);
+    }
+    // Steps until the connection attempt has ended.
+    bool Attempted() {
+        return WaitFor([&] {
+            Update();
+            return LobbyScreen().state != CLobbyScreen::kConnecting;
+        });
+    }
+    // Right after the step that failed: the error shows for 240 steps, then the 16 of leaving
+    // end at the main menu with the client ended.
+    void ExpectLeaveForTheMainMenu() {
+        Updates(240);
+        EXPECT_EQ(LobbyScreen().state, CLobbyScreen::kError);
+        Update();
+        EXPECT_EQ(LobbyScreen().state, CLobbyScreen::kLeaving);
+        Updates(16);
+        EXPECT_EQ(SceneState().phase, kPhaseLeave);
+        EXPECT_EQ(SceneState().next, kSceneMainMenu);
+        SceneHandlersFor(scene_).leave();
+        EXPECT_EQ(CurrentLobbyClient(), nullptr);
+    }
+};
+
+TEST_F(LobbyScreenTest, ConnectionErrorsShowTheirTextThenTheMainMenu) {
+    ReadLobbyStatus full;
+    full.status = {'F', 'U', 'L', 'L'};
+    ScriptedPeer refusing(Frame(ServerCipher(), Plaintext("stup", full)));
+    TestLobbyServer closing;
+    struct Case {
+        std::string host;
+        int port;
+        int error;
+        const char* text;
+    };
+    const Case cases[] = {
+        {std::string(300, 'a') + ".invalid", 28164, kLobbyErrorCannotConnect, "Cannot connect."},
+        {"127.0.0.1", refusing.port(), kLobbyErrorCapacity, "Capacity over"},
+        {"127.0.0.1", closing.port(), kLobbyErrorDisconnect, "Network disconnect."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EnterLobby(c.host, c.port);
+        EXPECT_EQ(LobbyScreen().state, CLobbyScreen::kConnecting) << "just a moment";
+        ASSERT_TRUE(WaitFor([&] {
+            Update();
+            if (c.error == kLobbyErrorDisconnect && LobbyScreen().state == CLobbyScreen::kMenu) closing.Stop();
+            return LobbyScreen().state == CLobbyScreen::kError;
+        }));
+        EXPECT_EQ(LobbyScreen().error, c.error);
+        EXPECT_STREQ(LobbyErrorText(LobbyScreen().error), c.text);
+        ExpectLeaveForTheMainMenu();
+        ResetSceneState();
+    }
+}
+
+TEST_F(LobbyScreenTest, UnansweredCreateTimesOutAfter1800Steps) {
+    ScriptedPeer lobby(SilentLobby());
+    EnterLobby("127.0.0.1", lobby.port());
+    ASSERT_TRUE(Attempted());
+    ASSERT_EQ(LobbyScreen().state, CLobbyScreen::kMenu);
+    Press(key::Up);  // from CHAT to ENTRY, then CREATE
+    Press(key::Up);
+    Update({{key::Return}});
+    ASSERT_EQ(LobbyScreen().state, CLobbyScreen::kCreate);
+    Updates(1801);
+    EXPECT_EQ(LobbyScreen().state, CLobbyScreen::kCreate) << "1800 steps are waited for";
+    Update();
+    EXPECT_EQ(LobbyScreen().state, CLobbyScreen::kError);
+    EXPECT_EQ(LobbyScreen().error, kLobbyErrorTimeOut);
+    ExpectLeaveForTheMainMenu();
+}
+
+// Browsing the races takes as long as the player likes; the wait for an answer starts with the
+// request.
+TEST_F(LobbyScreenTest, EntryTimeOutCountsFromTheRequestNotFromBrowsing) {
+    ScriptedPeer lobby(SilentLobby());
+    EnterLobby("127.0.0.1", lobby.port());
+    ASSERT_TRUE(Attempted());
+    ASSERT_TRUE(WaitFor([&] {
+        Update();
+        return LobbyScreen().races.size() == 1;
+    }));
+    Press(key::Up);  // ENTRY
+    Update({{key::Return}});
+    ASSERT_EQ(LobbyScreen().state, CLobbyScreen::kEntry);
+    Updates(2000);  // a long look at the list, on EXIT
+    Press(key::Down);
+    EXPECT_EQ(LobbyScreen().selection.raceId, 7);
+    Update({{key::Return}});  // the request goes out
+    Updates(1800);
+    EXPECT_EQ(LobbyScreen().state, CLobbyScreen::kEntry) << "1800 steps are waited for from the request";
+    Update();
+    EXPECT_EQ(LobbyScreen().state, CLobbyScreen::kError);
+    EXPECT_EQ(LobbyScreen().error, kLobbyErrorTimeOut);
+    EXPECT_EQ(LobbyScreen().selection.index, -1) << "the selection starts over";
+    ExpectLeaveForTheMainMenu();
+}
+
+TEST_F(LobbyScreenTest, RefusedEntryShowsWhyAndGoesBackToTheRaceList) {
+    CLobbyRoom::Settings settings;
+    settings.raceCapacity = 1;  // the owner alone fills a race
+    TestLobbyServer server(settings);
+    CLobbyClient owner("127.0.0.1", server.port(), kLobbyVersion, "OWNER");
+    ASSERT_TRUE(WaitFor([&] {
+        CLobbySession* session = owner.IsReady() ? owner.GetSession() : nullptr;
+        return session && session->GetOwnId() >= 0;
+    }));
+    owner.SendCreateRace(28165, "");
+    EnterLobby("127.0.0.1", server.port());
+    ASSERT_TRUE(Attempted());
+    ASSERT_TRUE(WaitFor([&] {
+        Update();
+        return LobbyScreen().races.size() == 1;
+    }));
+    Press(key::Up);
+    Update({{key::Return}});
+    Update();
+    Press(key::Down);
+    Update({{key::Return}});
+    ASSERT_TRUE(WaitFor([&] {
+        Update();
+        return LobbyScreen().state == CLobbyScreen::kError;
+    }));
+    EXPECT_EQ(LobbyScreen().error, kLobbyErrorRaceFull);
+    EXPECT_STREQ(LobbyErrorText(LobbyScreen().error), "Capacity over.");
+    Updates(241);
+    EXPECT_EQ(LobbyScreen().state, CLobbyScreen::kEntry) << "choose again";
+    SceneHandlersFor(scene_).leave();
+}
+
+TEST_F(LobbyScreenTest, EscapeCancelsTheRaceChoiceAndLeavesTheLobbyFromTheMenu) {
+    ScriptedPeer lobby(SilentLobby());
+    EnterLobby("127.0.0.1", lobby.port());
+    ASSERT_TRUE(Attempted());
+    Press(key::Up);
+    Update({{key::Return}});
+    ASSERT_EQ(LobbyScreen().state, CLobbyScreen::kEntry);
+    Update();
+    Update({{key::Escape}});
+    EXPECT_EQ(LobbyScreen().state, CLobbyScreen::kMenu) << "Escape in the race list goes back to the menu";
+    EXPECT_EQ(MenuSteps::Played(), std::vector<int>{93});
+    Updates(2);
+    Update({{key::Escape}});
+    EXPECT_EQ(LobbyScreen().state, CLobbyScreen::kLeaving);
+    EXPECT_EQ(MenuSteps::Played(), std::vector<int>{93});
+    EXPECT_EQ(LobbyScreen().keepClient, 0);
+    Updates(16);
+    EXPECT_EQ(SceneState().phase, kPhaseLeave);
+    EXPECT_EQ(SceneState().next, kSceneMainMenu);
+    SceneHandlersFor(scene_).leave();
+    EXPECT_EQ(CurrentLobbyClient(), nullptr);
 }
 
 }  // namespace

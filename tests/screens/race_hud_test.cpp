@@ -213,6 +213,8 @@ TEST_F(RaceHudTest, TimesShowAsSmallTextAndDigitSprites) {
         {2'000'000, 0, "9.59.999", "9'59\"999"},
         {60, 1'001, "0.00.000", "0'00\"000"},  // below zero
         {-61, 0, "0.00.000", "0'00\"000"},
+        {60, -1'500, "0.02.500", "0'02\"500"},  // a correction below -999 from a file carries a second
+        {600, -2'147'483'647 - 1, "9.59.999", "9'59\"999"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frames << " frames, correction " << c.correction);

@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
+#include "net/net_player_table.h"
 #include "render/render_frame.h"
+#include "render/top_notice.h"
+#include "screens/race/race_network_peer.h"
 #include "screens/race/race_positions.h"
 #include "screens/race/race_tables.h"
 #include "tests/screens/race_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -308,6 +313,37 @@ TEST_F(RaceScreenTest, ChampionshipAddsPointsAndTheNinthRoundLeadsToTheEnding) {
     }
 }
 
+// A replay that cannot be written (no room: a file size limit fails the write) is not reported as
+// saved: the slot keeps its old file, the menu stays up and says so, and "NO SAVE" then goes on.
+TEST_F(RaceScreenTest, AReplayThatCannotBeSavedKeepsTheSlotAndTheMenu) {
+    ScopedTempDir dir;
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    WriteFileBytes(FormatReplayFileName(0), old);
+    Enter(kSceneRace, 4, 2, kGameOneCar, kRaceSingle);
+    Steps(10);
+    EnterSaveMenu();
+    CRaceState& r = RaceState();
+    Press(key::Down);  // row 1: DATA00
+    {
+        ScopedFileSizeLimit noRoom(4'096);
+        Press(key::Return);
+        Steps(50);
+    }
+    EXPECT_EQ(r.phase, kRaceSaveReplay) << "the menu stays up";
+    EXPECT_EQ(r.replaySaved, 0);
+    EXPECT_EQ(TopNoticeText(), "REPLAY NOT SAVED TO DATA00 - FILE TOO LARGE");
+    EXPECT_EQ(r.menuChosen, -1) << "a row can be chosen again";
+    EXPECT_EQ(ReadFileBytes(FormatReplayFileName(0)), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1)
+        << "no temporary file is left";
+
+    Press(key::Up);  // row 0: NO SAVE
+    Press(key::Return);
+    Steps(50);
+    EXPECT_EQ(r.phase, kRaceRetry) << "the time trial goes on to its retry menu";
+    ClearTopNotice();
+}
+
 TEST_F(RaceScreenTest, EndingRunsTheStaffRollUnlocksAndReturnsToTheTitle) {
     RecordPlayback(2800);
     SceneState().race.finalRank = 0;
@@ -432,6 +468,49 @@ TEST_F(RaceScreenTest, NetworkValuesOutOfRangeAreClamped) {
     EXPECT_EQ(r.slotKinds[2], kControlEmpty);
     Steps(300);
     EXPECT_EQ(Racers()[1].GetCar().progress.currentGate, -1) << "point 1023 names no gate";
+}
+
+// Races of 16 and 32 laps take 17 and 33 line passes. A guest that has made them all and finished
+// is ahead of a host still on its fourth lap: the host, which alone ranks the cars, puts it first
+// and tells everyone so in its status block.
+TEST_F(RaceScreenTest, NetworkHostRanksAGuestThatFinishedSixteenOrThirtyTwoLapsFirst) {
+    constexpr uint32_t kHostId = 100, kGuestId = 200;
+    for (const int option : {4, 5}) {
+        SCOPED_TRACE(option);
+        CNetPlayerTable table{};
+        table.Reset();
+        table.SetSlotPlayer(0, kHostId);
+        table.SetSlotPlayer(1, kGuestId);
+        table.SetLocalPlayerId(kHostId);
+        table.SetSessionActive(true);
+        table.hostRaceOption = option;
+        const auto network = MakePeerRaceNetwork(table);
+        SetRaceNetwork(network.get());
+        Enter(kSceneRace, kCourse, kMachine, kGameNetworkHost, kRaceSingle);
+        const CRaceState& r = RaceState();
+        ASSERT_EQ(r.lapsTotal, option == 4 ? 16 : 32);
+        StartRacing();
+        PlaceBeforeLine(3, true);
+
+        // The guest's machine packs its status block and the host's table receives it.
+        CNetPlayerTable guest{};
+        guest.Reset();
+        CRaceNetStatus status;
+        status.laps = r.lapsTotal + 1;
+        status.finished = 1;
+        status.started = 1;
+        status.place = 1;
+        status.pointIndex = r.line.checkpoints[0].gate;
+        MakePeerRaceNetwork(guest)->PackCarStatus(status);
+        table.ApplyPlayerMessage(kGuestId, guest.GetPackedWord());
+        Steps(3);
+
+        EXPECT_EQ(r.places[1], 0) << "the guest";
+        EXPECT_EQ(r.places[0], 1) << "the host";
+        EXPECT_EQ(r.finished[1], 1);
+        EXPECT_EQ(table.GetPackedWord()[8], 0x01) << "the places the host sends: slot 0 second, slot 1 first";
+        SetRaceNetwork(nullptr);
+    }
 }
 
 TEST_F(RaceScreenTest, LostSessionWhileWaitingDropsTheRace) {

@@ -1,6 +1,9 @@
 #pragma once
 // Loopback ports for network tests: 127.0.0.1 only.
 
+// A UDP port on 127.0.0.1 that the system reports free (0 when it cannot tell).
+int FreeUdpPort();
+
 // Binds a TCP socket to 127.0.0.1 on an ephemeral port; returns the descriptor (-1 on failure)
 // and sets port.
 int BindLoopback(int& port);

@@ -1,0 +1,111 @@
+#include "render/top_notice.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "core/app.h"
+#include "render/font_group.h"
+#include "render/render_device.h"
+#include "render/sprite_queue.h"
+#include "render/texture_archive.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kLargeFont = 0;
+constexpr float kGlyphHeight = 32;
+constexpr uint32_t kWhiteSquare = MakeTextureHandle(0, 36);  // 32x32 texels of opaque white
+constexpr float kWhiteSquareSize = 32;
+constexpr gfx::Argb kBandColour = 0xD8000000;  // the scene shows through only dimly
+constexpr gfx::Argb kEdgeColour = 0xFFFF4444;  // a thin red rule along the band's top
+constexpr gfx::Argb kTextColour = 0xFFFFFFFF;
+constexpr float kEdgeHeight = 2;
+
+struct Notice {
+    char text[kTopNoticeLength + 1] = {};
+    bool shown = false;  // its time runs from the first frame that draws it
+    Clock::time_point until{};
+};
+Notice g_notice;
+CFontGroupSet g_fonts;
+int g_group = -1;
+CSpriteBatch g_batch;
+
+void DrawRect(gfx::TextureId square, float x, float y, float w, float h, gfx::Argb colour) {
+    const Matrix m = MatrixTransformation2D({0, 0}, 0, {w / kWhiteSquareSize, h / kWhiteSquareSize}, {0, 0}, 0, {x, y});
+    g_batch.Draw(square, m, colour);
+}
+
+}  // namespace
+
+void ShowTopNotice(std::string_view text) {
+    const size_t n = std::min(text.size(), size_t(kTopNoticeLength));
+    std::copy_n(text.data(), n, g_notice.text);
+    g_notice.text[n] = '\0';
+    g_notice.shown = false;
+}
+
+std::string_view TopNoticeText() {
+    if (g_notice.text[0] == '\0' || (g_notice.shown && Clock::now() >= g_notice.until)) return {};
+    return g_notice.text;
+}
+
+void ClearTopNotice() { g_notice = Notice{}; }
+
+bool CreateTopNotice() {
+    ReleaseTopNotice();
+    g_fonts.Init(1);
+    g_group = g_fonts.CreateGroup(kLargeFont, kTopNoticeLength + 2, 1);
+    return g_group >= 0;
+}
+
+void ReleaseTopNotice() {
+    g_fonts.Release();
+    g_group = -1;
+}
+
+float TopNoticeTextWidth(std::string_view text) {
+    const FontTypeDesc& font = FontType(kLargeFont);
+    const float scale = kTopNoticeScale * LayoutScale().x;
+    float width = 0;
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        const bool present = u >= 32 && u < 32 + kFontGlyphCount && (*font.glyphs)[u - 32].x >= 0;
+        width += ((present ? float((*font.glyphs)[u - 32].width) : font.cellWidth) + kTopNoticeSpacing) * scale;
+    }
+    return text.empty() ? 0 : width - kTopNoticeSpacing * scale;
+}
+
+const CFontGroupSet& TopNoticeFonts() { return g_fonts; }
+
+void DrawTopNotice() {
+    const std::string_view text = TopNoticeText();
+    if (text.empty()) return;
+    if (!g_notice.shown) {
+        g_notice.shown = true;
+        g_notice.until = Clock::now() + std::chrono::seconds(kTopNoticeSeconds);
+    }
+    if (g_group < 0 || g_fonts.Select(g_group) != 1) return;
+    const Vec2 s = LayoutScale();
+    const float top = kTopNoticeTop * s.y, height = kTopNoticeHeight * s.y;
+
+    g_fonts.ResetAttributes();
+    g_fonts.SetScale(kTopNoticeScale * s.x, kTopNoticeScale * s.y);
+    g_fonts.SetSpacing(kTopNoticeSpacing);
+    g_fonts.SetColour(kTextColour);
+    g_fonts.SetPos((float(ScreenWidth) - TopNoticeTextWidth(text)) / 2,
+                   top + (height - kGlyphHeight * kTopNoticeScale * s.y) / 2);
+    g_fonts.PrintString(g_notice.text);
+
+    gfx::Device* device = RenderDevice();
+    if (!device) return;
+    const CTextureEntry* square = GetTextureByHandle(kWhiteSquare);
+    if (square && square->texture) {
+        g_batch.Begin();
+        DrawRect(square->texture->Id(), 0, top, float(ScreenWidth), height, kBandColour);
+        DrawRect(square->texture->Id(), 0, top, float(ScreenWidth), kEdgeHeight * s.y, kEdgeColour);
+        g_batch.End();
+    }
+    g_fonts.Flush();
+}

@@ -1,0 +1,34 @@
+#pragma once
+// One line over everything a screen draws, after its sprites and its text, on a dark band across
+// the bottom of the screen for a few seconds: what the player must not miss wherever it happens,
+// such as a save that failed. The line is upper-case text in the large bitmap font. Main thread
+// only.
+
+#include <string_view>
+
+class CFontGroupSet;
+
+inline constexpr int kTopNoticeLength = 48;      // characters kept of a line
+inline constexpr int kTopNoticeSeconds = 6;
+
+// The band in the 640x480 layout (stretched across the screen) and the text's scale and spacing.
+inline constexpr float kTopNoticeTop = 436, kTopNoticeHeight = 32;
+inline constexpr float kTopNoticeScale = 0.55f, kTopNoticeSpacing = -9;
+
+// Shows text, cut to kTopNoticeLength characters, for kTopNoticeSeconds from the first frame that
+// draws it (a failure during the loading is still seen); a later line replaces it.
+void ShowTopNotice(std::string_view text);
+// The line shown now; empty when none is (or its time is over).
+std::string_view TopNoticeText();
+void ClearTopNotice();
+
+// The line's font group, made once the device exists and released before it goes. Without it the
+// line is kept but not drawn.
+bool CreateTopNotice();
+void ReleaseTopNotice();
+// The band and the line; RenderFrame calls it after the screen's text.
+void DrawTopNotice();
+// Width in back-buffer pixels of text as the line draws it.
+float TopNoticeTextWidth(std::string_view text);
+// The line's font group set (one group): what was laid out, for tests.
+const CFontGroupSet& TopNoticeFonts();

@@ -1,0 +1,112 @@
+// Our lobby server against strangers: connections that never complete the handshake, more of them
+// than the server keeps, a process out of descriptors, and names with control bytes in its log.
+
+#include "net/lobby_server.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "net/lobby_client.h"
+#include "tests/net/lobby_peers.h"
+#include "tests/net/lobby_server_process.h"
+#include "tests/net/lobby_test_support.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A connection from a stranger that sends nothing.
+platform::TcpSocket IdleConnection(int port) {
+    return platform::ConnectTcp("127.0.0.1", port, 500ms, {}).socket;
+}
+
+// Whether the server has ended the connection (what it sent before, if anything, is read away).
+bool Ended(const platform::TcpSocket& socket) {
+    uint8_t sink[256];
+    for (;;) {
+        const long got = socket.ReceiveNow(sink);
+        if (got == 0 || (got < 0 && !platform::SocketErrorWouldBlock())) return true;
+        if (got < 0) return false;
+    }
+}
+
+bool Joined(CLobbyClient& client) {
+    return WaitFor([&] {
+        CLobbySession* session = client.IsReady() ? client.GetSession() : nullptr;
+        return session != nullptr && session->GetOwnId() >= 0;
+    });
+}
+
+class LobbyServerTest : public testing::Test {
+protected:
+    ScopedTempDir dir_;  // the clients' "network.log"
+};
+
+TEST_F(LobbyServerTest, ConnectionWithoutAHandshakeIsDroppedAfterItsTime) {
+    CLobbyRoom::Settings settings;
+    settings.handshakeTimeout = 300ms;
+    TestLobbyServer server(settings);
+    ASSERT_TRUE(server.serving());
+    CLobbyClient player("127.0.0.1", server.port(), kLobbyVersion, "ALICE");
+    ASSERT_TRUE(Joined(player));
+
+    platform::TcpSocket silent = IdleConnection(server.port());
+    platform::TcpSocket halfFrame = IdleConnection(server.port());
+    ASSERT_TRUE(silent.IsValid() && halfFrame.IsValid());
+    const uint8_t twoBytes[] = {16, 0};  // the start of a length word, and nothing more
+    ASSERT_TRUE(halfFrame.Send(twoBytes));
+    EXPECT_FALSE(Ended(silent)) << "a newcomer has its time";
+    EXPECT_TRUE(WaitFor([&] { return Ended(silent) && Ended(halfFrame); }));
+    EXPECT_NE(player.GetSession(), nullptr) << "a player past the handshake stays";
+}
+
+TEST_F(LobbyServerTest, NewcomerTakesThePlaceOfTheLongestWaitingStranger) {
+    CLobbyRoom::Settings settings;
+    settings.maxPending = 4;
+    TestLobbyServer server(settings);
+    ASSERT_TRUE(server.serving());
+    std::vector<platform::TcpSocket> strangers;
+    for (int i = 0; i < 10; ++i) strangers.push_back(IdleConnection(server.port()));
+    CLobbyClient player("127.0.0.1", server.port(), kLobbyVersion, "ALICE");
+    EXPECT_TRUE(Joined(player));
+    // Ten strangers and a player came: only the four newest strangers can still be waiting.
+    EXPECT_TRUE(WaitFor([&] {
+        for (size_t i = 0; i + 4 < strangers.size(); ++i)
+            if (!Ended(strangers[i])) return false;
+        return true;
+    }));
+}
+
+// The server in a process of its own whose descriptor limit is low: hundreds of strangers that
+// never speak cannot keep a player out (they used to hold every descriptor, and the server then
+// woke at once for every refused accept).
+TEST_F(LobbyServerTest, StrangersHoldingEveryDescriptorCannotKeepAPlayerOut) {
+    const LobbyServerProcess server(32);
+    ASSERT_NE(server.port(), 0) << "the server did not start";
+    std::vector<platform::TcpSocket> strangers;
+    for (int i = 0; i < 300; ++i) strangers.push_back(IdleConnection(server.port()));
+    CLobbyClient player("127.0.0.1", server.port(), kLobbyVersion, "ALICE");
+    EXPECT_TRUE(Joined(player));
+}
+
+// A name with control bytes cannot break or forge a line of the server's log.
+TEST(LobbyRoom, ControlBytesOfNamesShowEscapedInTheLog) {
+    struct NoOutbox final : CLobbyRoom::Outbox {
+        void Send(int, std::span<const uint8_t>) override {}
+        void Close(int) override {}
+    } outbox;
+    std::vector<std::string> log;
+    CLobbyRoom room(ServerCipher(), outbox, {}, [&](const std::string& line) { log.push_back(line); });
+    room.Connected(1, {127, 0, 0, 1});
+    CLobbyInMessage setup = InMessage(Plaintext("stup", WriteLobbyIdName(kLobbyVersion, "A\nB\x01\x7f")));
+    room.Received(1, setup);
+    room.Disconnected(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"player 1 \"A\\x0AB\\x01\\x7F\" joined", "player 1 left"}));
+}
+
+}  // namespace
