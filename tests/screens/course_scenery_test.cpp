@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 
 #include "core/scene_state.h"
 #include "race/racer.h"
+#include "render/projection.h"
 #include "screens/race/camera.h"
 #include "tests/render/render_test_scene.h"
 
@@ -162,30 +164,44 @@ TEST_F(CourseScenery, MapShowsAMarkerForTheLocalRacerAndRacersOfStatesOneToThree
     }
 }
 
-TEST_F(CourseScenery, EveryCourseMapLiesInsideTheScreen) {
-    // The map is drawn in camera space under the overlay projection: 45 degrees of vertical field
-    // of view on the game's 4:3 screens. Every wall point of the course, where the map model draws
-    // the course's edge, must fall inside the screen.
-    const float halfHeight = std::tan(45.0f * kPiF / 360), halfWidth = halfHeight * 4 / 3;
+TEST_F(CourseScenery, EveryCourseMapLiesInsideTheScreenInEveryRaceView) {
+    // The map is placed in front of the eye and drawn through the race view's own projection, so
+    // its place on the 640x480 screen depends on the view's field of view, narrowest in the speed
+    // chase at a standstill. Every wall point, where the map model draws the course's edge, must
+    // fall inside the screen, clear of its edges and left of the lap list at the right (96 pixels
+    // from the edge, down to the eighth lap's row).
+    constexpr float kMargin = 8, kLapListLeft = 640 - 96;
     const std::array<int32_t, 8> none{};
-    for (int course = 0; course < kCourseCount; ++course) {
-        if (CourseMapRow(course).model == 0) continue;
-        OnCourse(course);
-        DrawCourseMap(none);
-        ASSERT_EQ(DrawBucketPart(kBucketOverlay, 0), CourseMapRow(course).model) << "course " << course;
-        const Matrix toCamera = DrawBucketMatrix(kBucketOverlay, 0) * Camera().view;
-        float widest = 0, tallest = 0;
-        for (const CWall& wall : GetCourseData(course).walls)
-            for (const CWallPoint& w : wall.points) {
-                const Vec3 p = Vec3TransformCoord({w.x, 0, w.z}, toCamera);
-                ASSERT_LT(p.z, 0) << "course " << course << ": the map lies in front of the camera";
-                widest = std::max(widest, std::fabs(p.x / p.z));
-                tallest = std::max(tallest, std::fabs(p.y / p.z));
-            }
-        EXPECT_LT(widest, halfWidth * 0.97f) << "course " << course << ": the map runs off the side of the screen";
-        EXPECT_LT(tallest, halfHeight * 0.97f) << "course " << course << ": the map runs off the screen";
-        Clear();
+    for (const int view : {kCameraChase, kCameraSpeedChase, kCameraCockpit}) {
+        SetCameraMode(view);
+        UpdateCamera();
+        ApplyCameraTransforms();
+        for (int course = 0; course < kCourseCount; ++course) {
+            if (CourseMapRow(course).model == 0) continue;
+            OnCourse(course);
+            DrawCourseMap(none);
+            ASSERT_EQ(DrawBucketPart(kBucketOverlay, 0), CourseMapRow(course).model) << "course " << course;
+            const Matrix map = DrawBucketMatrix(kBucketOverlay, 0);
+            float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+            for (const CWall& wall : GetCourseData(course).walls)
+                for (const CWallPoint& w : wall.points) {
+                    const Vec3 p = ProjectToScreen(MatrixTranslation(w.x, 0, w.z) * map);
+                    ASSERT_GT(p.z, 0) << "course " << course << ": the map lies behind the eye";
+                    ASSERT_LT(p.z, 1) << "course " << course << ": the map lies beyond the far plane";
+                    left = std::min(left, p.x), right = std::max(right, p.x);
+                    top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+                }
+            const std::string where = "course " + std::to_string(course) + " view " + std::to_string(view) +
+                                      ": the map spans x " + std::to_string(left) + ".." + std::to_string(right) +
+                                      ", y " + std::to_string(top) + ".." + std::to_string(bottom);
+            EXPECT_GE(left, kMargin) << where;
+            EXPECT_LE(right, kLapListLeft) << where;
+            EXPECT_GE(top, kMargin) << where;
+            EXPECT_LE(bottom, 480 - kMargin) << where;
+            Clear();
+        }
     }
+    ResetCamera();
 }
 
 }  // namespace
