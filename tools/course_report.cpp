@@ -26,15 +26,12 @@
 #include "tests/race/key_driver.h"
 #include "tests/race/lock_turn.h"
 #include "tests/race/racer_field.h"
+#include "tests/race/wall_contact.h"
 
 namespace {
 
 constexpr int kLaps = 3;
 constexpr int kMaxSteps = 20 * 60 * 60;
-constexpr double kSlowSpeed = 10;  // m/s
-// Wall hits closer together than this belong to one contact: a car held against a wall is pushed
-// off it and hits it again a few steps later.
-constexpr int kContactGap = 30;
 // With -v, where each contact longer than this began.
 constexpr int kLongContact = 120;
 bool g_verbose = false;
@@ -47,56 +44,32 @@ constexpr int kKeyMachines = 11;  // the machines open from the start, 0-10
 // One car's figures over the race.
 struct CarFigures {
     int machine = 0;
-    int steps = 0;  // until it finished, or the whole run
-    int contactSteps = 0, slowContactSteps = 0, longestContact = 0;
+    race_test::WallContacts walls;  // until it finished, or the whole run
     std::vector<int> passes;  // step of each line pass
     std::vector<int> clock;   // remaining frames at each line pass, before its bonus
     bool finished = false, timeOver = false;
-
-    // Contact being followed.
-    int contactStart = -1, lastHit = -1, pendingSteps = 0, pendingSlow = 0;
     int remaining = 0;
-    int contactGate = -1;
+
+    // Where the contact being followed began, for -v.
+    int contactStart = -1, contactGate = -1;
     bool reported = false;
     float contactX = 0, contactZ = 0;
     double contactSpeed = 0;
 
     void Step(const CCar& car, int step, const CCourseData& course) {
         if (finished) return;
-        steps = step + 1;
-        const bool hit = std::any_of(car.wallHit.begin(), car.wallHit.end(), [](int32_t h) { return h != 0; });
-        const bool slow = car.speed < kSlowSpeed;
-        if (hit) {
-            if (contactStart >= 0 && step - lastHit <= kContactGap) {
-                contactSteps += pendingSteps + 1;
-                slowContactSteps += pendingSlow + (slow ? 1 : 0);
-            } else {
-                contactStart = step;
-                reported = false;
-                contactSteps += 1;
-                slowContactSteps += slow ? 1 : 0;
-            }
-            if (step == contactStart) {
-                contactGate = car.progress.currentGate;
-                contactX = car.position.x;
-                contactZ = car.position.z;
-                contactSpeed = car.speed;
-            }
-            if (step - contactStart >= kLongContact && !reported && g_verbose && (reported = true))
-                std::printf("    long contact: machine %d from gate %d (%.0f, %.0f) at %.1f m/s, now gate %d at %.1f m/s\n",
-                            machine, contactGate, contactX, contactZ, contactSpeed, car.progress.currentGate, car.speed);
-            lastHit = step;
-            pendingSteps = pendingSlow = 0;
-            longestContact = std::max(longestContact, step - contactStart + 1);
-        } else if (contactStart >= 0) {
-            if (step - lastHit > kContactGap) {
-                contactStart = -1;
-                pendingSteps = pendingSlow = 0;
-            } else {
-                ++pendingSteps;
-                pendingSlow += slow ? 1 : 0;
-            }
+        walls.Step(car, step);
+        if (walls.start != contactStart) {
+            contactStart = walls.start;
+            reported = false;
+            contactGate = car.progress.currentGate;
+            contactX = car.position.x;
+            contactZ = car.position.z;
+            contactSpeed = car.speed;
         }
+        if (contactStart >= 0 && step - contactStart >= kLongContact && !reported && g_verbose && (reported = true))
+            std::printf("    long contact: machine %d from gate %d (%.0f, %.0f) at %.1f m/s, now gate %d at %.1f m/s\n",
+                        machine, contactGate, contactX, contactZ, contactSpeed, car.progress.currentGate, car.speed);
         // The clock as the player's runs: the time limit covers the run from the grid and the
         // first lap; every later pass adds the lap bonus. The car drives on after a time-over, so
         // its laps are known; its clock then runs below zero.
@@ -116,7 +89,6 @@ struct CarFigures {
         for (size_t i = 1; i < passes.size(); ++i) laps.push_back((passes[i] - passes[i - 1]) / 60.0);
         return laps;
     }
-    double SlowShare() const { return steps ? 100.0 * slowContactSteps / steps : 0; }
 };
 
 enum class Slot0 { Computer, Autopilot, Keys };
@@ -198,11 +170,11 @@ void ComputerFields(int course, CourseSummary& sum) {
         const auto field = Race(course, player, Slot0::Computer);
         for (int s = 0; s < kRacerCount; ++s) {
             const CarFigures& f = field[size_t(s)];
-            std::printf("  %8d %5d %7d %6d %8d %8d (%5.2f) %10.2f   %s%s\n", player, s, f.machine, f.steps,
-                        f.contactSteps, f.slowContactSteps, f.SlowShare(), f.longestContact / 60.0,
+            std::printf("  %8d %5d %7d %6d %8d %8d (%5.2f) %10.2f   %s%s\n", player, s, f.machine,
+                        f.walls.steps, f.walls.contactSteps, f.walls.slowSteps, f.walls.SlowShare(), f.walls.longest / 60.0,
                         Seconds(f.LapSeconds()).c_str(), f.finished ? "" : "  (did not finish)");
-            sum.worstShare = std::max(sum.worstShare, f.SlowShare());
-            sum.longest = std::max(sum.longest, f.longestContact / 60.0);
+            sum.worstShare = std::max(sum.worstShare, f.walls.SlowShare());
+            sum.longest = std::max(sum.longest, f.walls.longest / 60.0);
             sum.finished += f.finished ? 1 : 0;
             ++sum.cars;
         }
@@ -219,8 +191,8 @@ void KeyPlayers(int course, CourseSummary& sum) {
         const CarFigures keys = Race(course, machine, Slot0::Keys)[0];
         const std::vector<double> laps = keys.LapSeconds();
         std::printf("  keys, machine %2d: laps %-16s clock at the passes %-32s wall contact %.2f %%, slow %.2f %%, longest %.2f s\n",
-                    machine, Seconds(laps).c_str(), Clock(keys).c_str(), 100.0 * keys.contactSteps / std::max(1, keys.steps),
-                    keys.SlowShare(), keys.longestContact / 60.0);
+                    machine, Seconds(laps).c_str(), Clock(keys).c_str(), 100.0 * keys.walls.contactSteps / std::max(1, keys.walls.steps),
+                    keys.walls.SlowShare(), keys.walls.longest / 60.0);
         if (keys.timeOver || !keys.finished) ++sum.keyTimeOvers;
         sum.keyFirst[size_t(machine)] = keys.passes.size() > 1 ? keys.passes[1] / 60.0 : 999;
         sum.keyLap[size_t(machine)] =
