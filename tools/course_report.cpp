@@ -3,7 +3,7 @@
 // every machine on the course, under both brake lists), and the report tells, per car, its lap
 // times, the steps it spent in wall contact (and how many of those below 10 m/s) and its longest
 // single wall contact. Then the player's grid slot is driven by the autopilot and by a player on
-// the keys (tests/race/key_driver.h) on each of the machines 0-10, with the remaining-time clock at
+// the keys (tests/race/key_driver.h) on each of the fifteen machines, with the remaining-time clock at
 // each line pass as the race runs it. A figure tool, not a test: run it by hand.
 //
 //     build/course_report              every course
@@ -39,7 +39,10 @@ bool g_verbose = false;
 // Players whose fields put every machine on the course: 1 and 9 under the brake list of machines
 // 0-10, 11 under that of 11-14.
 constexpr int kFieldPlayers[] = {1, 9, 11};
-constexpr int kKeyMachines = 11;  // the machines open from the start, 0-10
+// The machine whose key laps set the clock (kKeyLaps in content/courses.cpp): the slowest-turning
+// open from the start. Machines 11-14 turn slower still; the report shows where they run out.
+constexpr int kClockMachine = 9;
+constexpr int kOpenMachines = 11;  // 0-10, open from the start
 
 // One car's figures over the race.
 struct CarFigures {
@@ -156,12 +159,12 @@ struct CourseSummary {
     double worstShare = 0, longest = 0;
     int finished = 0, cars = 0;
     std::string autopilot;
-    // The key player on machines 0-10: each machine's run from the grid to the end of its first
+    // The key player on every machine: each machine's run from the grid to the end of its first
     // lap, and its good lap (the mean of its laps after the first).
-    std::array<double, kKeyMachines> keyFirst{}, keyLap{};
-    int keyTimeOvers = 0;
+    std::array<double, kMachineCount> keyFirst{}, keyLap{};
+    int keyTimeOvers = 0, slowTimeOvers = 0;  // of machines 0-10, of 11-14
     double highestClock = 0;  // shown after the bonus of a pass before the last, over the machines
-    std::string clock0, clock9;  // at the passes on machines 0 and 9
+    std::string clock0, clock9, clock11;  // at the passes on machines 0, 9 and 11
 };
 
 void ComputerFields(int course, CourseSummary& sum) {
@@ -187,20 +190,21 @@ void ComputerFields(int course, CourseSummary& sum) {
 
 void KeyPlayers(int course, CourseSummary& sum) {
     const CCourseData& data = GetCourseData(course);
-    for (int machine = 0; machine < kKeyMachines; ++machine) {
+    for (int machine = 0; machine < kMachineCount; ++machine) {
         const CarFigures keys = Race(course, machine, Slot0::Keys)[0];
         const std::vector<double> laps = keys.LapSeconds();
         std::printf("  keys, machine %2d: laps %-16s clock at the passes %-32s wall contact %.2f %%, slow %.2f %%, longest %.2f s\n",
                     machine, Seconds(laps).c_str(), Clock(keys).c_str(), 100.0 * keys.walls.contactSteps / std::max(1, keys.walls.steps),
                     keys.walls.SlowShare(), keys.walls.longest / 60.0);
-        if (keys.timeOver || !keys.finished) ++sum.keyTimeOvers;
+        if (keys.timeOver || !keys.finished) ++(machine < kOpenMachines ? sum.keyTimeOvers : sum.slowTimeOvers);
         sum.keyFirst[size_t(machine)] = keys.passes.size() > 1 ? keys.passes[1] / 60.0 : 999;
         sum.keyLap[size_t(machine)] =
             laps.size() > 1 ? std::accumulate(laps.begin() + 1, laps.end(), 0.0) / double(laps.size() - 1) : 999;
         for (size_t pass = 1; pass + 1 < keys.clock.size(); ++pass)
             sum.highestClock = std::max(sum.highestClock, (keys.clock[pass] + data.lapBonus) / 60.0);
         if (machine == 0) sum.clock0 = Clock(keys);
-        if (machine == 9) sum.clock9 = Clock(keys);
+        if (machine == kClockMachine) sum.clock9 = Clock(keys);
+        if (machine == 11) sum.clock11 = Clock(keys);
     }
 }
 
@@ -225,8 +229,8 @@ int main(int argc, char** argv) {
 
     std::string summary =
         "course  limit/lap/cp (s)  computers: slow-contact %  longest (s)  finished  autopilot laps (s)  "
-        "keys: good lap of machines 0-10 (s)                          machine 9 {grid to lap 1, lap}  time overs  "
-        "highest clock  clock at the passes of machine 0 / 9 (s)\n";
+        "keys: good lap of machines 0-14 (s)                                                  machine 9 {grid to lap 1, lap}  "
+        "time overs 0-10/11-14  highest clock  clock at the passes of machine 0 / 9 / 11 (s)\n";
     for (int course : courses) {
         if (course < 0 || course >= kCourseCount) continue;
         const CCourseData& data = GetCourseData(course);
@@ -235,7 +239,7 @@ int main(int argc, char** argv) {
         CourseSummary sum;
         if (!keysOnly) ComputerFields(course, sum);
         KeyPlayers(course, sum);
-        char line[640];
+        char line[1024];
         std::string laps;
         for (double lap : sum.keyLap) {
             char text[8];
@@ -243,10 +247,10 @@ int main(int argc, char** argv) {
             laps += text;
         }
         std::snprintf(line, sizeof line,
-                      "%6d  %5.0f %3.0f %3.0f  %24.2f  %11.2f  %5d/%-2d  %-18s %s  {%.1f, %.1f}  %26d  %13.1f  %s / %s\n", course,
+                      "%6d  %5.0f %3.0f %3.0f  %24.2f  %11.2f  %5d/%-2d  %-18s %s  {%.1f, %.1f}  %19d/%-2d  %13.1f  %s / %s / %s\n", course,
                       data.timeLimit / 60.0, data.lapBonus / 60.0, data.checkpointBonus / 60.0, sum.worstShare, sum.longest,
-                      sum.finished, sum.cars, sum.autopilot.c_str(), laps.c_str(), sum.keyFirst[9], sum.keyLap[9],
-                      sum.keyTimeOvers, sum.highestClock, sum.clock0.c_str(), sum.clock9.c_str());
+                      sum.finished, sum.cars, sum.autopilot.c_str(), laps.c_str(), sum.keyFirst[kClockMachine], sum.keyLap[kClockMachine], sum.keyTimeOvers, sum.slowTimeOvers,
+                      sum.highestClock, sum.clock0.c_str(), sum.clock9.c_str(), sum.clock11.c_str());
         summary += line;
         std::fflush(stdout);
     }

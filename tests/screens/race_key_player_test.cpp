@@ -1,7 +1,8 @@
 // A player on the keys runs three laps of every course in the race screen, against its clock: on
-// the machine the select screen offers first and on the slowest-turning machine open from the
-// start, the player finishes before the time runs out, and after the first lap the clock never
-// shows more than it can (99 s).
+// the machine the select screen offers first, on the slowest-turning machine open from the start
+// (whose laps the clock is set from) and on one of the quickest on the keys (which gains the most
+// time a lap), the player finishes before the time runs out, and after the first lap the clock
+// never shows more than it can (99 s).
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr int kSlowestTurningOpenMachine = 9;
+constexpr int kQuickOnTheKeys = 4;
 constexpr int kShownSeconds = 99;
 // Three laps take about three minutes of race time; the clock ends any run before four.
 constexpr int kStepLimit = 4 * 60 * 60;
@@ -37,7 +39,7 @@ protected:
 
 TEST_P(KeyPlayerLaps, FinishThreeLapsBeforeTheClockRunsOut) {
     const int course = GetParam();
-    for (const int machine : {kMachineOrder[0], kSlowestTurningOpenMachine}) {
+    for (const int machine : {kMachineOrder[0], kSlowestTurningOpenMachine, kQuickOnTheKeys}) {
         // A time trial: the player alone on the course, under the race's clock.
         Enter(kSceneRace, course, machine, kGameEightCars, kRaceSingle);
         race_test::KeyDriver driver(machine);
