@@ -20,21 +20,16 @@ constexpr double kWallPointAhead = 2;  // fallback ground beyond the walls, for 
 constexpr int kSegmentsPerGroup = 8;
 constexpr int kBankSmoothing = 4;      // points on each side averaged into the cross slope
 
-// Driver-table assumptions about the machines, measured on their physics: the rate (rad/s) a
-// computer car's path turns at when it steers hard, its top speed (m/s) and its braking (m/s2).
-// A banked road adds kBankTurn x sin(bank) x speed to every car's turn. Below 100 km/h a computer
-// car never brakes. Every computer car reads the brake list of the player's machine, and the
-// player's machine picks the field: players of machines 0-10 meet machine 9 at worst, players of
-// 11-14 the machines of grip scale 1.
+// The fastest machines (0-8 and 10), measured on their physics: the rate (rad/s) a computer car's
+// path turns at when it steers hard, its top speed (m/s) and its braking (m/s2). A banked road adds
+// kBankTurn x sin(bank) x speed to every car's turn. They set the fast brake gates before the
+// tightest turns, at which a computer car brakes above 500 km/h.
 struct MachineClass {
     double turnRate, topSpeed, braking;
 };
-constexpr MachineClass kFastMachines{0.45, 100, 18};  // 0-8 and 10
-constexpr MachineClass kMachine9{0.2, 75, 11};
-constexpr MachineClass kGripOneMachines{0.125, 73, 7};  // 11-14
+constexpr MachineClass kFastMachines{0.45, 100, 18};
 constexpr double kBankTurn = 0.012;
 constexpr double kLowestBrakingSpeed = 100 / 3.6;
-constexpr double kHoldSpeed = 40;  // m/s
 constexpr int kMaxBrakeGatesPerTurn = 24;
 
 // The speed (m/s) at which a machine holds a path of this radius (units) on this bank (radians).
@@ -243,15 +238,12 @@ std::vector<GroundGroupOut> Group(const std::vector<std::vector<GroundPolygonOut
     return groups;
 }
 
-// Gates before each turn at which a computer car brakes, from the turn's tightest radius and the
-// bank there: enough of them to bring every machine of the field from its top speed down to the
-// speed it holds that turn at. A turn that some machine must take near the lowest braking speed
-// is braked through, so its cars hold about 100 km/h instead of gaining speed they cannot turn
-// with.
-std::vector<int> BrakeGates(const std::vector<double>& radius, const std::vector<double>& bank,
-                            std::initializer_list<MachineClass> field, std::vector<std::pair<double, int>>* turns) {
+// The turns a machine must brake for, as {tightest radius, first gate to brake at}: enough gates
+// before each turn to bring the machine from its top speed down to the speed it holds the turn at.
+std::vector<std::pair<double, int>> BrakingTurns(const std::vector<double>& radius, const std::vector<double>& bank,
+                                                 const MachineClass& m) {
     const size_t n = radius.size();
-    std::vector<bool> brake(n, false);
+    std::vector<std::pair<double, int>> turns;
     for (size_t i = 0; i < n; ++i) {
         const size_t prev = (i + n - 1) % n;
         const bool turnStarts = radius[i] < 1e8 && !(radius[prev] < 1e8 && radius[prev] <= radius[i] * 1.01);
@@ -259,25 +251,13 @@ std::vector<int> BrakeGates(const std::vector<double>& radius, const std::vector
         size_t tightest = i;
         for (size_t j = i; radius[j % n] < 1e8 && j < i + n; ++j)
             if (radius[j % n] < radius[tightest % n]) tightest = j;
-        double distance = 0;  // world units
-        bool hold = false;
-        for (const MachineClass& m : field) {
-            const double safe = std::max(kLowestBrakingSpeed, SafeSpeed(m, radius[tightest % n], bank[tightest % n]));
-            if (safe < m.topSpeed) distance = std::max(distance, (m.topSpeed * m.topSpeed - safe * safe) / (2 * m.braking) * 10);
-            hold = hold || safe < kHoldSpeed;
-        }
-        if (distance <= 0) continue;
+        const double safe = std::max(kLowestBrakingSpeed, SafeSpeed(m, radius[tightest % n], bank[tightest % n]));
+        if (safe >= m.topSpeed) continue;
+        const double distance = (m.topSpeed * m.topSpeed - safe * safe) / (2 * m.braking) * 10;  // world units
         const int count = std::min(kMaxBrakeGatesPerTurn, int(std::ceil(distance / kPointSpacing)));
-        const int firstGate = int((i + n - size_t(count)) % n);
-        for (int k = 0; k < count; ++k) brake[(i + n - size_t(count) + size_t(k)) % n] = true;
-        if (hold)
-            for (size_t j = i; radius[j % n] < 1e8 && j < i + n; ++j) brake[j % n] = true;
-        if (turns) turns->push_back({radius[tightest % n], firstGate});
+        turns.push_back({radius[tightest % n], int((i + n - size_t(count)) % n)});
     }
-    std::vector<int> gates;
-    for (size_t i = 1; i < n; ++i)  // never at the start line
-        if (brake[i]) gates.push_back(int(i));
-    return gates;
+    return turns;
 }
 
 }  // namespace
@@ -419,11 +399,12 @@ BuiltCourse BuildCourse(int index, const CourseDescription& desc) {
     out.lapBonus = seconds(key.lap, 30, 60);
     out.checkpointBonus = seconds(key.lap / 2, 20, 45);
 
-    // Driver tables.
-    std::vector<std::pair<double, int>> turns;
-    out.brakeGatesFast = BrakeGates(radius, turnBanks, {kFastMachines, kMachine9}, nullptr);
-    out.brakeGatesSlow = BrakeGates(radius, turnBanks, {kFastMachines, kMachine9, kGripOneMachines}, nullptr);
-    BrakeGates(radius, turnBanks, {kFastMachines}, &turns);
+    // Driver tables. The computer cars take every turn without the brake lists: a car that steers
+    // hard loses speed by itself and the banks turn it in, so on every course each machine stays
+    // clear of the walls at every difficulty (tools/course_report), while braking before the
+    // turns for the slowest-turning machine of the field made laps up to three times the key
+    // player's. The lists stay empty.
+    std::vector<std::pair<double, int>> turns = BrakingTurns(radius, turnBanks, kFastMachines);
     std::sort(turns.begin(), turns.end());
     for (size_t i = 0; i < turns.size() && i < 8; ++i) out.fastBrakeGates.push_back(turns[i].second);
     const auto gateOfPiece = [&](int piece) {

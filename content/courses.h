@@ -79,7 +79,7 @@ struct BuiltCourse {
     std::vector<WallOut> walls;
     int checkpoint;                      // the index of the one checkpoint
     int timeLimit, lapBonus, checkpointBonus, courseFlag;
-    std::vector<int> brakeGatesFast, brakeGatesSlow;  // for players of machines 0-10, and of 11-14
+    std::vector<int> brakeGatesFast, brakeGatesSlow;  // for players of machines 0-10, and of 11-14; empty
     std::vector<int> fastBrakeGates;                  // up to 8
     int boostGate, secondBoostGate;
     float lateralOffset;

@@ -39,7 +39,7 @@ TEST_P(RaceLaps, EightComputerCarsFinishThreeLapsClearOfTheWalls) {
     auto field = std::make_unique<race_test::RacerField>();
     ASSERT_TRUE(field->SetUp(course, 1, kLaps, player)) << "course " << course;
 
-    // Three laps of the slowest field take about five minutes; ten is plenty.
+    // Three laps of the slowest field take under four minutes; ten is plenty.
     constexpr int kAllowance = 10 * 60 * 60;
     std::array<int, kRacerCount> finishStep;
     std::array<int, kRacerCount> lastGateStep{};
