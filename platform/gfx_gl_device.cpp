@@ -433,10 +433,17 @@ public:
         return true;
     }
 
+    // Cleared to transparent black by the device, with no image of it in memory on the way.
     TextureId CreateRenderTarget(int width, int height) override {
         if (width <= 0 || height <= 0) return {};
-        const std::vector<uint8_t> zero(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
-        const GLuint id = MakeGlTexture(width, height, zero.data());
+        const GLuint id = MakeGlTexture(width, height, nullptr);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo_);
+        glFramebufferTextureLayer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, id, 0, 0);
+        glDisable(GL_SCISSOR_TEST);
+        const GLfloat zero[4] = {0, 0, 0, 0};
+        glClearBufferfv(GL_COLOR, 0, zero);
+        glEnable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
         return AddTexture(GlTexture{id, width, height, false, true});
     }
 

@@ -310,6 +310,22 @@ TEST_F(GfxDeviceTest, RenderTarget_IsUprightWhenSampledAsTexture) {
     EXPECT_EQ(Pixel(10, 50), kBlack);
 }
 
+TEST_F(GfxDeviceTest, RenderTarget_StartsTransparentBlackWithoutDisturbingTheFrameBeingDrawn) {
+    dev().SetViewport({0, 0, kSize / 2, kSize / 2, 0, 1});  // the frame's scissored viewport
+    const TextureId rt = dev().CreateRenderTarget(40, 24);
+    ASSERT_TRUE(rt);
+    const std::vector<uint8_t> made = dev().ReadSurface(dev().RenderTargetSurface(rt));
+    ASSERT_EQ(made.size(), 40u * 24u * 4u);
+    EXPECT_EQ(std::count(made.begin(), made.end(), uint8_t(0)), std::ptrdiff_t(made.size())) << "transparent black";
+
+    // Drawing goes on into the back buffer, still cut to the viewport.
+    dev().Clear(ClearTarget, kRedArgb, 1.0f);
+    EXPECT_EQ(Pixel(8, 8), kRed);
+    EXPECT_EQ(Pixel(48, 48), kBlack);
+    const std::vector<uint8_t> after = dev().ReadSurface(dev().RenderTargetSurface(rt));
+    EXPECT_EQ(after, made) << "the new target is not drawn into";
+}
+
 TEST_F(GfxDeviceTest, PreTransformed_PixelCentresAreOnIntegerCoordinates) {
     // A left edge at 10.5 passes right of pixel 10's centre (10.0) and covers pixels 11 to 20.
     DrawScreenQuad(10.5f, 10.5f, 20.5f, 20.5f, kRedArgb);
