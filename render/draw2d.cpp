@@ -8,6 +8,7 @@
 #include "core/game_options.h"
 #include "render/matrix_stack.h"
 #include "render/model_library.h"
+#include "render/post_effects.h"
 #include "render/projection.h"
 #include "render/render_queue.h"
 #include "render/sprite_queue.h"
@@ -124,6 +125,7 @@ void DrawMeshNumberB(float x, float y, float z, int value) { DrawMeshNumber(x, y
 void DrawMeshNumberC(float x, float y, float z, int value) { DrawMeshNumber(x, y, z, 2.0f, DigitTable::C, value); }
 
 void SwitchToMenuResources() {
+    if (CPostEffects* post = PostEffects()) post->DropBlurTargets();
     for (int group : kRaceGroups)
         if (IsTextureGroupLoaded(group)) ReleaseTextureGroup(group);
     for (int model : kRaceModels)
@@ -156,4 +158,5 @@ void SwitchToRaceResources() {
         if (!IsTextureGroupLoaded(group)) LoadTextureArchive(group);
     for (int model : kRaceModels)
         if (!IsModelLoaded(model)) LoadModel(model);
+    if (CPostEffects* post = PostEffects()) post->RemakeBlurTargets();
 }
