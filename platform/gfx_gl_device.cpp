@@ -197,6 +197,10 @@ GLuint LinkProgram(GLuint vs, GLuint fs, const char* name, std::string& error) {
         glDeleteProgram(program);
         return 0;
     }
+    // The linked program keeps what it needs; detached, the stages' compiled forms go with their
+    // deletion instead of living as long as the program.
+    glDetachShader(program, vs);
+    glDetachShader(program, fs);
     return program;
 }
 
