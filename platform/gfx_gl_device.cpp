@@ -462,6 +462,19 @@ public:
         if (texture_ == t) texture_ = {};
     }
 
+    // Each pool with free layers moves into an array just large enough for its textures; the
+    // heap the arrays leave behind goes back to the system, which the per-frame keeping of freed
+    // heap would not do by itself.
+    void CompactTextures() override {
+        if (copyImage_) {
+            for (size_t i = 0; i < pools_.size(); ++i) {
+                const TexturePool& pool = pools_[i];
+                if (pool.id && pool.usedCount < pool.capacity) ShrinkPool(static_cast<int>(i));
+            }
+        }
+        malloc_trim(0);
+    }
+
     std::array<int, 2> TextureSize(TextureId t) const override {
         auto it = textures_.find(t.value);
         if (it == textures_.end() || t.value == kBackBufferId) return {0, 0};
@@ -1058,6 +1071,34 @@ private:
         pool.used.resize(static_cast<size_t>(capacity), false);
         for (auto& [id, t] : textures_)
             if (t.pool == index) t.id = grown;
+    }
+
+    // Moves a pool's textures into an array of exactly their number, in the order of their layers.
+    void ShrinkPool(int index) {
+        TexturePool& pool = pools_[static_cast<size_t>(index)];
+        const GLuint old = pool.id;
+        const GLuint packed = MakeArrayTexture(pool.width, pool.height, pool.usedCount, pool.mipmaps);
+        const int levels = pool.mipmaps ? MipLevelCount(pool.width, pool.height) : 1;
+        std::vector<int> newLayer(static_cast<size_t>(pool.capacity), -1);
+        int next = 0;
+        for (int layer = 0; layer < pool.capacity; ++layer) {
+            if (!pool.used[static_cast<size_t>(layer)]) continue;
+            newLayer[static_cast<size_t>(layer)] = next;
+            for (int l = 0; l < levels; ++l)
+                glCopyImageSubData(old, GL_TEXTURE_2D_ARRAY, l, 0, 0, layer, packed, GL_TEXTURE_2D_ARRAY, l, 0, 0, next,
+                                   LevelSize(pool.width, l), LevelSize(pool.height, l), 1);
+            ++next;
+        }
+        glDeleteTextures(1, &old);
+        boundTexture_ = 0;
+        pool.id = packed;
+        pool.capacity = pool.usedCount;
+        pool.used.assign(static_cast<size_t>(pool.capacity), true);
+        for (auto& [id, t] : textures_)
+            if (t.pool == index) {
+                t.id = packed;
+                t.layer = newLayer[static_cast<size_t>(t.layer)];
+            }
     }
 
     // Frees a texture's layer, and its pool's array once the pool holds no texture.

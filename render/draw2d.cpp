@@ -130,6 +130,7 @@ void SwitchToMenuResources() {
         if (IsTextureGroupLoaded(group)) ReleaseTextureGroup(group);
     for (int model : kRaceModels)
         if (IsModelLoaded(model)) UnloadModel(model);
+    CompactTextureMemory();  // before the menu art comes in
     bool bannerShown = false;
     auto showBannerOnce = [&] {
         if (!bannerShown) DrawNowLoading();
@@ -145,6 +146,7 @@ void SwitchToMenuResources() {
             showBannerOnce();
             LoadModel(model);
         }
+    CompactTextureMemory();
 }
 
 std::span<const int> MenuResourceModels() { return kMenuModels; }
@@ -154,6 +156,7 @@ void SwitchToRaceResources() {
         if (IsModelLoaded(model)) UnloadModel(model);
     for (int group : kMenuGroups)
         if (IsTextureGroupLoaded(group)) ReleaseTextureGroup(group);
+    CompactTextureMemory();  // before the race art comes in
     for (int group : kRaceGroups)
         if (!IsTextureGroupLoaded(group)) LoadTextureArchive(group);
     for (int model : kRaceModels)

@@ -659,6 +659,40 @@ TEST_F(GfxDeviceTest, Textures_KeepTheirOwnImagesWhileTexturesComeAndGo) {
     EXPECT_TRUE(Near(Pixel(4, 4), Rgba{128, 128, 128, 255}, 2)) << Pixel(4, 4);
 }
 
+TEST_F(GfxDeviceTest, Textures_KeepTheirImagesAndLevelsWhenStorageIsCompacted) {
+    const auto solid = [](int i) { return Rgba{(i * 40) % 256, 255 - (i * 25) % 256, (i * 90) % 256, 255}; };
+    // Two of a size with mips whose small levels differ from the top one: a different colour in
+    // each 2 x 2 quarter averages to grey at the 1 x 1 level.
+    const auto quarters = [](int i) {
+        std::vector<Rgba> texels(16);
+        for (int t = 0; t < 16; ++t) texels[size_t(t)] = ((t % 4) / 2 + (t / 8)) % 2 ? Rgba{255, 255, 255, 255} : Rgba{0, 0, i * 60, 255};
+        return texels;
+    };
+    std::vector<TextureId> flat, mipped;
+    for (int i = 0; i < 8; ++i) flat.push_back(MakeTexture(4, 4, std::vector<Rgba>(16, solid(i))));
+    for (int i = 0; i < 4; ++i) mipped.push_back(MakeTexture(4, 4, quarters(i), true));
+    for (int i : {0, 2, 3, 6}) dev().DestroyTexture(flat[size_t(i)]);
+    dev().DestroyTexture(mipped[1]);
+    dev().CompactTextures();
+    const TextureId later = MakeTexture(4, 4, std::vector<Rgba>(16, solid(9)));  // into the compacted storage
+
+    dev().Stage().colorOp = TextureOp::SelectArg1;
+    dev().Sampler().magFilter = dev().Sampler().minFilter = dev().Sampler().mipFilter = Filter::Point;
+    const auto shown = [&](TextureId t, float size) {
+        dev().SetTexture(t);
+        dev().Clear(ClearTarget, 0xFF000000, 1.0f);
+        DrawScreenQuad(-0.5f, -0.5f, size - 0.5f, size - 0.5f, 0xFFFFFFFF);
+        return Pixel(0, 0);
+    };
+    for (int i : {1, 4, 5, 7}) EXPECT_EQ(shown(flat[size_t(i)], 4), solid(i)) << "texture " << i;
+    EXPECT_EQ(shown(later, 4), solid(9));
+    for (int i : {0, 2, 3}) {
+        EXPECT_EQ(shown(mipped[size_t(i)], 4), (Rgba{0, 0, i * 60, 255})) << "top level of " << i;
+        EXPECT_TRUE(Near(shown(mipped[size_t(i)], 1), Rgba{128, 128, (255 + i * 60) / 2, 255}, 2))
+            << "1 x 1 level of " << i << ": " << Pixel(0, 0);
+    }
+}
+
 // ---- present
 
 TEST_F(GfxDeviceTest, Present_LetterboxesThroughTheGammaRamp) {
