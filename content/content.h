@@ -61,7 +61,7 @@ int ModelTextureGroup(int modelId);
 // Every archive, in group id order (textures_sprites.cpp, textures_models.cpp).
 std::vector<ArchiveAsset> BuildSpriteArchives(const class FontRasterizer& font);
 std::vector<ArchiveAsset> BuildModelArchives(const FontRasterizer& font);
-// The front end's sprite groups 1 and 2 (menu_art.cpp).
+// The front end's sprite groups 1 and 2 (menu_sprites.cpp).
 std::vector<TextureAsset> BuildMenuSprites(const FontRasterizer& font, int groupId);
 // The two bitmap-font sheets of sprite group 0 (fonts.cpp).
 Image BuildFontSheetLarge(const FontRasterizer& font);

@@ -8,7 +8,7 @@
 #include "content/courses.h"
 #include "content/models.h"
 #include "content/race_models.h"
-#include "screens/race/course_scenery.h"
+#include "layouts/course_scenery_lists.h"
 #include "race/course_data.h"
 
 namespace content {

@@ -24,8 +24,8 @@ FontRasterizer::FontRasterizer(const std::string& fontPath) : impl_(std::make_un
 
 FontRasterizer::~FontRasterizer() = default;
 
-int FontRasterizer::TextWidth(std::string_view text, int pixelSize) const {
-    FT_Set_Pixel_Sizes(impl_->face, 0, FT_UInt(pixelSize));
+int FontRasterizer::TextWidth(std::string_view text, int pixelSize, int pixelWidth) const {
+    FT_Set_Pixel_Sizes(impl_->face, FT_UInt(pixelWidth), FT_UInt(pixelSize));
     long width = 0;
     for (unsigned char c : text) {
         if (FT_Load_Char(impl_->face, c, FT_LOAD_DEFAULT) != 0) continue;
@@ -34,8 +34,9 @@ int FontRasterizer::TextWidth(std::string_view text, int pixelSize) const {
     return int(width >> 6);
 }
 
-void FontRasterizer::Draw(Image& image, std::string_view text, int x, int baseline, int pixelSize, Rgba colour) const {
-    FT_Set_Pixel_Sizes(impl_->face, 0, FT_UInt(pixelSize));
+void FontRasterizer::Draw(Image& image, std::string_view text, int x, int baseline, int pixelSize, Rgba colour,
+                          int pixelWidth) const {
+    FT_Set_Pixel_Sizes(impl_->face, FT_UInt(pixelWidth), FT_UInt(pixelSize));
     long pen = long(x) << 6;
     for (unsigned char c : text) {
         if (FT_Load_Char(impl_->face, c, FT_LOAD_RENDER) != 0) continue;

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "content/font_rasterizer.h"
-#include "screens/front_end_pictures.h"
-#include "screens/network/network_pictures.h"
+#include "layouts/front_end_pictures.h"
+#include "layouts/network_pictures.h"
 
 namespace content {
 
@@ -48,7 +48,7 @@ Image SettingsShared(int piece) {
     }
     image.Gradient(0, 0, w, h, {14, 22, 60, 255}, kDeep);
     RuledLines(image, 6, 33);
-    if (piece == 1) image.FillRect(300, 0, 2, h, {250, 200, 60, 90});  // between names and values
+    if (piece == 1) image.FillRect(art::kSettingsDividerX, 0, 2, h, {250, 200, 60, 90});  // between names and values
     return image;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The pictures of the settings screens, the name entry, the replay lists, the showroom and the
 // network screens, painted into the menu group after the wheel menus' entries
-// (screens/front_end_pictures.h and screens/network_pictures.h number them).
+// (layouts/front_end_pictures.h and layouts/network_pictures.h number them).
 
 #include <string>
 #include <vector>

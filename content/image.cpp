@@ -96,6 +96,14 @@ Image Image::Region(int x, int y, int w, int h) const {
     return part;
 }
 
+Image::Box Image::InkBox() const {
+    Box box{width_, height_, 0, 0};
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x)
+            if (Get(x, y).a != 0) box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x + 1), std::max(box.y1, y + 1)};
+    return box;
+}
+
 Rgba PaletteColour(int index) {
     static constexpr Rgba kPalette[] = {
         {220, 40, 40, 255},  {40, 110, 230, 255}, {245, 200, 30, 255}, {40, 180, 80, 255},

@@ -34,6 +34,12 @@ public:
     void Ring(float cx, float cy, float inner, float outer, Rgba c);
     // The w x h pixels from (x, y): a picture cut into the pieces the game draws it from.
     Image Region(int x, int y, int w, int h) const;
+    // The smallest box holding every pixel that is not fully transparent (x1, y1 one past the
+    // end); an empty image gives x1 <= x0.
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    Box InkBox() const;
 
     // Deterministic PNG bytes.
     std::vector<uint8_t> EncodePng() const;

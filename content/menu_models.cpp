@@ -6,7 +6,7 @@
 
 #include "content/courses.h"
 #include "content/models.h"
-#include "screens/menu_art.h"
+#include "layouts/menu_art.h"
 
 namespace content {
 

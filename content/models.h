@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "content/content.h"
 #include "content/mesh_builder.h"
@@ -23,7 +24,14 @@ PartAsset MakePart(std::string name, const MeshBuilder& mesh);
 // The name of part index of a model: kind, model id and index ("BODY_M3_07").
 std::string PartName(const char* kind, int modelId, int index);
 
-// models_digits.cpp: a seven-segment digit facing +z, 1.6 wide and 2.6 high.
+// models_digits.cpp: the lit strokes {x0, y0, x1, y1} of a seven-segment figure width x height
+// from its lower left corner, strokes thick units wide; and a digit part of them facing +z, 1.6
+// wide and 2.6 high.
+struct Stroke {
+    float x0, y0, x1, y1;
+};
+std::vector<Stroke> SevenSegmentStrokes(int digit, float width, float height, float thick);
+inline constexpr int kDigitsModel = 0;
 PartAsset DigitPart(int modelId, int index, int digit);
 // models_cars.cpp
 PartAsset CarBodyPart(int modelId, int index);

@@ -13,8 +13,8 @@
 #include "content/models.h"
 #include "content/race_models.h"
 #include "content/race_shapes.h"
+#include "layouts/car_model_set.h"
 #include "render/team_bodies.h"
-#include "screens/race/car_model_set.h"
 
 namespace content {
 
@@ -25,34 +25,14 @@ constexpr Colour kTyre{0.09f, 0.09f, 0.1f}, kRim{0.78f, 0.78f, 0.8f}, kDark{0.16
 constexpr Colour kChrome{0.82f, 0.83f, 0.86f}, kGlass{0.1f, 0.16f, 0.26f, 0.85f}, kWhite{0.94f, 0.94f, 0.94f};
 constexpr Colour kHeadlamp{1, 0.95f, 0.75f}, kTaillamp{0.95f, 0.08f, 0.05f}, kHot{1, 0.55f, 0.1f}, kCool{0.3f, 0.7f, 1};
 
-struct Livery {
-    Colour main, second;
-};
-// By machine type 0-14.
-constexpr Livery kLiveries[15] = {
-    {{0.85f, 0.08f, 0.08f}, kWhite},                         // 0 red and white
-    {{0.12f, 0.3f, 0.85f}, kWhite},                          // 1 blue and white
-    {{0.95f, 0.48f, 0.08f}, {0.2f, 0.2f, 0.22f}},            // 2 orange and charcoal
-    {{0.96f, 0.84f, 0.08f}, {0.1f, 0.1f, 0.1f}},             // 3 yellow and black
-    {{0.5f, 0.18f, 0.75f}, {0.8f, 0.8f, 0.84f}},             // 4 violet and silver
-    {{0.93f, 0.93f, 0.96f}, {0.1f, 0.28f, 0.8f}},            // 5 white and blue
-    {{0.08f, 0.55f, 0.22f}, {0.98f, 0.85f, 0.1f}},           // 6 green and yellow
-    {{0.05f, 0.62f, 0.62f}, {0.98f, 0.5f, 0.1f}},            // 7 teal and orange
-    {{0.2f, 0.72f, 0.92f}, kWhite},                          // 8 sky and white
-    {{0.5f, 0.85f, 0.12f}, {0.12f, 0.12f, 0.12f}},           // 9 lime and black
-    {{0.5f, 0.06f, 0.08f}, kChrome},                         // 10 maroon and chrome
-    {{0.82f, 0.12f, 0.1f}, {0.95f, 0.8f, 0.2f}},             // 11 red and gold
-    {{0.1f, 0.25f, 0.7f}, {0.9f, 0.9f, 0.9f}},               // 12 navy and white
-    {{0.12f, 0.12f, 0.13f}, {0.95f, 0.7f, 0.05f}},           // 13 black and amber
-    {{0.92f, 0.92f, 0.9f}, {0.85f, 0.15f, 0.15f}},           // 14 white and red
-};
+Colour PaintColour(CPaint p) { return {p.r, p.g, p.b}; }
 
 struct Inks {
     Ink main, second, dark, glass, chrome, tyre, rim, headlamp, taillamp;
 };
 Inks MakeInks(MeshBuilder& m, int type) {
-    const Livery& l = kLiveries[type];
-    return {AddInk(m, GlossMaterial(l.main)),  AddInk(m, GlossMaterial(l.second)), AddInk(m, MattMaterial(kDark)),
+    const CMachinePaint& l = kMachinePaints[size_t(type)];
+    return {AddInk(m, GlossMaterial(PaintColour(l.main))),  AddInk(m, GlossMaterial(PaintColour(l.second))), AddInk(m, MattMaterial(kDark)),
             AddInk(m, GlossMaterial(kGlass, 40)), AddInk(m, GlossMaterial(kChrome, 40)), AddInk(m, MattMaterial(kTyre)),
             AddInk(m, GlossMaterial(kRim)),   AddInk(m, GlowMaterial(kHeadlamp)), AddInk(m, GlowMaterial(kTaillamp))};
 }

@@ -10,7 +10,7 @@
 #include "content/models.h"
 #include "content/race_models.h"
 #include "content/race_shapes.h"
-#include "screens/race/panel_model_set.h"
+#include "layouts/panel_model_set.h"
 
 namespace content {
 
@@ -63,20 +63,10 @@ struct Builder {
         Rect(x0, y0, x0 + t, y1, c, 0.01f);
         Rect(x1 - t, y0, x1, y1, c, 0.01f);
     }
-    // A seven-segment figure with its lower left corner at (x, y), `size` units a segment.
+    // A seven-segment figure with its lower left corner at (x, y), size wide and twice as high.
     void Figure(int digit, float x, float y, float size, Colour c) {
-        constexpr uint8_t kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
-        struct Seg {
-            float x0, y0, x1, y1;
-        };
-        constexpr Seg kLayout[7] = {{0.1f, 1.8f, 0.9f, 2.0f}, {0.8f, 1.0f, 1.0f, 1.9f}, {0.8f, 0.1f, 1.0f, 1.0f},
-                                    {0.1f, 0.0f, 0.9f, 0.2f}, {0.0f, 0.1f, 0.2f, 1.0f}, {0.0f, 1.0f, 0.2f, 1.9f},
-                                    {0.1f, 0.9f, 0.9f, 1.1f}};
-        for (int s = 0; s < 7; ++s)
-            if (kSegments[digit % 10] >> s & 1) {
-                const Seg& g = kLayout[s];
-                Rect(x + g.x0 * size, y + g.y0 * size, x + g.x1 * size, y + g.y1 * size, c, 0.02f);
-            }
+        for (const Stroke& g : SevenSegmentStrokes(digit, size, 2 * size, 0.24f * size))
+            Rect(x + g.x0, y + g.y0, x + g.x1, y + g.y1, c, 0.02f);
     }
     void Diamond(float x, float y, float r, Colour c) {
         const Ink ink = AddInk(mesh, GlowMaterial(c));
@@ -100,15 +90,101 @@ Colour SegmentColour(int i, int n) {
 
 constexpr float kMainW = 22, kMainH = 7.5f;
 
-void MainFrame(Builder& b, const PanelStyle& s) {
-    b.Rect(0, 0, kMainW, kMainH, s.plate);
-    b.Border(0, 0, kMainW, kMainH, 0.25f, s.border);
+struct Box2 {
+    float x0, y0, x1, y1;
+};
+Box2 Grow(Box2 b, float d) { return {b.x0 - d, b.y0 - d, b.x1 + d, b.y1 + d}; }
+
+// Where a camera-space box (its lower left corner, width and height) lands on the main layer's
+// plane, in that layer's frame.
+Box2 OnMainPlane(const CPanelTables& t, CPanelPlace at, float width, float height) {
+    const float k = t.main.z / at.z;
+    return {at.x * k - t.main.x, at.y * k - t.main.y, (at.x + width) * k - t.main.x, (at.y + height) * k - t.main.y};
 }
 
-void BarSegment(Builder& b, int i, int n) {
-    const float step = 20.4f / float(n);
-    const float x = 0.8f + float(i) * step;
-    b.Rect(x, 0.6f, x + step * 0.75f, 1.4f + 1.4f * float(i) / float(n), SegmentColour(i, n), 0.01f);
+// The main plate of a panel laid out around its digits: the speed (and type 2's gear digit) in
+// dark windows, each window on the plate or on a pod rising from its top edge; the engine bar
+// along the plate's foot, or along its top where the speed sits low; the marks beside the bar.
+struct MainLayout {
+    std::vector<Box2> windows;
+    Box2 bar;         // the band the bar's segments stand in
+    float marksY;     // the centre line of the stock marks on the plate
+};
+
+MainLayout LayoutOf(int model) {
+    const CPanelTables& t = *PanelTables(model);
+    MainLayout l;
+    const Box2 speed = Grow(OnMainPlane(t, t.speed, 2 * t.speedStep + DigitWidth(t.digits), kDigitHeight), 0.5f);
+    l.windows.push_back(speed);
+    if (model == panel::kType2) {  // the gear: one digit, in the ones place of its three
+        const CPanelPlace ones{panel::kT2GearDigit.x + 2 * panel::kT2GearDigitStep, panel::kT2GearDigit.y, panel::kT2GearDigit.z};
+        l.windows.push_back(Grow(OnMainPlane(t, ones, DigitWidth(DigitTable::B), kDigitHeight), 0.4f));
+    }
+    const bool barOnTop = speed.y0 < 2.5f;
+    const bool lamp = model == panel::kType1 || model == panel::kType3;  // the mode lamp at the top right
+    l.bar = barOnTop ? Box2{0.8f, speed.y1 + 0.4f, lamp ? 19.2f : 21.2f, kMainH - 0.5f}
+                     : Box2{0.8f, 0.6f, 21.2f, std::min(2.8f, speed.y0 - 0.3f)};
+    l.marksY = barOnTop ? 2.0f : 6.2f;
+    return l;
+}
+
+// The pods a plate's windows need where they reach above its top edge.
+std::vector<Box2> PodsOf(const MainLayout& l) {
+    std::vector<Box2> pods;
+    for (const Box2& w : l.windows)
+        if (w.y1 > kMainH - 0.25f) pods.push_back({w.x0 - 0.4f, kMainH, w.x1 + 0.4f, w.y1 + 0.4f});
+    std::sort(pods.begin(), pods.end(), [](const Box2& a, const Box2& c) { return a.x0 < c.x0; });
+    return pods;
+}
+
+// A border `edge` wide around a plate and the pods (left to right) rising from its top edge.
+void OutlinePlate(Builder& b, Box2 plate, const std::vector<Box2>& pods, float edge, Colour c) {
+    b.Rect(plate.x0, plate.y0, plate.x1, plate.y0 + edge, c, 0.01f);
+    b.Rect(plate.x0, plate.y0, plate.x0 + edge, plate.y1, c, 0.01f);
+    b.Rect(plate.x1 - edge, plate.y0, plate.x1, plate.y1, c, 0.01f);
+    float x = plate.x0;
+    for (const Box2& p : pods) {
+        if (p.x0 > x) b.Rect(x, plate.y1 - edge, p.x0, plate.y1, c, 0.01f);
+        b.Rect(p.x0, plate.y1 - edge, p.x0 + edge, p.y1, c, 0.01f);
+        b.Rect(p.x1 - edge, plate.y1 - edge, p.x1, p.y1, c, 0.01f);
+        b.Rect(p.x0, p.y1 - edge, p.x1, p.y1, c, 0.01f);
+        x = std::max(x, p.x1);
+    }
+    if (x < plate.x1) b.Rect(x, plate.y1 - edge, plate.x1, plate.y1, c, 0.01f);
+}
+
+void MainFrame(Builder& b, int model, const PanelStyle& s) {
+    const MainLayout l = LayoutOf(model);
+    const std::vector<Box2> pods = PodsOf(l);
+    b.Rect(0, 0, kMainW, kMainH, s.plate);
+    for (const Box2& p : pods) b.Rect(p.x0, p.y0, p.x1, p.y1, s.plate);
+    const Colour window = Mix(s.plate, {0, 0, 0, 0.85f}, 0.7f);
+    for (const Box2& w : l.windows) b.Rect(w.x0, w.y0, w.x1, w.y1, window, 0.005f);
+    OutlinePlate(b, {0, 0, kMainW, kMainH}, pods, 0.25f, s.border);
+}
+
+// Type 5's bezel, in its own layer: an outline around the main plate and its pod as the eye
+// sees them, a little outside both.
+void BezelOfT5(Builder& b, const PanelStyle& s) {
+    const CPanelTables& t = *PanelTables(panel::kType5);
+    const CPanelPlace at = panel::kT5BezelAt;
+    const float k = at.z / t.main.z;
+    const auto seen = [&](Box2 m) {
+        return Box2{(t.main.x + m.x0) * k - at.x, (t.main.y + m.y0) * k - at.y, (t.main.x + m.x1) * k - at.x,
+                    (t.main.y + m.y1) * k - at.y};
+    };
+    const Box2 plate = seen({-0.8f, -0.6f, kMainW + 3, kMainH + 0.9f});
+    std::vector<Box2> pods;
+    for (const Box2& p : PodsOf(LayoutOf(panel::kType5))) pods.push_back(seen({p.x0 - 0.6f, kMainH, p.x1 + 0.6f, p.y1 + 0.6f}));
+    OutlinePlate(b, plate, pods, 0.5f, s.border);
+    b.Rect(plate.x1 - 2.6f, plate.y0 + 1.6f, plate.x1 - 0.8f, plate.y0 + kMainH - 0.4f, s.accent, 0.01f);
+}
+
+void BarSegment(Builder& b, int model, int i, int n) {
+    const Box2 band = LayoutOf(model).bar;
+    const float step = (band.x1 - band.x0) / float(n);
+    const float x = band.x0 + float(i) * step, h = band.y1 - band.y0;
+    b.Rect(x, band.y0, x + step * 0.75f, band.y0 + h * (0.5f + 0.5f * float(i) / float(n)), SegmentColour(i, n), 0.01f);
 }
 
 void BoostFrame(Builder& b, int model, const PanelStyle& s) {
@@ -180,7 +256,7 @@ void Mark(Builder& b, int model, int i) {
     else if (model == panel::kType5)
         b.Diamond(0.9f + 1.4f * float(i), 7.1f, 0.55f, c);
     else
-        b.Diamond(1.2f + 1.4f * float(i), 6.2f, 0.55f, c);
+        b.Diamond(1.2f + 1.4f * float(i), LayoutOf(model).marksY, 0.55f, c);
 }
 
 void GearLampFrame(Builder& b, const PanelStyle& s) {
@@ -202,8 +278,8 @@ PartAsset Named(int model, int index, Builder& b, const PanelStyle& s) {
         BoostFrame(b, model, s);
     } else if (model == kType0) {
         switch (index) {
-        case kT0Frame: MainFrame(b, s); break;
-        case kT0Trim: b.Rect(7, 3.5f, 13.5f, 3.75f, s.accent, 0.02f); break;
+        case kT0Frame: MainFrame(b, model, s); break;
+        case kT0Trim: b.Rect(7, kMainH - 0.65f, 13.5f, kMainH - 0.45f, s.accent, 0.02f); break;
         case kT0Rim: b.Border(-0.4f, -0.4f, kMainW + 0.4f, kMainH + 0.4f, 0.15f, s.accent); break;
         case kT0LampMode0: lamp(lampOn); break;
         case kT0LampOther: lamp(lampOther); break;
@@ -214,34 +290,33 @@ PartAsset Named(int model, int index, Builder& b, const PanelStyle& s) {
         default: break;
         }
     } else if (model == kType1) {
-        if (index == kT1Frame) MainFrame(b, s);
+        if (index == kT1Frame) MainFrame(b, model, s);
         if (index == kT1LampMode0) lamp(lampOn);
         if (index == kT1LampOther) lamp(lampOther);
     } else if (model == kType2) {
-        if (index == kT2Frame) MainFrame(b, s);
+        if (index == kT2Frame) MainFrame(b, model, s);
         if (index == kT2SecondFrame) SecondFrame(b, model, s);
-        if (index == kT2StockMark) b.Diamond(0, 0, 0.3f, {1, 0.9f, 0.3f});
+        // The row of marks stands nearer the eye than the plate: each mark is raised within its
+        // part so that the row shows above the bar, not on it.
+        if (index == kT2StockMark) b.Diamond(0, 1.9f, 0.3f, {1, 0.9f, 0.3f});
         constexpr Colour kModeLamps[4] = {{0.3f, 1, 0.4f}, {0.3f, 0.7f, 1}, {1, 0.55f, 0.1f}, {1, 0.2f, 0.6f}};
         for (size_t m = 0; m < kT2ModeLamps.size(); ++m)
             if (index == kT2ModeLamps[m]) lamp(kModeLamps[m]);
     } else if (model == kType3) {
-        if (index == kT3Frame) MainFrame(b, s);
+        if (index == kT3Frame) MainFrame(b, model, s);
         if (index == kT3LampMode0) lamp(lampOn);
         if (index == kT3LampOther) lamp(lampOther);
     } else if (model == kType4) {
-        if (index == kT4Frame) MainFrame(b, s);
+        if (index == kT4Frame) MainFrame(b, model, s);
     } else if (model == kType5) {
-        if (index == kT5Frame) MainFrame(b, s);
-        if (index == kT5SecondFrame) {  // a bezel around the main plate, drawn over it
-            b.Border(-0.8f, -0.6f, kMainW + 3, kMainH + 1.6f, 0.5f, s.border);
-            b.Rect(kMainW + 0.4f, 1, kMainW + 2.2f, kMainH - 1, s.accent, 0.01f);
-        }
+        if (index == kT5Frame) MainFrame(b, model, s);
+        if (index == kT5SecondFrame) BezelOfT5(b, s);
         if (index == kT5GearFrame) {
             b.Rect(0, 0, 6, 8.2f, s.plate);
             b.Border(0, 0, 6, 8.2f, 0.25f, s.border);
         }
     } else if (model == kType9) {
-        if (index == kT9Frame) MainFrame(b, s);
+        if (index == kT9Frame) MainFrame(b, model, s);
         if (index == kT9Trim) b.Rect(0.6f, 4.2f, 14, 4.45f, s.accent, 0.02f);
         if (index == kT9GearFrame) GearLampFrame(b, s);
     }
@@ -282,7 +357,7 @@ PartAsset PanelModelPart(int modelId, int index) {
     }
     const auto run = [&](const char* kind) { return MakeRacePart(modelId, PartName(kind, modelId, index), b.mesh); };
     if (InRun(t.bar, index)) {
-        BarSegment(b, index - t.bar.first, t.bar.count);
+        BarSegment(b, modelId, index - t.bar.first, t.bar.count);
         return run("BAR");
     }
     if (InRun(t.gauge, index)) {

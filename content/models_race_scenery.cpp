@@ -12,7 +12,7 @@
 #include "content/models.h"
 #include "content/race_models.h"
 #include "content/race_shapes.h"
-#include "screens/race/course_scenery.h"
+#include "layouts/course_scenery_lists.h"
 
 namespace content {
 

@@ -6,7 +6,7 @@
 
 #include "content/models.h"
 #include "content/race_shapes.h"
-#include "screens/race/car_model_set.h"
+#include "layouts/car_model_set.h"
 
 namespace content {
 

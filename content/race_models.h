@@ -2,7 +2,7 @@
 // The models of the race: machine bodies with their transformation frames, wheels and other
 // parts, cockpit detail, low-detail stand-ins, attachments, display stands, flames, cockpit
 // panels, course scenery, passing objects and course-map markers. Their part indices come from
-// the tables the game draws them with (screens/race/*_model_set.h, screens/race/course_scenery.h).
+// the tables the game draws them with (layouts/*_model_set.h, layouts/course_scenery_lists.h).
 
 #include <array>
 #include <optional>

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "content/font_rasterizer.h"
-#include "screens/race/hud_sprites.h"
+#include "layouts/car_model_set.h"
+#include "layouts/hud_sprites.h"
+#include "layouts/menu_art.h"
 
 namespace content {
 
@@ -59,15 +61,29 @@ Image Place(const FontRasterizer& font, int place) {
     return image;
 }
 
-// A machine seen from the side: body, cockpit and wheels in the machine's colour.
+// A machine seen from the side in its own paint, at the right of the picture: the racer's name
+// printed at the slot label's place runs into the picture's clear left part.
 Image MachinePicture(int machine) {
     Image image(112, 32);
-    const Rgba body = PaletteColour(machine * 3 + 1);
-    image.FillRect(10, 12, 92, 10, body);
-    image.FillRect(36, 6, 34, 8, {uint8_t(body.r / 2), uint8_t(body.g / 2), uint8_t(body.b / 2), 255});
-    image.FillRect(94, 8, 10, 6, body);
-    image.Disc(28, 24, 6, {30, 30, 30, 255}, 0);
-    image.Disc(84, 24, 6, {30, 30, 30, 255}, 0);
+    const Rgba body = MachinePaint(machine, false), trim = MachinePaint(machine, true);
+    constexpr Rgba kOutline{10, 10, 14, 255}, kTyre{30, 30, 30, 255};
+    image.FillRect(49, 11, 62, 13, kOutline);
+    image.FillRect(50, 12, 60, 11, body);
+    image.FillRect(68, 6, 26, 7, kOutline);
+    image.FillRect(69, 7, 24, 6, trim);
+    image.FillRect(50, 17, 60, 2, trim);
+    image.Disc(62, 24, 6, kOutline, 0);
+    image.Disc(62, 24, 5, kTyre, 0);
+    image.Disc(98, 24, 6, kOutline, 0);
+    image.Disc(98, 24, 5, kTyre, 0);
+    return image;
+}
+
+// A machine's name, left-aligned, with an outline so that it reads over the race.
+Image MachineName(const FontRasterizer& font, int machine) {
+    const std::string name(menu_art::kMachineNameTexts[size_t(machine)]);
+    Image image(160, 32);
+    font.DrawCentred(image, name, 0, 0, std::min(144, font.TextWidth(name, 20) + 4), 32, 20, kWhite, true);
     return image;
 }
 
@@ -84,8 +100,7 @@ Image HudSprite(const FontRasterizer& font, int entry) {
     if (entry >= kSlotLabel0 && entry < kSlotLabel0 + 8)
         return Label(font, 40, 32, "P" + std::to_string(entry - kSlotLabel0 + 1), kWhite, 22);
     if (entry >= kMachinePicture0 && entry < kMachinePicture0 + 15) return MachinePicture(entry - kMachinePicture0);
-    if (entry >= kMachineName0 && entry < kMachineName0 + 15)
-        return Label(font, 160, 32, "MACHINE " + std::to_string(entry - kMachineName0 + 1), kWhite, 20);
+    if (entry >= kMachineName0 && entry < kMachineName0 + 15) return MachineName(font, entry - kMachineName0);
     if (entry >= kStaffRoll0 && entry < kStaffRoll0 + kStaffRollLines)
         return Label(font, 256, 32, kStaffRoll[entry - kStaffRoll0], kWhite, 22);
     switch (entry) {
@@ -144,6 +159,12 @@ Image LoadingPicture(const FontRasterizer& font, int entry) {
 }
 
 }  // namespace
+
+Rgba MachinePaint(int machine, bool second) {
+    const CMachinePaint& paint = kMachinePaints[size_t(machine >= 0 && machine < 15 ? machine : 0)];
+    const CPaint& c = second ? paint.second : paint.main;
+    return {uint8_t(c.r * 255 + 0.5f), uint8_t(c.g * 255 + 0.5f), uint8_t(c.b * 255 + 0.5f), 255};
+}
 
 bool IsRaceSprite(int group, int entry) {
     return (group == hud::kGroup && entry >= hud::kLargeDigit0 && entry < hud::kEnd) ||

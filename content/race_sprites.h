@@ -12,6 +12,9 @@ inline constexpr int kLoadingPictureGroup = 4;
 inline constexpr int kFirstExtraLoadingPicture = 30;
 inline constexpr int kLoadingPictureEntries = 38;
 
+// A machine's main or second paint, as its car model wears it.
+Rgba MachinePaint(int machine, bool second);
+
 // True for the entries painted by RaceSprite.
 bool IsRaceSprite(int group, int entry);
 Image RaceSprite(const FontRasterizer& font, int group, int entry);

@@ -45,6 +45,8 @@ std::vector<ArchiveAsset> BuildModelArchives(const FontRasterizer& font) {
         if (auto race = RaceModelTextures(id)) {
             for (size_t slot = 0; slot < race->size(); ++slot)
                 archive.entries.push_back({prefix + kModelTextureSlots[slot], std::move((*race)[slot])});
+        } else if (id == kDigitsModel) {  // the cockpit digits: solid strokes, their colour their own
+            for (const char* slot : kModelTextureSlots) archive.entries.push_back({prefix + slot, Image(8, 8, {255, 255, 255, 255})});
         } else {
             archive.entries.push_back({prefix + kModelTextureSlots[0], Skin(font, id)});
             archive.entries.push_back({prefix + kModelTextureSlots[1], Trim()});

@@ -9,8 +9,8 @@
 
 #include "content/models.h"
 #include "content/race_models.h"
+#include "layouts/course_scenery_lists.h"
 #include "race/course_data.h"
-#include "screens/race/course_scenery.h"
 
 namespace content {
 

@@ -9,7 +9,8 @@
 #include "content/font_rasterizer.h"
 #include "content/front_end_art.h"
 #include "content/race_sprites.h"
-#include "screens/race/hud_sprites.h"
+#include "layouts/hud_sprites.h"
+#include "layouts/menu_art.h"
 
 namespace content {
 
@@ -121,10 +122,10 @@ Image Group3(const FontRasterizer& font, int entry) {
             for (int x = 0; x < 64; ++x) image.Set(x, y, ((x / 8 + y / 8 + entry) % 2) ? a : b);
         return image;
     }
-    if (entry == 132) {
+    if (entry == 132) {  // the low-frame-rate warning: a slim band at the top of a 256 x 32 picture
         Image warning(256, 32);
-        warning.FillRect(0, 0, 256, 32, {160, 20, 20, 200});
-        font.DrawCentred(warning, "LOW FRAME RATE", 0, 0, 256, 32, 20, kWhite, true);
+        warning.FillRect(40, 0, 176, 17, {160, 20, 20, 220});
+        font.DrawCentred(warning, "LOW FRAME RATE", 40, 0, 176, 17, 14, kWhite, true);
         return warning;
     }
     return Tile(font, 3, entry);
@@ -184,11 +185,12 @@ Image Group112(const FontRasterizer& font, int entry) {
         return heading;
     }
     default:
-        if (entry >= 6 && entry < 6 + 15) {
+        if (entry >= 6 && entry < 6 + 15) {  // a square of the machine's paint and its name, 192 x 24
             const int machine = entry - 6;
-            Image label(128, 16);
-            label.FillRect(0, 2, 12, 12, PaletteColour(machine * 3 + 1));
-            font.DrawCentred(label, "MACHINE " + std::to_string(machine + 1), 16, 0, 112, 16, 13, kWhite, true);
+            Image label(192, 24);
+            label.FillRect(0, 4, 16, 16, {10, 10, 14, 255});
+            label.FillRect(1, 5, 14, 14, MachinePaint(machine, false));
+            font.Draw(label, menu_art::kMachineNameTexts[size_t(machine)], 24, 19, 18, kWhite);
             return label;
         }
         return Tile(font, 112, entry, 128, 32);
@@ -213,7 +215,7 @@ std::vector<ArchiveAsset> BuildSpriteArchives(const FontRasterizer& font) {
     std::vector<ArchiveAsset> archives;
     for (const SpriteArchiveRow& row : kSpriteArchives) {
         ArchiveAsset archive{row.groupId, row.name, {}};
-        if (row.groupId == 1 || row.groupId == 2) archive.entries = BuildMenuSprites(font, row.groupId);  // menu_art.cpp
+        if (row.groupId == 1 || row.groupId == 2) archive.entries = BuildMenuSprites(font, row.groupId);  // menu_sprites.cpp
         if (row.groupId == 1) {  // front_end_art.cpp
             std::vector<TextureAsset> more = BuildFrontEndPictures(font, row.name + std::string("_"));
             for (TextureAsset& entry : more) archive.entries.push_back(std::move(entry));

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/input.h"
+#include "platform/input_devices.h"
 
 // DirectInput key codes the game tests by number (PC scan codes; extended keys have bit 7 set).
 namespace key {

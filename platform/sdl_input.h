@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/input.h"
+#include "platform/input_devices.h"
 
 namespace platform {
 

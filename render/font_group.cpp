@@ -1,6 +1,7 @@
 #include "render/font_group.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -67,13 +68,14 @@ constexpr float kWShrink = 0.85f;
 constexpr int kVerticesPerChar = 6;
 constexpr const char* kErrorCaption = "Error";
 
-// Start-up groups of the main set: font type, characters, strings.
+// Start-up groups of the main set: font type, characters, strings. The race HUD's groups 3, 5
+// and 6 print each text five times (four dark copies under it as an outline).
 struct StandardGroupRow {
     int fontType, chars, strings;
 };
 constexpr StandardGroupRow kStandardGroups[kStandardFontGroupCount] = {
-    {0, 256, 32}, {0, 128, 8}, {1, 32, 8}, {2, 256, 32}, {0, 256, 32},
-    {0, 256, 32}, {0, 8, 2},   {0, 768, 128}, {0, 20, 1}, {0, 200, 40},
+    {0, 256, 32}, {0, 128, 8}, {1, 32, 8}, {2, 1280, 160}, {0, 256, 32},
+    {0, 1280, 160}, {0, 40, 10}, {0, 768, 128}, {0, 20, 1}, {0, 200, 40},
 };
 constexpr StandardGroupRow kSecondSetGroup{0, 128, 8};
 
@@ -316,6 +318,19 @@ int CFontGroupSet::PrintString(const char* text) {
     }
     g->charsUsed += drawn;
     return result;
+}
+
+float CFontGroupSet::TextWidth(const char* text) const {
+    const CFontGroup* g = Group(current_);
+    if (!g || g->fontType < 0 || !text) return 0;
+    const FontTypeDesc& font = kFontTypes[g->fontType];
+    float width = 0, last = 0;
+    for (const char* c = text; *c; ++c) {
+        const FontGlyph& glyph = Glyph(g->fontType, *c);
+        last = (static_cast<unsigned char>(*c) <= 126 && glyph.present ? glyph.width : font.cellWidth) * std::fabs(g->scaleX);
+        width += last + g->spacing * std::fabs(g->scaleX);
+    }
+    return *text ? width - g->spacing * std::fabs(g->scaleX) : 0;
 }
 
 int CFontGroupSet::Printf(const char* format, ...) {

@@ -98,6 +98,9 @@ public:
     // Lays text out into the current group: a string handle, or -1 when it does not fit (nothing
     // is laid out) or when the group's string records are full (the text is still drawn).
     int PrintString(const char* text);
+    // The width text would take printed into the current group with its scale and spacing, from
+    // the pen to the end of the last glyph; 0 without a current group.
+    float TextWidth(const char* text) const;
     // Formats into a 2,048-byte buffer (longer text is cut) and prints it.
     int Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void MoveString(int handle, float x, float y);

@@ -18,7 +18,7 @@ constexpr float kGlyphHeight = 32;
 constexpr uint32_t kWhiteSquare = MakeTextureHandle(0, 36);  // 32x32 texels of opaque white
 constexpr float kWhiteSquareSize = 32;
 constexpr gfx::Argb kBandColour = 0xD8000000;  // the scene shows through only dimly
-constexpr gfx::Argb kEdgeColour = 0xFFFF4444;  // a thin red rule along the band's top
+constexpr gfx::Argb kEdgeColour = 0xFFFF4444;  // a thin red rule along the band's lower edge
 constexpr gfx::Argb kTextColour = 0xFFFFFFFF;
 constexpr float kEdgeHeight = 2;
 
@@ -104,7 +104,8 @@ void DrawTopNotice() {
     if (square && square->texture) {
         g_batch.Begin();
         DrawRect(square->texture->Id(), 0, top, float(ScreenWidth), height, kBandColour);
-        DrawRect(square->texture->Id(), 0, top, float(ScreenWidth), kEdgeHeight * s.y, kEdgeColour);
+        DrawRect(square->texture->Id(), 0, top + height - kEdgeHeight * s.y, float(ScreenWidth), kEdgeHeight * s.y,
+                 kEdgeColour);
         g_batch.End();
     }
     g_fonts.Flush();

@@ -1,7 +1,9 @@
 #pragma once
 // One line over everything a screen draws, after its sprites and its text, on a dark band across
-// the bottom of the screen for a few seconds: what the player must not miss wherever it happens,
-// such as a save that failed. The line is upper-case text in the large bitmap font. Main thread
+// the top of the screen for a few seconds: what the player must not miss wherever it happens,
+// such as a save that failed. The screens keep their prompts ("PRESS ENTER", the press-start
+// frame) near the bottom, so the band never hides one; it covers titles and the low-frame-rate
+// band for those seconds. The line is upper-case text in the large bitmap font. Main thread
 // only.
 
 #include <string_view>
@@ -12,7 +14,7 @@ inline constexpr int kTopNoticeLength = 48;      // characters kept of a line
 inline constexpr int kTopNoticeSeconds = 6;
 
 // The band in the 640x480 layout (stretched across the screen) and the text's scale and spacing.
-inline constexpr float kTopNoticeTop = 436, kTopNoticeHeight = 32;
+inline constexpr float kTopNoticeTop = 0, kTopNoticeHeight = 32;
 inline constexpr float kTopNoticeScale = 0.55f, kTopNoticeSpacing = -9;
 
 // Shows text, cut to kTopNoticeLength characters, for kTopNoticeSeconds from the first frame that

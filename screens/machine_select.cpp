@@ -6,12 +6,13 @@
 #include "core/game_options.h"
 #include "core/input.h"
 #include "core/scene_state.h"
+#include "layouts/car_model_set.h"
+#include "layouts/menu_art.h"
 #include "render/draw2d.h"
 #include "render/render_frame.h"
 #include "render/sprite_queue.h"
 #include "render/screen_burst.h"
 #include "render/texture_archive.h"
-#include "screens/menu_art.h"
 #include "screens/menu_widgets.h"
 #include "screens/race/car_drawing.h"
 #include "screens/race/camera.h"
@@ -36,8 +37,6 @@ constexpr uint32_t kVariantFloor = 0x40;  // alpha of the variant not chosen
 // The machines whose variant is fixed (automatic): the screen leaves as soon as they are chosen.
 constexpr bool FixedVariant(int machine) { return machine == 1 || machine == 6; }
 
-// The body model of each machine: loaded at start-up for the race, loaded again here when missing.
-constexpr int kMachineModels[kMachineCount] = {100, 102, 104, 12, 106, 108, 110, 112, 116, 114, 118, 100, 100, 100, 100};
 
 constexpr TitleLetter Letter(char c, float x, int start) {
     return {MakeTextureHandle(menu_art::kSelectGroup, menu_art::TitleLetter(c)), x, start};
@@ -163,7 +162,7 @@ void CMachineSelectScene::Enter() {
     UpdateShownSlots();
     ResetSceneLight();  // the turntable's light: full colours from the default direction
     // The menus unload the selection screens' models: load whatever is missing.
-    for (int i = 0; i < s.count; ++i) LoadModelIfMissing(kMachineModels[s.list[i]]);
+    for (int i = 0; i < s.count; ++i) LoadModelIfMissing(MachineBodyModel(s.list[i]));
     for (int model : kMachineSelectModels) LoadModelIfMissing(model);
 
     PlayMusic(kMusic, 800, -600);
@@ -254,7 +253,7 @@ void CMachineSelectScene::Draw() {
     for (int slot : s.shown) {
         if (std::find(drawn, drawn + drawnCount, slot) != drawn + drawnCount) continue;
         drawn[drawnCount++] = slot;
-        if (s.turnDirection != 0) LoadModelIfMissing(kMachineModels[s.list[slot]]);
+        if (s.turnDirection != 0) LoadModelIfMissing(MachineBodyModel(s.list[slot]));
         DrawCarPreview(s.cars[slot]);
     }
     const float y = 0.75f * float(ScreenHeight);

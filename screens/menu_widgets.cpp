@@ -23,6 +23,9 @@ constexpr int kRevealSteps = 7;         // a fade-in item starts every this many
 constexpr uint32_t kRowAlphaStep = 0x08000000;
 constexpr uint32_t kRowFallStep = 0x10000000;
 constexpr uint32_t kUnlitRowColour = 0x7F7F7F7F;
+// The alpha rows not chosen rest at: dimmer than the chosen one, still readable on any backdrop.
+constexpr uint32_t kDimListRow = 0x6F000000;
+constexpr uint32_t kDimValue = 0x7F000000;
 
 bool Down(const uint8_t (&keys)[256], int code) { return (keys[code] & 0x80) != 0; }
 
@@ -338,6 +341,7 @@ int COptionListA::Update(int direction) {
     if (!SettleSlide() && (direction == 1 || direction == 2)) {
         const bool raise = direction == 1 ? MenuRightPressed() : MenuLeftPressed();
         const bool lower = direction == 1 ? MenuLeftPressed() : MenuRightPressed();
+        const int from = cursor;
         if (raise && cursor < count - 1) {
             previous = cursor++;
             slide = kSlide;
@@ -348,6 +352,7 @@ int COptionListA::Update(int direction) {
             slide -= kSlide;
             PlaySoundEffect(kMenuMoveSound);
         }
+        if (cursor != from) rows[cursor].colour = std::max(rows[cursor].colour, rows[from].colour);
     }
     WrapCursor();
     return count > 0 && MenuConfirmPressed() ? cursor : -1;
@@ -356,14 +361,13 @@ int COptionListA::Update(int direction) {
 void COptionListA::Dim() {
     if (showPrevious == 1 || cursor < 0 || cursor >= kMenuCapacity) return;
     COptionRow& r = rows[cursor];
-    if (r.colour < r.baseColour + 0x4F000000u) r.colour = r.baseColour + 0x3F000000u;
+    if (r.colour < r.baseColour + kDimValue + kRowFallStep) r.colour = r.baseColour + kDimValue;
     else r.colour -= kRowFallStep;
 }
 
 void COptionListA::Draw() const {
     if (count < 1 || MainFontGroups().Select(fontGroup) != 1) return;
     PrintRow(cursor, rows[cursor].colour);
-    if (showPrevious == 1 && previous >= 0 && previous < count) PrintRow(previous, rows[previous].colour);
 }
 
 COptionListB::COptionListB(uint8_t isVertical) : vertical(isVertical) { ResetRows(1.0f, 1.0f); }
@@ -384,7 +388,7 @@ int COptionListB::Update(bool locked) {
     for (int i = 0; i < count; ++i) {
         if (i == cursor) continue;
         COptionRow& r = rows[i];
-        const uint32_t floor = r.baseColour + 0x2F000000u;
+        const uint32_t floor = r.baseColour + kDimListRow;
         if (r.colour < floor + kRowFallStep) r.colour = floor;
         else r.colour -= kRowFallStep;
     }

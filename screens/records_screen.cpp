@@ -1,6 +1,7 @@
 #include "screens/records_screen.h"
 
 #include "core/input.h"
+#include "layouts/menu_art.h"
 #include "sound/music.h"
 #include "core/scene_state.h"
 #include "sound/sound_effects.h"
@@ -10,7 +11,6 @@
 #include "render/font_group.h"
 #include "render/sprite_queue.h"
 #include "render/texture_archive.h"
-#include "screens/menu_art.h"
 
 namespace {
 

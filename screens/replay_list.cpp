@@ -6,11 +6,11 @@
 
 #include "core/app.h"
 #include "core/scene_state.h"
+#include "layouts/front_end_pictures.h"
+#include "layouts/menu_art.h"
 #include "race/replay_bank.h"
 #include "render/draw2d.h"
 #include "render/font_group.h"
-#include "screens/front_end_pictures.h"
-#include "screens/menu_art.h"
 #include "screens/records_screen.h"
 #include "sound/music.h"
 #include "sound/sound_effects.h"

@@ -24,10 +24,3 @@ void UnloadSelectionModels() {
                                       std::span<const int>(kShowroomModels)})
         UnloadLoaded(list, MenuResourceModels());
 }
-
-void UnloadMenuModels() {
-    UnloadLoaded(MenuResourceModels());
-    UnloadLoaded(kMachineSelectModels);
-    UnloadLoaded(kCourseSelectModels);
-    UnloadLoaded(kShowroomModels);
-}

@@ -11,10 +11,7 @@ inline constexpr int kShowroomModels[] = {kDisplayStandModel};
 
 // Loads the model unless it is loaded.
 void LoadModelIfMissing(int modelId);
-// Unloads every loaded model of the three lists but the menu models: the main menu has just
-// loaded those with the menu resources, and unloading them would only load them again on the next
-// visit behind the now-loading banner.
+// Unloads every loaded model of the three lists but the menu models: the press-start screen and
+// the main menu keep those with the menu resources, and unloading them would only load them again
+// on the next screen behind the now-loading banner.
 void UnloadSelectionModels();
-// The menu models, then the models of the three lists; the menu texture groups stay (their
-// sprites are on screen).
-void UnloadMenuModels();

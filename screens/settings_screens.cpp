@@ -7,10 +7,10 @@
 #include "core/game_options.h"
 #include "core/input.h"
 #include "core/scene_state.h"
+#include "layouts/front_end_pictures.h"
 #include "render/draw2d.h"
 #include "render/font_group.h"
 #include "render/sprite_queue.h"
-#include "screens/front_end_pictures.h"
 #include "screens/records_screen.h"
 #include "sound/music.h"
 #include "sound/sound_effects.h"
@@ -23,6 +23,8 @@ constexpr int kCaptureSound = 23;
 constexpr float kNameX = 48, kValueX = 324, kFirstRowY = 94;
 constexpr float kExitX = 48, kExitY = 426;
 constexpr float kSpacing = -12.0f;
+constexpr float kNameRoom = front_end_pictures::kSettingsDividerX - kNameX - 8;  // a name ends before the line
+constexpr float kValueRoom = 640 - kValueX - 12;   // a value's room to the screen's edge
 constexpr uint32_t kTextColour = 0x00F09013;  // alpha 0: the widgets bring it up
 constexpr uint32_t kExitColour = 0x0000FF00;
 constexpr float kBackdropAt[4][2] = {{0, 0}, {512, 0}, {0, 85}, {512, 85}};
@@ -212,6 +214,16 @@ void Confirm(const CSettingsForm& form, CSettingsScreenState& s, int row) {
     }
 }
 
+// The x scale at which text printed with the screen's spacing fits room layout units: 1 when it
+// fits as it is, narrower glyphs of the same height when not. The screen's font group is current.
+float FitScale(const char* text, float room) {
+    CFontGroupSet& fonts = MainFontGroups();
+    fonts.SetScale(1, 1);
+    fonts.SetSpacing(kSpacing);
+    const float width = fonts.TextWidth(text);
+    return width > room ? room / width : 1.0f;
+}
+
 void EnterScreen(const CSettingsForm& form, CSettingsScreenState& s) {
     s.confirmedRow = -1;
     s.fade = kClearWhite;
@@ -230,6 +242,7 @@ void EnterScreen(const CSettingsForm& form, CSettingsScreenState& s) {
     list.SetRowVisible(1, -1);
     for (int i = 0; i < count; ++i) list.SetRowPos(kNameX, rowY(i), i);
     list.SetRowScale(1, 1, -1);
+    for (int i = 0; i < count; ++i) list.SetRowScale(FitScale(names[i], kNameRoom), 1, i);
     list.SetRowSpacing(kSpacing, -1);
     list.SetRowColour(kTextColour, -1);
     list.SetRowColour(kExitColour, count);
@@ -244,6 +257,7 @@ void EnterScreen(const CSettingsForm& form, CSettingsScreenState& s) {
         chooser.SetRowVisible(1, -1);
         chooser.SetRowPos(kValueX, rowY(i), -1);
         chooser.SetRowScale(1, 1, -1);
+        for (int v = 0; v < Offered(r); ++v) chooser.SetRowScale(FitScale(r.texts[size_t(v)], kValueRoom), 1, v);
         chooser.SetRowSpacing(kSpacing, -1);
         chooser.SetRowColour(kTextColour, -1);
         s.values[i] = Shown(r);

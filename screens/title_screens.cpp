@@ -5,10 +5,10 @@
 #include "core/app.h"
 #include "core/game_options.h"
 #include "core/scene_state.h"
+#include "layouts/menu_art.h"
 #include "render/draw2d.h"
 #include "render/sprite_queue.h"
 #include "render/texture_archive.h"
-#include "screens/menu_art.h"
 #include "screens/menu_widgets.h"
 #include "screens/selection_models.h"
 #include "sound/music.h"
@@ -100,10 +100,11 @@ void CSplashScene::Draw() {
 // ---- Screen 1: press-start ----
 
 void CPressStartBScene::Enter() {
-    // A race leaves the menu texture groups released, and the title draws from them; the models
-    // go (the main menu loads its own).
+    // A race leaves the menu resources released, and the title draws from them; they stay for
+    // the main menu, which would otherwise load them again behind a now-loading banner. The
+    // selection screens' own models go.
     SwitchToMenuResources();
-    UnloadMenuModels();
+    UnloadSelectionModels();
     g_pressStart = {0, 0, kClearWhite, kClearWhite};
     PlayMusic(kTitleMusic, 0, kMusicSilentMb);
     SceneState().phase = kPhaseUpdate;

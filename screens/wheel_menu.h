@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "layouts/menu_art.h"
 #include "render/texture_archive.h"
-#include "screens/menu_art.h"
 #include "screens/menu_widgets.h"
 
 struct CWheelMenuScreen {
@@ -40,6 +40,11 @@ constexpr MenuTable<CWheelItem> WheelItems(int firstSprite, int count, float x) 
         table.items[size_t(i)] = {x, kItemY, MakeTextureHandle(menu_art::kMenuGroup, firstSprite + i),
                                   x - kRingCentreX - kPivotOffset};
     return table;
+}
+
+// A menu's items where the menu art says they stand.
+constexpr MenuTable<CWheelItem> WheelItems(const menu_art::WheelMenuItems& menu) {
+    return WheelItems(menu.firstSprite, int(menu.texts.size()), menu.x);
 }
 
 // The caption's letters: the first line at y 226, the second at y 237, from x 94 on.

@@ -49,13 +49,10 @@ struct WheelMenus {
     CWheelMenuScreen main, settings, trial, replay;
 } g_menus;
 
-constexpr float kMainX = 378, kSettingsX = 400, kTrialX = 430, kReplayX = 466;
-constexpr auto kMainItems = WheelItems(menu_art::kMainItems, int(std::size(menu_art::kMainItemTexts)), kMainX);
-constexpr auto kSettingsItems =
-    WheelItems(menu_art::kSettingsItems, int(std::size(menu_art::kSettingsItemTexts)), kSettingsX);
-constexpr auto kTrialItems = WheelItems(menu_art::kTrialItems, int(std::size(menu_art::kTrialItemTexts)), kTrialX);
-constexpr auto kReplayItems =
-    WheelItems(menu_art::kReplayItems, int(std::size(menu_art::kReplayItemTexts)), kReplayX);
+constexpr auto kMainItems = WheelItems(menu_art::kMainMenuItems);
+constexpr auto kSettingsItems = WheelItems(menu_art::kSettingsMenuItems);
+constexpr auto kTrialItems = WheelItems(menu_art::kTrialMenuItems);
+constexpr auto kReplayItems = WheelItems(menu_art::kReplayMenuItems);
 constexpr auto kMainCaption = CaptionLetters(menu_art::kMainCaption);
 constexpr auto kSettingsCaption = CaptionLetters(menu_art::kSettingsCaption);
 constexpr auto kTrialCaption = CaptionLetters(menu_art::kTrialCaption);

@@ -5,12 +5,12 @@
 
 #include "core/game_options.h"
 #include "core/input.h"
+#include "layouts/network_pictures.h"
 #include "net/lobby_client.h"
 #include "net/peer_network.h"
 #include "render/draw2d.h"
 #include "render/font_group.h"
 #include "render/sprite_queue.h"
-#include "screens/network/network_pictures.h"
 #include "screens/network/network_scenes.h"
 #include "screens/records_screen.h"
 #include "sound/music.h"

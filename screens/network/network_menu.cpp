@@ -7,8 +7,7 @@
 namespace {
 
 constexpr int kMenuMusic = 162;
-constexpr float kItemsX = 430;
-constexpr auto kItems = WheelItems(menu_art::kNetworkItems, int(std::size(menu_art::kNetworkItemTexts)), kItemsX);
+constexpr auto kItems = WheelItems(menu_art::kNetworkMenuItems);
 constexpr auto kCaption = CaptionLetters(menu_art::kNetworkCaption);
 
 // The next screen of each choice.

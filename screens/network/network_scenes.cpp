@@ -1,7 +1,7 @@
 #include "screens/network/network_scenes.h"
 
+#include "layouts/network_pictures.h"
 #include "render/sprite_queue.h"
-#include "screens/network/network_pictures.h"
 
 void DrawNetworkBackdrop(uint32_t colour) {
     namespace art = network_pictures;

@@ -4,11 +4,11 @@
 
 #include "core/game_options.h"
 #include "core/network_config.h"
+#include "layouts/network_pictures.h"
 #include "net/lobby_client.h"
 #include "net/peer_network.h"
 #include "render/draw2d.h"
 #include "render/sprite_queue.h"
-#include "screens/network/network_pictures.h"
 #include "screens/network/network_scenes.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "core/math.h"
-#include "screens/race/car_model_set.h"
+#include "layouts/car_model_set.h"
 
 class CCar;
 class CRacer;

@@ -51,6 +51,10 @@ struct Panel {
     int Timer() const { return car.boostCounter; }
     float Fade() const { return std::min(1.0f, float(Timer()) * 0.0625f); }
     int Gauge() const { return BoostGaugeCount(t.gauge.count, A, Timer()); }
+    // The main gauge's layer, and the speed in the digits at the place the panel model keeps
+    // clear for them.
+    Layer Main(bool standUp = false) const { return Layer(t.main.x, t.main.y, t.main.z, standUp); }
+    void SpeedDigits() const { DrawMeshNumber(t.speed.x, t.speed.y, t.speed.z, t.speedStep, t.digits, Speed()); }
 };
 
 // ---- Layers shared by several types.
@@ -132,7 +136,7 @@ void TwoPhaseBoost(const Panel& p, bool type0) {
 // the mode lamp and a row of stock marks.
 void MainWithGearDigits(const Panel& p, bool lampAndMarks) {
     {
-        Layer layer(-27, -20, -50);
+        const Layer layer = p.Main();
         p.Queue(panel::kT2Frame);
         p.Bar();
         if (lampAndMarks) {
@@ -144,8 +148,9 @@ void MainWithGearDigits(const Panel& p, bool lampAndMarks) {
             }
         }
     }
-    DrawMeshNumberB(-22, -16, -50, p.Speed());
-    DrawMeshNumberB(-13.3f, -13.3f, -43.3f, p.car.gear + 1);
+    p.SpeedDigits();
+    DrawMeshNumber(panel::kT2GearDigit.x, panel::kT2GearDigit.y, panel::kT2GearDigit.z, panel::kT2GearDigitStep, DigitTable::B,
+                   p.car.gear + 1);
 }
 
 // ---- The panels of the body types.
@@ -157,7 +162,7 @@ void PanelType0(const Panel& p) {
         p.Gear();
     }
     {
-        Layer layer(-32, -24, -60);
+        const Layer layer = p.Main();
         p.Queue(panel::kT0Frame);
         p.Bar();
         p.Queue(panel::kT0Trim);
@@ -166,18 +171,18 @@ void PanelType0(const Panel& p) {
         p.Queue(panel::kT0Label);
         p.Marks();
     }
-    DrawMeshNumberA(-24.9f, -19.9f, -58, p.Speed());
+    p.SpeedDigits();
     TwoPhaseBoost(p, true);
 }
 
 void PanelType1(const Panel& p) {
     {
-        Layer layer(-29, -22, -55);
+        const Layer layer = p.Main();
         p.Queue(panel::kT1Frame);
         p.Bar();
         p.Lamp(panel::kT1LampMode0, panel::kT1LampOther);
     }
-    DrawMeshNumber(-23.5f, -20.4f, -55, 2, DigitTable::A, p.Speed());
+    p.SpeedDigits();
     Layer layer(22, -24, -60);
     p.Queue(panel::kBoostFrame);
     if (p.Timer() > 0) p.QueueRun(p.t.gauge, p.Gauge());
@@ -186,28 +191,28 @@ void PanelType1(const Panel& p) {
 
 void PanelType3(const Panel& p) {
     {
-        Layer layer(-29, -22, -55);
+        const Layer layer = p.Main();
         p.Queue(panel::kT3Frame);
         p.Bar();
         p.Lamp(panel::kT3LampMode0, panel::kT3LampOther);
         p.Marks();
-        TranslateTop(15.7f, 1.1f, 0);
+        TranslateTop(panel::kT3GearAt.x, panel::kT3GearAt.y, panel::kT3GearAt.z);
         p.Gear();
     }
-    DrawMeshNumber(-28.6f, -25.8f, -70, 2, DigitTable::A, p.Speed());
+    p.SpeedDigits();
     FadingBoost(p, -25, -4, -60, false, [](int k) { DrawMeshNumber(-35.1f, -6.1f, -75, 2, DigitTable::A, k / 2); });
 }
 
 void PanelType4(const Panel& p) {
     {
-        Layer layer(-29, -22, -55);
+        const Layer layer = p.Main();
         p.Queue(panel::kT4Frame);
         p.Bar();
         p.Marks();
-        TranslateTop(12.4f, 0.6f, 0);
+        TranslateTop(panel::kT4GearAt.x, panel::kT4GearAt.y, panel::kT4GearAt.z);
         p.Gear();
     }
-    DrawMeshNumber(-29.8f, -24.7f, -70, 2, DigitTable::A, p.Speed());
+    p.SpeedDigits();
     FadingBoost(p, -25, -4, -60, false, [](int k) { DrawMeshNumber(-34.7f, -10.2f, -80, 2, DigitTable::A, k / 2); });
 }
 
@@ -219,15 +224,15 @@ void PanelType5(const Panel& p) {
         p.Marks();
     }
     {
-        Layer layer(-30, -23, -55);
+        const Layer layer = p.Main();
         p.Queue(panel::kT5Frame);
         p.Bar();
     }
     {
-        Layer layer(-32, -24, -58);
+        Layer layer(panel::kT5BezelAt.x, panel::kT5BezelAt.y, panel::kT5BezelAt.z);
         p.Queue(panel::kT5SecondFrame);
     }
-    DrawMeshNumber(-31.5f, -19.6f, -65, 1.7f, DigitTable::A, p.Speed());
+    p.SpeedDigits();
     FadingBoost(p, -25, -4, -60, false, [](int) {});
 }
 
@@ -252,13 +257,13 @@ void PanelType9(const Panel& p) {
         p.Gear();
     }
     {
-        Layer layer(-32, -24, -60, true);
+        const Layer layer = p.Main(true);
         p.Queue(panel::kT9Frame);
         p.Bar();
         p.Queue(panel::kT9Trim);
         p.Marks();
     }
-    DrawMeshNumberA(-45, -23, -100, p.Speed());
+    p.SpeedDigits();
     const int t = p.Timer(), v = p.car.boostLength;
     FadingBoost(p, -25, -4, -60, true, [t, v](int) { DrawMeshNumberA(-45, -8, -104, std::max(0, (v - t - 1) / 15)); });
 }

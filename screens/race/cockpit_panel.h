@@ -5,7 +5,7 @@
 // (the camera's inverse view as the top of the matrix stack), once per frame. Machines 11-14
 // have no panel. The panel keeps no state.
 
-#include "screens/race/panel_model_set.h"
+#include "layouts/panel_model_set.h"
 
 class CCar;
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "layouts/panel_model_set.h"
 #include "race/course_data.h"
 #include "screens/race/course_scenery.h"
-#include "screens/race/panel_model_set.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ constexpr std::array<std::array<int, 7>, 15> kOpponents = {{
 
 // machine: its computer driver
 constexpr std::array<const char*, 15> kDriverNames = {
-    "KESTREL", "ODESSA", "VANTA", "MARLOW", "BRISK", "TOLLAN", "SEREN", "HALDIS",
+    "ARDEN",   "ODESSA", "VANTA", "MARLOW", "BRISK", "TOLLAN", "SEREN", "HALDIS",
     "CORVIN",  "ZAPHRA", "ILKO",  "NOVA-X", "NOVA-Y", "NOVA-Z", "ORPHEA",
 };
 

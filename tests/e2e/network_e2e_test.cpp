@@ -161,9 +161,12 @@ TEST(NetworkEndToEnd, TwoGamesMeetInTheLobbyChatCreateAndEnterARaceAndRaceEachOt
     ScopedTempDir root;
     std::mutex logLock;
     std::vector<std::string> lobbyLog;
+    int joined = 0;
+    // The lobby keeps no chat history: the guest chats once both players are in.
     CLobbyServer server({}, [&](const std::string& line) {
         std::lock_guard lock(logLock);
         lobbyLog.push_back(line);
+        if (line.ends_with(" joined") && ++joined == 2) std::ofstream(root.path() / "both-in-lobby") << line << "\n";
     });
     ASSERT_TRUE(server.Listen("127.0.0.1", 0));
     std::jthread serving([&](std::stop_token stop) { server.Run(stop); });
@@ -189,10 +192,12 @@ TEST(NetworkEndToEnd, TwoGamesMeetInTheLobbyChatCreateAndEnterARaceAndRaceEachOt
     host.script = toLobby + Wait(60, r, "chatted") + Tap(62, "UP") + Tap(65, "UP") + Tap(68, "RETURN") +
                   Wait(80, r, "ready") + Tap(82, "DOWN") + Tap(86, "SPACE") + Wait(100, r, "guest-done") +
                   SpaceTaps(102);
-    // The guest: CHAT, a line and an empty line that ends the chat; ENTRY and the first race once
-    // it is listed; in the entry room the ready row, ready, and back to its own row; its results
-    // once the host shows its own (leaving earlier would take it off the host's table).
-    guest.script = toLobby + Tap(60, "RETURN") + "66 text hello racers\n69 edit ENTER\n72 edit ENTER\n" +
+    // The guest: once both are in the lobby CHAT, a line and an empty line that ends the chat;
+    // ENTRY and the first race once it is listed; in the entry room the ready row, ready, and back
+    // to its own row; its results once the host shows its own (leaving earlier would take it off
+    // the host's table).
+    guest.script = toLobby + Wait(58, r, "both-in-lobby") + Tap(60, "RETURN") +
+                   "66 text hello racers\n69 edit ENTER\n72 edit ENTER\n" +
                    Wait(80, r, "created") + Tap(90, "UP") + Tap(93, "RETURN") + Tap(98, "DOWN") + Tap(102, "RETURN") +
                    Wait(110, r, "guest-in-room") + Tap(112, "DOWN") + Tap(115, "RETURN") + Tap(118, "UP") +
                    Wait(130, r, "host-results") + SpaceTaps(132);

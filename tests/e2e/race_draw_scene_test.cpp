@@ -117,7 +117,7 @@ TEST_F(RaceDrawScene, CockpitViewShowsThePanelWithoutTheOwnCar) {
     scene_->StartRace(8, {5, 0, 1, 2, 3, 4, 6, 7}, kCameraCockpit, 300);
     Render("cockpit_course8");
     const auto white = [](Rgb c) { return c.r > 215 && c.g > 215 && c.b > 215; };
-    EXPECT_LT(Count(350, 560, 674, 768, white), 2000) << "machine 5 (white) is not drawn from inside it";
+    EXPECT_LT(Count(440, 560, 674, 768, white), 1400) << "machine 5 (white) is not drawn from inside it, right of its panel";
     const auto bar = [](Rgb c) { return (c.g > 180 && c.r < 140 && c.b < 140) || (c.r > 200 && c.g > 150 && c.b < 80); };
     EXPECT_GT(Count(0, 660, 400, 768, bar), 100) << "its panel's engine bar";
 }

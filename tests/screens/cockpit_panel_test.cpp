@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -80,6 +82,38 @@ protected:
         EndFrameQueues();
         ResetMatrixStack();
     }
+    // A part's vertices under its queued matrix as the eye sees them (x / -z, y / -z).
+    struct Seen {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        bool Inside(const Seen& o, float margin) const {
+            return x0 >= o.x0 + margin && x1 <= o.x1 - margin && y0 >= o.y0 + margin && y1 <= o.y1 - margin;
+        }
+        bool Overlaps(const Seen& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    };
+    Seen SeenOf(int queued) {
+        const uint32_t part = DrawBucketPart(kOverlay, queued);
+        const Matrix& m = DrawBucketMatrix(kOverlay, queued);
+        const size_t before = device.draws.size();
+        GetModelPartByHandle(part)->Draw(device);
+        Seen seen;
+        for (size_t d = before; d < device.draws.size(); ++d) {
+            const auto& call = device.draws[d];
+            const auto& vertices = device.vertexBuffers.at(call.vertexBuffer.value);
+            const auto& indices = device.indexBuffers.at(call.indexBuffer.value);
+            for (int k = 0; k < call.primitiveCount * 3; ++k) {
+                const size_t at = size_t(call.baseVertex + indices[size_t(call.firstIndex + k)]) *
+                                  size_t(gfx::VertexStride(vertices.format));
+                float p[3];
+                std::memcpy(p, vertices.bytes.data() + at, sizeof p);
+                float q[3];
+                for (int c = 0; c < 3; ++c) q[c] = p[0] * m.m[0][c] + p[1] * m.m[1][c] + p[2] * m.m[2][c] + m.m[3][c];
+                seen.x0 = std::min(seen.x0, q[0] / -q[2]), seen.x1 = std::max(seen.x1, q[0] / -q[2]);
+                seen.y0 = std::min(seen.y0, q[1] / -q[2]), seen.y1 = std::max(seen.y1, q[1] / -q[2]);
+            }
+        }
+        device.draws.resize(before);
+        return seen;
+    }
     CCar car;
 };
 
@@ -93,6 +127,37 @@ TEST_F(CockpitPanel, MachinesWithoutAPanelDrawNothing) {
         NewCar(type);
         DrawCockpitPanel(car);
         EXPECT_GT(DrawBucketCount(kOverlay), 2) << "machine " << type;
+        Clear();
+    }
+}
+
+TEST_F(CockpitPanel, SpeedDigitsSitInsideTheirMainPlateClearOfEveryOtherPart) {
+    // machine, its main frame part
+    constexpr int kFrames[][2] = {{0, panel::kT0Frame}, {1, panel::kT1Frame}, {2, panel::kT2Frame}, {3, panel::kT3Frame},
+                                  {4, panel::kT4Frame}, {5, panel::kT5Frame}, {6, panel::kT1Frame}, {7, panel::kT4Frame},
+                                  {8, panel::kT2Frame}, {9, panel::kT9Frame}, {10, panel::kT2Frame}};
+    for (const auto& [machine, framePart] : kFrames) {
+        const CPanelTables& t = *PanelTables(CockpitPanelModel(machine));
+        NewCar(machine).speed = 888 / 3.6 + 0.01;  // every segment of all three digits
+        car.rpm = 30000;                              // the whole engine bar
+        car.boostCharges = 3;
+        DrawCockpitPanel(car);
+        const uint32_t eight = DigitMesh(t.digits, 8), frame = MakePartHandle(t.model, framePart);
+        std::vector<Seen> digits, others;
+        Seen plate;
+        for (int i = 0; i < DrawBucketCount(kOverlay); ++i) {
+            const uint32_t part = DrawBucketPart(kOverlay, i);
+            if (part == eight) digits.push_back(SeenOf(i));
+            else if (part == frame) plate = SeenOf(i);
+            else others.push_back(SeenOf(i));
+        }
+        ASSERT_EQ(digits.size(), 3u) << "machine " << machine;
+        for (const Seen& digit : digits) {
+            EXPECT_TRUE(digit.Inside(plate, 0.004f)) << "machine " << machine << ": a speed digit off its plate or on its border";
+            // Every other part is either behind the whole digit (a rim, a bezel) or clear of it.
+            for (const Seen& other : others)
+                EXPECT_TRUE(!other.Overlaps(digit) || digit.Inside(other, 0)) << "machine " << machine << ": a part over a digit";
+        }
         Clear();
     }
 }

@@ -14,32 +14,21 @@
 #include "core/input.h"
 #include "core/scene_state.h"
 #include "frame/scene_machine.h"
+#include "layouts/front_end_pictures.h"
 #include "render/font_group.h"
 #include "render/sprite_queue.h"
-#include "screens/front_end_pictures.h"
 #include "sound/music.h"
 #include "tests/render/render_test_scene.h"
+#include "tests/screens/menu_scene.h"
 #include "tests/screens/menu_steps.h"
 
 namespace {
 
 constexpr int kNameEntry = 26;
 
-class NameEntryTest : public RenderScene {
+class NameEntryTest : public MenuScene {
 protected:
-    NameEntryTest() : RenderScene(1024, 768) {}
-    void SetUp() override {
-        ASSERT_TRUE(CreateFontGroupRenderers());
-        savedOptions_ = GameOptions();
-        ResetSceneState();
-    }
-    void TearDown() override {
-        ReleaseFontGroupRenderers();
-        GameOptions() = savedOptions_;
-        ResetSceneState();
-        StopMusic();
-        DrawSpriteQueue();
-    }
+    NameEntryTest() : MenuScene(1024, 768) {}
     void Enter(const char* name) {
         GameOptions().SetPlayerName(name);
         SceneState().current = kNameEntry;
@@ -65,7 +54,6 @@ protected:
     }
 
     MenuSteps steps;
-    CGameOptions savedOptions_;
 };
 
 TEST_F(NameEntryTest, WheelAndActionsSpellTheNameAndAcceptStoresIt) {

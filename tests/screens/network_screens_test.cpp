@@ -29,6 +29,7 @@
 #include "tests/net/lobby_peers.h"
 #include "tests/net/lobby_test_support.h"
 #include "tests/render/render_test_scene.h"
+#include "tests/screens/menu_scene.h"
 #include "tests/screens/menu_steps.h"
 #include "tests/support/loopback_port.h"
 #include "tests/support/peer_test_support.h"
@@ -95,21 +96,15 @@ TEST(HostAddress, TurningADigitKeepsTheOctetAtMost255) {
 }
 
 // The screens through their handlers, on a recording device with the font groups.
-class NetworkScreenTest : public RenderScene {
+class NetworkScreenTest : public MenuScene {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(CreateFontGroupRenderers());
-        savedOptions_ = GameOptions();
-        GameOptions().SetDefaults();
-        ResetSceneState();
+        MenuScene::SetUp();
         std::lock_guard lock(PeerLock());
         NetPlayerTable().Reset();
     }
     void TearDown() override {
-        ReleaseFontGroupRenderers();
-        GameOptions() = savedOptions_;
-        ResetSceneState();
-        StopMusic();
+        MenuScene::TearDown();
         std::lock_guard lock(PeerLock());
         NetPlayerTable().Reset();
         NetPlayerTable().SetLocalPlayerId(0);
@@ -132,7 +127,6 @@ protected:
     int scene_ = 0;
 
 private:
-    CGameOptions savedOptions_;
 };
 
 TEST_F(NetworkScreenTest, HostAddressJoinStoresTheShownAddressAndExitKeepsTheStoredOne) {
@@ -571,6 +565,10 @@ TEST_F(LobbyScreenTest, EscapeCancelsTheRaceChoiceAndLeavesTheLobbyFromTheMenu) 
     ScriptedPeer lobby(SilentLobby());
     EnterLobby("127.0.0.1", lobby.port());
     ASSERT_TRUE(Attempted());
+    ASSERT_TRUE(WaitFor([&] {  // an empty race list would cancel the choice by itself
+        Update();
+        return LobbyScreen().races.size() == 1;
+    }));
     Press(key::Up);
     Update({{key::Return}});
     ASSERT_EQ(LobbyScreen().state, CLobbyScreen::kEntry);

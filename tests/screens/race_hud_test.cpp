@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "core/app.h"
+#include "layouts/hud_sprites.h"
 #include "render/font_group.h"
 #include "render/render_device.h"
 #include "render/render_queue.h"
 #include "render/sprite_queue.h"
 #include "render/texture_archive.h"
 #include "screens/race/camera.h"
-#include "screens/race/hud_sprites.h"
 #include "screens/race/name_labels.h"
 #include "screens/race/race_hud.h"
 #include "tests/screens/race_fixture.h"
@@ -168,9 +168,11 @@ TEST_F(RaceHudTest, LapListShowsTheLastEightLapsAndTheCounterBelowThem) {
     ASSERT_EQ(rows.size(), 8u) << "laps 3 to 10 and the running 11th";
     EXPECT_FLOAT_EQ(rows.front(), 68);
     EXPECT_FLOAT_EQ(rows.back(), 68 + 20 * 7);
-    ASSERT_EQ(Group(6).stringCount, 1);
-    EXPECT_FLOAT_EQ(Group(6).strings[0].penY, 68 + 20 * 8);
-    EXPECT_EQ(Group(6).strings[0].charCount, 5) << "\"11/12\"";
+    ASSERT_EQ(Group(6).stringCount, 5) << "the counter and its outline";
+    const FontStringRecord& counter = Group(6).strings[4];
+    EXPECT_FLOAT_EQ(counter.penX, x0 + 20);
+    EXPECT_FLOAT_EQ(counter.penY, 68 + 20 * 8);
+    EXPECT_EQ(counter.charCount, 5) << "\"11/12\"";
 }
 
 TEST_F(RaceHudTest, LapBannerSitsLowerInTheCockpitView) {
@@ -290,6 +292,23 @@ TEST_F(RaceHudTest, PauseMenuShowsTwoOrThreeItems) {
         EXPECT_EQ(Count(sprites, hud::kPauseResume, hud::kPauseQuit), raceType == kRaceSingle ? 3 : 2);
         EXPECT_EQ(Count(sprites, hud::kPauseRetry, hud::kPauseRetry), raceType == kRaceSingle ? 1 : 0);
     }
+    // Faded in, the title and every item (128 x 32 each) lie on a dark panel smaller than the screen.
+    RaceState().pauseTitleColour = kOpaqueWhite;
+    const auto sprites = Draw();
+    std::vector<CSpriteEntry> panels;
+    for (int i = 0; i < SpriteQueueCount(); ++i) {
+        const CSpriteEntry& e = SpriteQueueEntry(i);
+        if (e.texture == MakeTextureHandle(0, 36) && e.colour >> 24 >= 0xC0 && (e.colour & 0xFFFFFF) == 0 &&
+            e.scaleX * 32 < float(kWidth))
+            panels.push_back(e);
+    }
+    ASSERT_EQ(panels.size(), 1u);
+    const CSpriteEntry& p = panels[0];
+    for (const Queued& q : sprites)
+        if (q.entry >= hud::kPauseTitle && q.entry <= hud::kPauseQuit) {
+            EXPECT_TRUE(q.x >= p.x && q.y >= p.y && q.x + 128 <= p.x + p.scaleX * 32 && q.y + 32 <= p.y + p.scaleY * 32)
+                << "entry " << q.entry << " off the panel";
+        }
 }
 
 TEST_F(RaceHudTest, ResultTableRowsFollowThePlacesAndThePlayersRowBlinks) {
@@ -298,16 +317,19 @@ TEST_F(RaceHudTest, ResultTableRowsFollowThePlacesAndThePlayersRowBlinks) {
     EnterTablePhase(kRaceResults);
     r.places = {2, 0, 1, 3, 4, 5, 6, 7};
     const auto shown = Draw();
-    EXPECT_EQ(Count(shown, hud::kSlotLabel0, hud::kSlotLabel0 + 7), 8);
+    EXPECT_EQ(Count(shown, hud::kMachineName0, hud::kMachineName0 + 14), 8);
+    const int slot1 = hud::kMachineName0 + r.carTypes[1], slot0 = hud::kMachineName0 + r.carTypes[0];
     for (const Queued& q : shown) {
-        if (q.entry == hud::kSlotLabel0 + 1) {
+        if (q.entry == slot1) {
             EXPECT_FLOAT_EQ(q.y - kLayoutY, 110) << "slot 1 won: the first row";
         }
     }
+    EXPECT_EQ(Group(5).stringCount, 8 * 5) << "each racer's name, outlined";
     r.tableCounter = 30;
     const auto blinked = Draw();
-    EXPECT_EQ(Count(blinked, hud::kSlotLabel0, hud::kSlotLabel0 + 7), 7);
-    EXPECT_EQ(Count(blinked, hud::kSlotLabel0, hud::kSlotLabel0), 0) << "the player's row is off every other 30 steps";
+    EXPECT_EQ(Count(blinked, hud::kMachineName0, hud::kMachineName0 + 14), 7);
+    EXPECT_EQ(Count(blinked, slot0, slot0), 0) << "the player's row is off every other 30 steps";
+    EXPECT_EQ(Group(5).stringCount, 7 * 5);
 }
 
 TEST_F(RaceHudTest, PlayersNameTagIsParkedWhileSeenFromItsCockpit) {

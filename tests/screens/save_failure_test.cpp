@@ -69,7 +69,7 @@ TEST_F(SaveNoticePixelTest, TheLineIsReadableOverABrightSceneAndStaysInsideItsBa
 
     const int top = int(kTopNoticeTop), bottom = int(kTopNoticeTop + kTopNoticeHeight);
     int textPixels = 0, darkPixels = 0, left = kWidth, right = 0;
-    for (int y = top + 3; y < bottom; ++y)
+    for (int y = top; y < bottom - 3; ++y)  // above the band's edge line
         for (int x = 0; x < kWidth; ++x) {
             if (bright(x, y)) {
                 ++textPixels;
@@ -84,9 +84,9 @@ TEST_F(SaveNoticePixelTest, TheLineIsReadableOverABrightSceneAndStaysInsideItsBa
     EXPECT_GE(left, 16) << "the text starts inside the band";
     EXPECT_LE(right, kWidth - 16) << "and ends inside it";
     int untouched = 0;
-    for (int y : {0, top / 2, top - 2, bottom + 1, kHeight - 1})
+    for (int y : {bottom + 1, (bottom + kHeight) / 2, kHeight - 40, kHeight - 1})
         for (int x = 0; x < kWidth; ++x) untouched += bright(x, y);
-    EXPECT_EQ(untouched, 5 * kWidth) << "the screen outside the band is left as the scene drew it";
+    EXPECT_EQ(untouched, 4 * kWidth) << "the screen outside the band, prompts' rows too, is left as the scene drew it";
 }
 
 }  // namespace

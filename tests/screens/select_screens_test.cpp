@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/game_options.h"
@@ -244,10 +245,17 @@ TEST_F(SelectScreenTest, TurntableLightIsTheDefaultLight) {
 }
 
 TEST_F(SelectScreenTest, SelectionScreensLoadTheirModelsWhenMissingAndCourseSelectUnloadsItsOwn) {
-    for (int model : {100, 108, kDisplayStandModel, kCourseSelectModel})
+    for (int model : {100, 108, 114, kDisplayStandModel, kCourseSelectModel})
         if (IsModelLoaded(model)) UnloadModel(model);
+    // Machine 12 alone on the turntable: a buggy of body model 114, which machine 9 shares.
+    std::array<uint8_t, CGameOptions::kSize> block{};
+    GameOptions().Serialize(block);
+    for (int machine = 0; machine < 15; ++machine) block[size_t(32 + machine)] = machine == 12 ? 1 : 0;
+    GameOptions().Deserialize(block);
     CMachineSelectScene::Enter();
-    for (int model : {100, 108, kDisplayStandModel}) EXPECT_TRUE(IsModelLoaded(model)) << model;
+    ASSERT_EQ(MachineSelectState().count, 1);
+    for (int model : {114, kDisplayStandModel}) EXPECT_TRUE(IsModelLoaded(model)) << model;
+    EXPECT_FALSE(IsModelLoaded(100)) << "the first body type's model is not machine 12's";
     CCourseSelectScene::Enter();
     EXPECT_TRUE(IsModelLoaded(kCourseSelectModel));
     CCourseSelectScene::Leave();

@@ -19,6 +19,7 @@
 #include "screens/records_screen.h"
 #include "sound/music.h"
 #include "tests/render/render_test_scene.h"
+#include "tests/screens/menu_scene.h"
 #include "tests/screens/menu_steps.h"
 
 namespace {
@@ -26,20 +27,8 @@ namespace {
 constexpr int kControls = 7, kDisplay = 9, kSound = 11, kGame = 13;
 constexpr int kSettleSteps = 5;  // a list's slide settles before the next move is read
 
-class SettingsScreenTest : public RenderScene {
+class SettingsScreenTest : public MenuScene {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(CreateFontGroupRenderers());
-        savedOptions_ = GameOptions();
-        GameOptions().SetDefaults();
-        ResetSceneState();
-    }
-    void TearDown() override {
-        ReleaseFontGroupRenderers();
-        GameOptions() = savedOptions_;
-        ResetSceneState();
-        StopMusic();
-    }
 
     void Enter(int scene) {
         scene_ = scene;
@@ -75,7 +64,6 @@ protected:
 
     MenuSteps steps;
     int scene_ = 0;
-    CGameOptions savedOptions_;
 };
 
 TEST_F(SettingsScreenTest, StoredValuesOutsideAChooserShowClampedAndSurviveAVisitThatChangesNothing) {

@@ -9,6 +9,7 @@
 
 #include "core/game_options.h"
 #include "core/scene_state.h"
+#include "render/draw2d.h"
 #include "render/model_library.h"
 #include "render/sprite_queue.h"
 #include "render/texture_archive.h"
@@ -114,12 +115,14 @@ TEST_F(TitleScreenTest, FirstRunUnlocksEntryEightWithItsSound) {
     }
 }
 
-TEST_F(TitleScreenTest, PressStartUnloadsModelsButHasItsSpritesAndWaitsForAConfirm) {
+TEST_F(TitleScreenTest, PressStartKeepsTheMenuResourcesUnloadsTheRestAndWaitsForAConfirm) {
     LoadModels({kDisplayStandModel, kCourseSelectModel});
     LoadGroups({2, 112, 3});  // as a race leaves them: group 1 released, the race's group 3 loaded
     CPressStartBScene::Enter();
     EXPECT_FALSE(IsTextureGroupLoaded(3)) << "the race's pictures go";
-    for (int model : {kDisplayStandModel, kCourseSelectModel}) EXPECT_FALSE(IsModelLoaded(model)) << model;
+    EXPECT_FALSE(IsModelLoaded(kCourseSelectModel));
+    // The main menu finds everything it needs loaded: no now-loading banner flashes between them.
+    for (int model : MenuResourceModels()) EXPECT_TRUE(IsModelLoaded(model)) << "menu model " << model;
     for (int group : {1, 2, 112}) EXPECT_TRUE(IsTextureGroupLoaded(group)) << "sprites of the title: group " << group;
     EXPECT_EQ(CurrentMusic(), 129);
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <iterator>
 
-#include "platform/input.h"
+#include "platform/input_devices.h"
 
 namespace fake {
 

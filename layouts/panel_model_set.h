@@ -9,36 +9,62 @@
 #include <array>
 #include <cstdint>
 
+#include "render/draw2d.h"
+
 // A run of consecutive parts of one model.
 struct CPanelRun {
     int first = 0, count = 0;
     constexpr uint32_t Part(int model, int i) const { return uint32_t(model) << 24 | uint32_t(first + i); }
 };
 
+// A place in camera space.
+struct CPanelPlace {
+    float x, y, z;
+};
+
 struct CPanelTables {
     int model;
-    CPanelRun bar;     // engine-speed bar, segment 0 first
-    CPanelRun gauge;   // boost gauge (N1 on the two-phase gauges)
-    CPanelRun second;  // second-boost gauge (N2)
-    CPanelRun marks;   // stock marks
-    CPanelRun gears;   // gear parts, first gear first
+    CPanelRun bar;       // engine-speed bar, segment 0 first
+    CPanelRun gauge;     // boost gauge (N1 on the two-phase gauges)
+    CPanelRun second;    // second-boost gauge (N2)
+    CPanelRun marks;     // stock marks
+    CPanelRun gears;     // gear parts, first gear first
+    CPanelPlace main;    // the main gauge's layer
+    CPanelPlace speed;   // the first of the speed's three digits
+    float speedStep;     // from one speed digit to the next
+    DigitTable digits;   // the digit meshes of the speed
 };
+
+// The digit meshes' size: table A 1.6 wide, tables B and C 1.3; all 2.6 high from their lower
+// left corner, facing the eye.
+constexpr float DigitWidth(DigitTable table) { return table == DigitTable::A ? 1.6f : 1.3f; }
+constexpr float kDigitHeight = 2.6f;
 
 // Panel models by body type: 0x04 (type 0), 0x07 (1, 6), 0x0A (2, 8, 10), 0x0D (3), 0x10 (4, 7),
 // 0x13 (5), 0x1F (9).
 namespace panel {
 inline constexpr int kType0 = 0x04, kType1 = 0x07, kType2 = 0x0A, kType3 = 0x0D, kType4 = 0x10, kType5 = 0x13, kType9 = 0x1F;
 
-// model, bar, gauge, second gauge, stock marks, gears
+// model, bar, gauge, second gauge, stock marks, gears; main layer, speed digits, their step and
+// table. The panel models are built around these places: the speed's digits sit in a window of
+// the main plate, clear of the bar and the marks.
 inline constexpr CPanelTables kTables[] = {
-    {kType0, {0x00, 40}, {0x28, 12}, {0x34, 8}, {0x3D, 3}, {0x41, 6}},
-    {kType1, {0x29, 40}, {0x01, 12}, {}, {0x0D, 3}, {}},
-    {kType2, {66, 40}, {0x01, 12}, {0x14, 8}, {0x0D, 1}, {}},
-    {kType3, {0x30, 40}, {0x01, 12}, {}, {0x0D, 3}, {0x10, 7}},
-    {kType4, {45, 40}, {0x01, 12}, {}, {0x0D, 3}, {0x10, 7}},
-    {kType5, {31, 40}, {0x01, 12}, {}, {0x0D, 3}, {0x10, 7}},
-    {kType9, {58, 40}, {0x01, 12}, {}, {0x14, 8}, {0x0D, 7}},
+    {kType0, {0x00, 40}, {0x28, 12}, {0x34, 8}, {0x3D, 3}, {0x41, 6}, {-32, -24, -60}, {-24.9f, -19.9f, -58}, 2, DigitTable::A},
+    {kType1, {0x29, 40}, {0x01, 12}, {}, {0x0D, 3}, {}, {-29, -22, -55}, {-23.5f, -20.4f, -55}, 2, DigitTable::A},
+    {kType2, {66, 40}, {0x01, 12}, {0x14, 8}, {0x0D, 1}, {}, {-27, -20, -50}, {-22, -16, -50}, 2, DigitTable::B},
+    {kType3, {0x30, 40}, {0x01, 12}, {}, {0x0D, 3}, {0x10, 7}, {-29, -22, -55}, {-28.6f, -25.8f, -70}, 2, DigitTable::A},
+    {kType4, {45, 40}, {0x01, 12}, {}, {0x0D, 3}, {0x10, 7}, {-29, -22, -55}, {-29.8f, -24.7f, -70}, 2, DigitTable::A},
+    {kType5, {31, 40}, {0x01, 12}, {}, {0x0D, 3}, {0x10, 7}, {-30, -23, -55}, {-31.5f, -19.6f, -65}, 1.7f, DigitTable::A},
+    {kType9, {58, 40}, {0x01, 12}, {}, {0x14, 8}, {0x0D, 7}, {-32, -24, -60}, {-45, -23, -100}, 2, DigitTable::A},
 };
+
+// Types 2, 8 and 10 show the gear in digits of table B from here (one digit, in the ones place).
+inline constexpr CPanelPlace kT2GearDigit{-13.3f, -13.3f, -43.3f};
+inline constexpr float kT2GearDigitStep = 2;
+// Type 5's bezel around its main plate has a layer of its own.
+inline constexpr CPanelPlace kT5BezelAt{-32, -24, -58};
+// Type 3's and type 4's gear parts sit this far from the main layer's origin.
+inline constexpr CPanelPlace kT3GearAt{15.7f, 1.1f, 0}, kT4GearAt{12.4f, 0.6f, 0};
 
 // Single parts.
 inline constexpr int kBoostFrame = 0x00;  // the boost gauge's frame on every panel

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "layouts/menu_art.h"
 #include "render/texture_archive.h"
-#include "screens/menu_art.h"
 
 namespace front_end_pictures {
 
@@ -21,6 +21,8 @@ constexpr int kGroup = menu_art::kMenuGroup;
 constexpr int kSettingsTitles = menu_art::kMenuGroupEntries;  // controls, display, sound, game
 inline constexpr std::string_view kSettingsTitleTexts[] = {"CONTROLS", "DISPLAY", "SOUND", "GAME"};
 constexpr int kSettingsShared = kSettingsTitles + 4;
+// The line between the setting names and their values, 2 wide, in the second shared piece.
+constexpr int kSettingsDividerX = 300;
 
 // ---- Player-name entry ----
 constexpr int kNamePanelLeft = kSettingsShared + 3;  // 512 x 480

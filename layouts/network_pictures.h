@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "layouts/front_end_pictures.h"
 #include "render/texture_archive.h"
-#include "screens/front_end_pictures.h"
 
 namespace network_pictures {
 

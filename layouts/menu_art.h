@@ -4,6 +4,7 @@
 // screens draw them by the same numbers, so the two never drift apart. Constants only.
 
 #include <array>
+#include <span>
 #include <string_view>
 
 namespace menu_art {
@@ -37,6 +38,24 @@ constexpr int kReplayItems = kTrialItems + int(std::size(kTrialItemTexts));
 constexpr int kNetworkItems = kReplayItems + int(std::size(kReplayItemTexts));
 constexpr int kMenuGroupEntries = kNetworkItems + int(std::size(kNetworkItemTexts));
 constexpr int kWheelItemWidth = 256, kWheelItemHeight = 64;
+
+// A wheel menu's items: their texts, their first sprite and the x they stand at (layout units).
+// The chosen item is drawn upright from x to the screen's right edge, so its picture paints its
+// band and text within WheelItemRoom of its left.
+struct WheelMenuItems {
+    std::span<const std::string_view> texts;
+    int firstSprite;
+    float x;
+};
+inline constexpr WheelMenuItems kMainMenuItems{kMainItemTexts, kMainItems, 378};
+inline constexpr WheelMenuItems kSettingsMenuItems{kSettingsItemTexts, kSettingsItems, 400};
+inline constexpr WheelMenuItems kTrialMenuItems{kTrialItemTexts, kTrialItems, 430};
+inline constexpr WheelMenuItems kReplayMenuItems{kReplayItemTexts, kReplayItems, 466};
+inline constexpr WheelMenuItems kNetworkMenuItems{kNetworkItemTexts, kNetworkItems, 430};
+inline constexpr WheelMenuItems kWheelMenus[] = {kMainMenuItems, kSettingsMenuItems, kTrialMenuItems, kReplayMenuItems,
+                                                 kNetworkMenuItems};
+constexpr int kLayoutWidth = 640;
+constexpr int WheelItemRoom(float x) { return kLayoutWidth - int(x) - 6; }
 
 // The caption of each wheel menu, two lines of letters.
 struct Caption {

@@ -14,6 +14,33 @@
 
 constexpr uint32_t CarPart(int model, int part) { return uint32_t(model) << 24 | uint32_t(part); }
 
+// The machines' paint by machine type (red, green, blue, 0..1): the main colour covers the body,
+// the second the trim. Every picture that shows a machine takes its colour from here.
+struct CPaint {
+    float r, g, b;
+};
+struct CMachinePaint {
+    CPaint main, second;
+};
+inline constexpr CPaint kPaintWhite{0.94f, 0.94f, 0.94f}, kPaintChrome{0.82f, 0.83f, 0.86f};
+inline constexpr CMachinePaint kMachinePaints[15] = {
+    {{0.85f, 0.08f, 0.08f}, kPaintWhite},                 // 0 red and white
+    {{0.12f, 0.3f, 0.85f}, kPaintWhite},                  // 1 blue and white
+    {{0.95f, 0.48f, 0.08f}, {0.2f, 0.2f, 0.22f}},         // 2 orange and charcoal
+    {{0.96f, 0.84f, 0.08f}, {0.1f, 0.1f, 0.1f}},          // 3 yellow and black
+    {{0.5f, 0.18f, 0.75f}, {0.8f, 0.8f, 0.84f}},          // 4 violet and silver
+    {{0.93f, 0.93f, 0.96f}, {0.1f, 0.28f, 0.8f}},         // 5 white and blue
+    {{0.08f, 0.55f, 0.22f}, {0.98f, 0.85f, 0.1f}},        // 6 green and yellow
+    {{0.05f, 0.62f, 0.62f}, {0.98f, 0.5f, 0.1f}},         // 7 teal and orange
+    {{0.2f, 0.72f, 0.92f}, kPaintWhite},                  // 8 sky and white
+    {{0.5f, 0.85f, 0.12f}, {0.12f, 0.12f, 0.12f}},        // 9 lime and black
+    {{0.5f, 0.06f, 0.08f}, kPaintChrome},                 // 10 maroon and chrome
+    {{0.82f, 0.12f, 0.1f}, {0.95f, 0.8f, 0.2f}},          // 11 red and gold
+    {{0.1f, 0.25f, 0.7f}, {0.9f, 0.9f, 0.9f}},            // 12 navy and white
+    {{0.12f, 0.12f, 0.13f}, {0.95f, 0.7f, 0.05f}},        // 13 black and amber
+    {{0.92f, 0.92f, 0.9f}, {0.85f, 0.15f, 0.15f}},        // 14 white and red
+};
+
 // The six transformation animations, indexed as in CBodyTables::frames.
 enum CarTransition : int {
     kIntoMode0 = 0,
@@ -409,6 +436,8 @@ constexpr std::span<const CCarModelSet, 15> CarModelSets() { return car_tables::
 constexpr const CCarModelSet& CarModelSet(int machineType) {
     return car_tables::kSets[size_t(machineType >= 0 && machineType < 15 ? machineType : 0)];
 }
+// The model a machine's body is drawn from: the model of its plain body in mode 0.
+constexpr int MachineBodyModel(int machineType) { return int(CarModelSet(machineType).body.plain[0] >> 24); }
 constexpr std::span<const uint32_t> WheelsUpFrames() { return car_tables::kWheelsUp; }
 constexpr std::span<const uint32_t> SkimmerWheelFrames() { return car_tables::kSkimmerWheels; }
 constexpr std::span<const CCarPartRow> SkimmerFlaps(bool open) {

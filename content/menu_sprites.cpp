@@ -1,6 +1,6 @@
 // The front end's pictures: the title and press-start prompt, the wheel menus' backdrop, caption
 // letters and items (sprite group 1), and the machine and course select panels, names, variants
-// and title letters (sprite group 2). Entry numbers and texts come from screens/menu_art.h.
+// and title letters (sprite group 2). Entry numbers and texts come from layouts/menu_art.h.
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 
 #include "content/content.h"
 #include "content/font_rasterizer.h"
-#include "screens/menu_art.h"
+#include "layouts/menu_art.h"
 
 namespace content {
 
@@ -19,6 +19,7 @@ namespace art = menu_art;
 constexpr Rgba kWhite{255, 255, 255, 255};
 constexpr Rgba kGold{250, 200, 60, 255};
 constexpr Rgba kClear{0, 0, 0, 0};
+constexpr int kWheelTextLeft = 14;  // where a wheel item's text starts in its picture
 
 // Lines that stream from the right, for the feeling of speed.
 void SpeedLines(Image& image, int y0, int y1, Rgba colour, int seed) {
@@ -113,21 +114,39 @@ Image Backdrop(const FontRasterizer& font, int piece) {
     }
 }
 
+// Every caption letter has the same height; a letter wider than its cell is narrowed, never made
+// smaller, and keeps the cell's last column and row clear so that letters and lines never touch.
 Image CaptionLetter(const FontRasterizer& font, char letter) {
-    Image image(art::kCaptionLetterWidth, art::kCaptionLetterHeight);
-    font.DrawCentred(image, std::string(1, letter), 0, 0, art::kCaptionLetterWidth, art::kCaptionLetterHeight, 12,
-                     kWhite, false);
-    return image;
+    constexpr int kW = art::kCaptionLetterWidth, kH = art::kCaptionLetterHeight, kSize = 12, kBaseline = kH - 2;
+    const std::string text(1, letter);
+    for (int width = kSize;; --width) {
+        Image scratch(3 * kW, kH);
+        font.Draw(scratch, text, kW, kBaseline, kSize, kWhite, width);
+        const Image::Box ink = scratch.InkBox();
+        if (ink.x1 - ink.x0 > kW - 1 && width > 4) continue;
+        const int left = ink.x0 - (kW - 1 - (ink.x1 - ink.x0)) / 2;  // centred in the first kW - 1 columns
+        Image image = scratch.Region(left, 0, kW, kH);
+        for (int x = 0; x < kW; ++x) image.Set(x, kH - 1, kClear);
+        for (int y = 0; y < kH; ++y) image.Set(kW - 1, y, kClear);
+        return image;
+    }
 }
 
-Image WheelItem(const FontRasterizer& font, std::string_view text) {
+// The largest text size (at most 26) at which each of the menu's texts fits its room.
+int WheelItemTextSize(const FontRasterizer& font, const art::WheelMenuItems& menu) {
+    int size = 26;
+    for (std::string_view text : menu.texts)
+        while (size > 12 && font.TextWidth(text, size) > art::WheelItemRoom(menu.x) - kWheelTextLeft - 4) --size;
+    return size;
+}
+
+// A band from the item's left edge to the end of its room, the text on it.
+Image WheelItem(const FontRasterizer& font, std::string_view text, int room, int size) {
     constexpr int kW = art::kWheelItemWidth, kH = art::kWheelItemHeight;
     Image item(kW, kH);
-    item.Gradient(0, 14, kW - 16, 36, {255, 255, 255, 70}, {255, 255, 255, 10});
+    item.Gradient(0, 14, std::min(kW, room), 36, {255, 255, 255, 70}, {255, 255, 255, 10});
     item.FillRect(0, 14, 4, 36, kWhite);
-    int size = 26;  // as large as fits
-    while (size > 12 && font.TextWidth(text, size) > kW - 24) --size;
-    font.Draw(item, text, 14, 32 + size * 10 / 26, size, kWhite);
+    font.Draw(item, text, kWheelTextLeft, 32 + size * 10 / 26, size, kWhite);
     return item;
 }
 
@@ -137,12 +156,11 @@ Image MenuGroupSprite(const FontRasterizer& font, int entry) {
     if (entry == art::kPromptText || entry == art::kPromptFrame) return Prompt(font, entry == art::kPromptText);
     if (entry < art::kBackdrop + art::kBackdropCount) return Backdrop(font, entry - art::kBackdrop);
     if (entry < art::kWheelItems) return CaptionLetter(font, char('A' + entry - art::kCaptionLetters));
-    const std::string_view* texts[] = {art::kMainItemTexts, art::kSettingsItemTexts, art::kTrialItemTexts,
-                                       art::kReplayItemTexts, art::kNetworkItemTexts};
-    const int firsts[] = {art::kMainItems, art::kSettingsItems, art::kTrialItems, art::kReplayItems,
-                          art::kNetworkItems, art::kMenuGroupEntries};
-    for (size_t m = 0; m < std::size(texts); ++m)
-        if (entry >= firsts[m] && entry < firsts[m + 1]) return WheelItem(font, texts[m][entry - firsts[m]]);
+    for (const art::WheelMenuItems& menu : art::kWheelMenus) {
+        const int item = entry - menu.firstSprite;
+        if (item >= 0 && item < int(menu.texts.size()))
+            return WheelItem(font, menu.texts[size_t(item)], art::WheelItemRoom(menu.x), WheelItemTextSize(font, menu));
+    }
     return Image(1, 1, kClear);
 }
 

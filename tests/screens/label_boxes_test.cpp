@@ -1,0 +1,278 @@
+// Every label, caption and name the menus and the race's result table draw, as their real screens
+// queue them at 640x480: the inked pixels of each picture (read from the loaded texture) and the
+// glyphs of each printed text stay inside the box the screen gives them: the screen itself, the
+// room up to the next column, a caption letter's own cell.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/app.h"
+#include "layouts/front_end_pictures.h"
+#include "layouts/hud_sprites.h"
+#include "layouts/menu_art.h"
+#include "render/font_group.h"
+#include "render/sprite_queue.h"
+#include "render/texture_archive.h"
+#include "screens/course_select.h"
+#include "screens/machine_select.h"
+#include "screens/network/network_menu.h"
+#include "screens/race/race_hud.h"
+#include "screens/records_screen.h"
+#include "screens/settings_screens.h"
+#include "screens/wheel_menu_screens.h"
+#include "sound/music.h"
+#include "tests/screens/menu_scene.h"
+#include "tests/screens/menu_steps.h"
+#include "tests/screens/race_fixture.h"
+#include "tests/support/game_data.h"
+#include "tests/support/recording_device.h"
+
+namespace {
+
+constexpr float kScreenW = 640, kScreenH = 480;
+
+struct Box {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    bool Empty() const { return x1 <= x0; }
+    void Add(float x, float y) {
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    bool Inside(const Box& room) const {
+        return x0 >= room.x0 - 0.01f && y0 >= room.y0 - 0.01f && x1 <= room.x1 + 0.01f && y1 <= room.y1 + 0.01f;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const Box& b) {
+    return out << "[" << b.x0 << ", " << b.y0 << " - " << b.x1 << ", " << b.y1 << "]";
+}
+const Box kScreen{0, 0, kScreenW, kScreenH};
+
+// The screen pixels a queued sprite inks: its texture's texels that are not almost clear, through
+// the sprite's scale, turn and place.
+Box InkOf(const fake::RecordingDevice& device, const CSpriteEntry& e) {
+    const CTextureEntry* entry = GetTextureByHandle(e.texture);
+    Box ink;
+    if (!entry || !entry->texture) return ink;
+    const auto& info = device.textures.at(entry->texture->Id().value);
+    Box texels;
+    for (int y = 0; y < info.height; ++y)
+        for (int x = 0; x < info.width; ++x)
+            if (info.rgba[(size_t(y) * size_t(info.width) + size_t(x)) * 4 + 3] > 16) {
+                texels.Add(float(x), float(y));
+                texels.Add(float(x + 1), float(y + 1));
+            }
+    if (texels.Empty()) return ink;
+    const float c = std::cos(e.rotation), s = std::sin(e.rotation);
+    for (const float x : {texels.x0, texels.x1})
+        for (const float y : {texels.y0, texels.y1}) {
+            const float px = x * e.scaleX - e.centreX, py = y * e.scaleY - e.centreY;
+            ink.Add(px * c - py * s + e.centreX + e.x, px * s + py * c + e.centreY + e.y);
+        }
+    return ink;
+}
+
+// The queued sprites of one group's entries first..last, in queue order.
+std::vector<CSpriteEntry> Queued(int group, int first, int last) {
+    std::vector<CSpriteEntry> out;
+    for (int i = 0; i < SpriteQueueCount(); ++i) {
+        const CSpriteEntry& e = SpriteQueueEntry(i);
+        const int entry = int(e.texture & 0xFFFFFF);
+        if (int(e.texture >> 24) == group && entry >= first && entry <= last) out.push_back(e);
+    }
+    return out;
+}
+
+// The glyph quads of each string printed into a font group.
+std::vector<Box> PrintedStrings(int group) {
+    std::vector<Box> out;
+    const CFontGroup* g = MainFontGroups().Group(group);
+    for (int i = 0; g && i < g->stringCount; ++i) {
+        const FontStringRecord& s = g->strings[size_t(i)];
+        Box box;
+        for (int k = s.firstChar * 6; k < (s.firstChar + s.charCount) * 6; ++k) box.Add(g->vertices[size_t(k)].x, g->vertices[size_t(k)].y);
+        out.push_back(box);
+    }
+    return out;
+}
+
+class LabelBoxes : public MenuScene {
+protected:
+    void SetUp() override {
+        LoadGroups({menu_art::kMenuGroup, menu_art::kSelectGroup, 112});
+        MenuScene::SetUp();
+    }
+    Box Ink(const CSpriteEntry& e) const { return InkOf(device, e); }
+    // A select screen entered, stepped with nothing held past its intro, and drawn.
+    template <class Screen>
+    void DrawPastIntro() {
+        Screen::Enter();
+        for (int step = 0; step < 120; ++step) {
+            steps.Release();
+            Screen::Update();
+        }
+        DrawSpriteQueue();
+        Screen::Draw();
+    }
+
+    MenuSteps steps;
+};
+
+TEST_F(LabelBoxes, WheelMenuItemsAreWholeOnScreenAndCaptionLettersKeepToTheirCells) {
+    struct Menu {
+        void (*enter)();
+        CWheelMenuScreen* screen;
+        const menu_art::WheelMenuItems& items;
+    };
+    const Menu kMenus[] = {
+        {CMainMenuBScene::Enter, WheelMenuScreen(3), menu_art::kMainMenuItems},
+        {CSettingsMenuBScene::Enter, WheelMenuScreen(5), menu_art::kSettingsMenuItems},
+        {CTrialMenuBScene::Enter, WheelMenuScreen(38), menu_art::kTrialMenuItems},
+        {CReplayMenuBScene::Enter, WheelMenuScreen(40), menu_art::kReplayMenuItems},
+        {CNetMenuBScene::Enter, &NetMenuScreen(), menu_art::kNetworkMenuItems},
+    };
+    std::vector<float> letterHeights;
+    for (const Menu& m : kMenus) {
+        m.enter();
+        CWheelMenuScreen& screen = *m.screen;
+        for (int item = 0; item < screen.wheel.count; ++item) {
+            screen.wheel.cursor = item;
+            screen.wheel.turn = 0;
+            DrawSpriteQueue();
+            DrawSpriteMenuScene(screen);
+            const int sprite = m.items.firstSprite + item;
+            const auto chosen = Queued(menu_art::kMenuGroup, sprite, sprite);
+            ASSERT_EQ(chosen.size(), 1u) << m.items.texts[size_t(item)];
+            const Box ink = Ink(chosen[0]);
+            EXPECT_FALSE(ink.Empty()) << m.items.texts[size_t(item)];
+            EXPECT_TRUE(ink.Inside(kScreen)) << m.items.texts[size_t(item)] << " inks " << ink;
+        }
+
+        // The caption: each letter within its cell (up to the next letter, down to the next line),
+        // so that letters and lines never touch.
+        const auto letters = Queued(menu_art::kMenuGroup, menu_art::kCaptionLetters, menu_art::kCaptionLetters + 25);
+        ASSERT_FALSE(letters.empty());
+        std::vector<float> lines;
+        for (const CSpriteEntry& e : letters)
+            if (std::find(lines.begin(), lines.end(), e.y) == lines.end()) lines.push_back(e.y);
+        ASSERT_EQ(lines.size(), 2u);
+        const float pitch = letters[1].x - letters[0].x, lineGap = lines[1] - lines[0];
+        for (size_t i = 0; i < letters.size(); ++i) {
+            const CSpriteEntry& e = letters[i];
+            const bool lastOfLine = i + 1 == letters.size() || letters[i + 1].y != e.y;
+            const Box cell{e.x, e.y, lastOfLine ? e.x + pitch : letters[i + 1].x, e.y + lineGap};
+            const Box ink = Ink(e);
+            EXPECT_TRUE(ink.Inside({cell.x0, cell.y0, cell.x1 - 1, cell.y1 - 1}))
+                << "caption letter " << i << " of menu " << m.items.texts[0] << " inks " << ink << " in cell " << cell;
+            letterHeights.push_back(ink.y1 - ink.y0);
+        }
+    }
+    const auto [low, high] = std::minmax_element(letterHeights.begin(), letterHeights.end());
+    EXPECT_LE(*high - *low, 1) << "every caption letter the same height";
+}
+
+TEST_F(LabelBoxes, MachineCourseAndVariantNamesAreWholeOnScreen) {
+    DrawPastIntro<CMachineSelectScene>();
+    ASSERT_EQ(MachineSelectState().stage, 1);
+    const auto names = Queued(menu_art::kSelectGroup, menu_art::kMachineNames, menu_art::kMachineNames + 14);
+    ASSERT_EQ(names.size(), 15u);
+    for (const CSpriteEntry& e : names) EXPECT_TRUE(Ink(e).Inside(kScreen)) << "machine name " << (e.texture & 0xFF);
+
+    DrawPastIntro<CCourseSelectScene>();
+    ASSERT_EQ(CourseSelectState().stage, 1);
+    const auto courses = Queued(menu_art::kSelectGroup, menu_art::kCourseNames, menu_art::kCourseNames + 11);
+    ASSERT_EQ(courses.size(), 12u);
+    for (const CSpriteEntry& e : courses) EXPECT_TRUE(Ink(e).Inside(kScreen)) << "course name " << (e.texture & 0xFF);
+    CCourseSelectScene::Leave();
+}
+
+TEST_F(LabelBoxes, RecordLabelsEndBeforeTheirTimesAndSettingNamesBeforeTheirValues) {
+    CRecordsScreen::Enter();
+    DrawSpriteQueue();
+    CRecordsScreen::Draw();
+    const auto labels = Queued(112, 6, 20);
+    ASSERT_EQ(labels.size(), 10u) << "five race and five lap entries";
+    const std::vector<Box> times = PrintedStrings(RecordsScreenState().groups[1]);
+    ASSERT_FALSE(times.empty());
+    for (const CSpriteEntry& e : labels) EXPECT_TRUE(Ink(e).Inside({0, 0, times[0].x0, kScreenH})) << Ink(e);
+    CRecordsScreen::Leave();
+
+    // The sound screen's rows: course names end before the line between names and values, the
+    // values before the screen's edge.
+    CSoundSettingsBScene::Enter();
+    DrawSpriteQueue();
+    CSoundSettingsBScene::Draw();
+    const CSettingsScreenState& s = *SettingsScreenState(11);
+    const std::vector<Box> printed = PrintedStrings(s.fontGroup);
+    ASSERT_GE(printed.size(), 20u) << "ten names, EXIT and ten values";
+    for (const Box& text : printed) {
+        const bool name = text.x0 < front_end_pictures::kSettingsDividerX;
+        EXPECT_TRUE(text.Inside({0, 0, name ? float(front_end_pictures::kSettingsDividerX) : kScreenW, kScreenH})) << text;
+    }
+    CSoundSettingsBScene::Leave();
+}
+
+// The race's result table on a 640x480 screen, as the race screen draws it.
+class ResultTableBoxes : public race_test::RaceScreenTest {
+protected:
+    ResultTableBoxes() : device(640, 480), scoped(&device) {}
+    void SetUp() override {
+        RaceScreenTest::SetUp();
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(GameDataDir().parent_path());
+        savedWidth_ = ScreenWidth, savedHeight_ = ScreenHeight;
+        ScreenWidth = 640, ScreenHeight = 480;
+        ASSERT_TRUE(LoadTextureArchive(hud::kGroup));
+        ASSERT_TRUE(CreateFontGroupRenderers());
+    }
+    void TearDown() override {
+        ReleaseFontGroupRenderers();
+        PresentSpriteQueue();
+        ReleaseAllTextureGroups();
+        ScreenWidth = savedWidth_, ScreenHeight = savedHeight_;
+        std::filesystem::current_path(previous_);
+        RaceScreenTest::TearDown();
+    }
+    fake::RecordingDevice device;
+    ScopedRenderDevice scoped;
+    std::filesystem::path previous_;
+    int savedWidth_ = 0, savedHeight_ = 0;
+};
+
+TEST_F(ResultTableBoxes, EveryNameAndPictureEndsBeforeTheNextColumn) {
+    Enter(kSceneRace, 4, 2, kGameEightCars, kRaceSingle);
+    CRaceState& r = RaceState();
+    r.phase = kRaceResults;
+    r.fadeColour = 0xFFFFFFFF;
+    r.tableCounter = 0;
+    for (int machines = 0; machines < 15; machines += 8) {  // every machine in a row once
+        for (int slot = 0; slot < kRaceSlots; ++slot) r.carTypes[size_t(slot)] = (machines + slot) % 15;
+        PresentSpriteQueue();
+        DrawRaceScene();
+        const std::vector<Box> names = PrintedStrings(StandardFontGroup(5));
+        const auto pictures = Queued(hud::kGroup, hud::kMachinePicture0, hud::kMachinePicture0 + 14);
+        const auto machineNames = Queued(hud::kGroup, hud::kMachineName0, hud::kMachineName0 + 14);
+        const auto points = Queued(hud::kGroup, hud::kTimeDigit0, hud::kTimeDigit0 + 9);
+        ASSERT_EQ(pictures.size(), 8u);
+        ASSERT_EQ(machineNames.size(), 8u);
+        for (size_t row = 0; row < pictures.size(); ++row) {
+            const float y = pictures[row].y;
+            float pointsX = kScreenW;
+            for (const CSpriteEntry& p : points)
+                if (std::abs(p.y - y) < 1) pointsX = std::min(pointsX, p.x);
+            const Box picture = InkOf(device, pictures[row]), name = InkOf(device, machineNames[row]);
+            EXPECT_TRUE(picture.Inside({pictures[row].x, y, machineNames[row].x, y + 41})) << "car picture " << picture;
+            EXPECT_TRUE(name.Inside({machineNames[row].x, y, pointsX, y + 41})) << "machine name " << name;
+            for (const Box& racer : names) {
+                if (racer.y0 >= y - 2 && racer.y1 <= y + 41) {
+                    EXPECT_LE(racer.x1, picture.x0) << "racer's name " << racer;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
