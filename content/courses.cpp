@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numeric>
 #include <stdexcept>
 
@@ -14,24 +15,45 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr float kPointSpacing = 150;   // world units between course points
-constexpr float kFallbackMargin = 60;  // fallback ground beyond the walls, for corners pushed past them
+constexpr float kFallbackMargin = 60;
+constexpr double kWallPointAhead = 2;  // fallback ground beyond the walls, for corners pushed past them
 constexpr int kSegmentsPerGroup = 8;
 constexpr int kBankSmoothing = 4;      // points on each side averaged into the cross slope
 
-// Driver-table assumptions about a computer car: its path turns at most about 0.6 rad/s on the
-// machines 0-8 and half that on 9-14 (taken with a margin), it brakes at about 1.8 g, and it runs
-// these speeds on the straights (m/s). Every computer car reads the brake list of the player's
-// machine, so both lists must keep the slower-turning machines on the course.
-constexpr double kFastTurnRate = 0.6 * 0.85;
-constexpr double kSlowTurnRate = 0.3 * 0.85;
-constexpr double kBraking = 18;
-constexpr double kFastTopSpeed = 100;
-constexpr double kSlowTopSpeed = 85;
-constexpr int kMaxBrakeGatesPerTurn = 8;
+// Driver-table assumptions about the machines, measured on their physics: the rate (rad/s) a
+// computer car's path turns at when it steers hard, its top speed (m/s) and its braking (m/s2).
+// A banked road adds kBankTurn x sin(bank) x speed to every car's turn. Below 100 km/h a computer
+// car never brakes. Every computer car reads the brake list of the player's machine, and the
+// player's machine picks the field: players of machines 0-10 meet machine 9 at worst, players of
+// 11-14 the machines of grip scale 1.
+struct MachineClass {
+    double turnRate, topSpeed, braking;
+};
+constexpr MachineClass kFastMachines{0.45, 100, 18};  // 0-8 and 10
+constexpr MachineClass kMachine9{0.2, 75, 11};
+constexpr MachineClass kGripOneMachines{0.125, 73, 7};  // 11-14
+constexpr double kBankTurn = 0.012;
+constexpr double kLowestBrakingSpeed = 100 / 3.6;
+constexpr double kHoldSpeed = 40;  // m/s
+constexpr int kMaxBrakeGatesPerTurn = 24;
 
-// Lap-time estimate for the timing values: the slowest computer car's average speed in world
-// units a step.
-constexpr double kAverageUnitsPerStep = 5;
+// The speed (m/s) at which a machine holds a path of this radius (units) on this bank (radians).
+double SafeSpeed(const MachineClass& m, double radius, double bank) {
+    const double needed = 10 / radius - kBankTurn * std::sin(bank);  // rad/s per m/s
+    return needed <= 0 ? 1e9 : m.turnRate / needed;
+}
+
+// The laps of a player on the keys, on the slowest-turning machine open from the start (machine 9),
+// in seconds: from the grid to the end of the first lap, and a good lap after it; measured in a
+// race with tools/course_report (tests/race/key_driver.h drives). Measure again when a course
+// changes.
+struct KeyLaps {
+    double first, lap;
+};
+constexpr KeyLaps kKeyLaps[12] = {{63.9, 55.8}, {63.9, 55.8}, {63.9, 55.8}, {62.3, 53.6}, {58.0, 50.4}, {63.3, 55.2},
+                                  {63.6, 56.4}, {61.1, 53.2}, {60.8, 53.2}, {64.1, 55.8}, {61.6, 53.3}, {63.4, 56.1}};
+// What the clock leaves such a player at each line pass, as a share of a lap.
+constexpr double kSpareShare = 0.1;
 
 // How far a gate reaches from its course point across the course (the race builds it so); walls
 // must lie inside it. A margin on top finds gates that reach near another part of the course.
@@ -104,7 +126,18 @@ private:
             headings.push_back(end.heading);
             end = Advance(end, pieces_[i], lengths_[i], lengths_[i]);
         }
-        const auto ia = size_t(a), ib = size_t(b);
+        const auto ia = size_t(a);
+        if (b < 0) {
+            // One straight, lengthened along itself: the rest of the loop must already meet it.
+            if (pieces_.at(ia).turnDegrees != 0) throw std::runtime_error(std::string(name) + ": the closing piece must be a straight");
+            const double ax = std::cos(headings[ia]), az = std::sin(headings[ia]);
+            const double along = -(end.x * ax + end.z * az), across = -end.x * az + end.z * ax;
+            lengths_[ia] += along;
+            if (std::fabs(across) > 0.5 || lengths_[ia] < 300)
+                throw std::runtime_error(std::string(name) + ": the loop cannot be closed along its straight");
+            return;
+        }
+        const auto ib = size_t(b);
         if (pieces_.at(ia).turnDegrees != 0 || pieces_.at(ib).turnDegrees != 0)
             throw std::runtime_error(std::string(name) + ": closing pieces must be straights");
         const double ax = std::cos(headings[ia]), az = std::sin(headings[ia]);
@@ -210,25 +243,36 @@ std::vector<GroundGroupOut> Group(const std::vector<std::vector<GroundPolygonOut
     return groups;
 }
 
-// Gates before each turn at which a computer car brakes, from the turn's radius.
-std::vector<int> BrakeGates(const std::vector<double>& radius, double turnRate, double topSpeed,
-                            std::vector<std::pair<double, int>>* turns) {
+// Gates before each turn at which a computer car brakes, from the turn's tightest radius and the
+// bank there: enough of them to bring every machine of the field from its top speed down to the
+// speed it holds that turn at. A turn that some machine must take near the lowest braking speed
+// is braked through, so its cars hold about 100 km/h instead of gaining speed they cannot turn
+// with.
+std::vector<int> BrakeGates(const std::vector<double>& radius, const std::vector<double>& bank,
+                            std::initializer_list<MachineClass> field, std::vector<std::pair<double, int>>* turns) {
     const size_t n = radius.size();
     std::vector<bool> brake(n, false);
     for (size_t i = 0; i < n; ++i) {
         const size_t prev = (i + n - 1) % n;
         const bool turnStarts = radius[i] < 1e8 && !(radius[prev] < 1e8 && radius[prev] <= radius[i] * 1.01);
         if (!turnStarts) continue;
-        // The tightest radius of this turn.
-        double tightest = radius[i];
-        for (size_t j = i; radius[j % n] < 1e8 && j < i + n; ++j) tightest = std::min(tightest, radius[j % n]);
-        const double safe = turnRate * tightest / 10;  // radius in metres
-        if (safe >= topSpeed) continue;
-        const double distance = (topSpeed * topSpeed - safe * safe) / (2 * kBraking) * 10;  // world units
+        size_t tightest = i;
+        for (size_t j = i; radius[j % n] < 1e8 && j < i + n; ++j)
+            if (radius[j % n] < radius[tightest % n]) tightest = j;
+        double distance = 0;  // world units
+        bool hold = false;
+        for (const MachineClass& m : field) {
+            const double safe = std::max(kLowestBrakingSpeed, SafeSpeed(m, radius[tightest % n], bank[tightest % n]));
+            if (safe < m.topSpeed) distance = std::max(distance, (m.topSpeed * m.topSpeed - safe * safe) / (2 * m.braking) * 10);
+            hold = hold || safe < kHoldSpeed;
+        }
+        if (distance <= 0) continue;
         const int count = std::min(kMaxBrakeGatesPerTurn, int(std::ceil(distance / kPointSpacing)));
         const int firstGate = int((i + n - size_t(count)) % n);
         for (int k = 0; k < count; ++k) brake[(i + n - size_t(count) + size_t(k)) % n] = true;
-        if (turns) turns->push_back({tightest, firstGate});
+        if (hold)
+            for (size_t j = i; radius[j % n] < 1e8 && j < i + n; ++j) brake[j % n] = true;
+        if (turns) turns->push_back({radius[tightest % n], firstGate});
     }
     std::vector<int> gates;
     for (size_t i = 1; i < n; ++i)  // never at the start line
@@ -266,6 +310,11 @@ BuiltCourse BuildCourse(int index, const CourseDescription& desc) {
         samples.push_back(s);
     }
     if (desc.pieces.back().endHeight != 0) throw std::runtime_error(std::string(desc.name) + ": must end at height 0");
+    const double turn = desc.orientation * kPi / 180;
+    for (Sample& s : samples) {
+        const double x = s.state.x, z = s.state.z;
+        s.state = {x * std::cos(turn) - z * std::sin(turn), x * std::sin(turn) + z * std::cos(turn), s.state.heading + turn};
+    }
     // The course lies centred on the world origin, where the course map turns about and the
     // passing objects of the sky are placed.
     double minX = 1e30, maxX = -1e30, minZ = 1e30, maxZ = -1e30;
@@ -284,6 +333,12 @@ BuiltCourse BuildCourse(int index, const CourseDescription& desc) {
         double sum = 0;
         for (int k = -kBankSmoothing; k <= kBankSmoothing; ++k) sum += banks[size_t((i + k + n) % n)];
         smoothBanks[size_t(i)] = sum / (2 * kBankSmoothing + 1);
+    }
+    // The bank as it helps the turn at each point (negative where it leans the wrong way).
+    std::vector<double> turnBanks(size_t(n), 0);
+    for (int i = 0; i < n; ++i) {
+        const float turn = desc.pieces[size_t(samples[size_t(i)].piece)].turnDegrees;
+        turnBanks[size_t(i)] = turn > 0 ? smoothBanks[size_t(i)] : turn < 0 ? -smoothBanks[size_t(i)] : 0;
     }
 
     // Course points: the start line at 0, the checkpoint about halfway round, clear of the gates
@@ -315,14 +370,18 @@ BuiltCourse BuildCourse(int index, const CourseDescription& desc) {
         const Sample& s = samples[size_t(i)];
         const double nx = -std::sin(s.state.heading), nz = std::cos(s.state.heading);
         const double y = heights[size_t(i)], slope = std::tan(smoothBanks[size_t(i)]);
-        const auto at = [&](double u, double height) {
-            return V3{float(s.state.x + nx * u), float(height), float(s.state.z + nz * u)};
+        // along: units ahead of the point.
+        const auto at = [&](double u, double height, double along = 0) {
+            return V3{float(s.state.x + nx * u + nz * along), float(height), float(s.state.z + nz * u - nx * along)};
         };
         const double yl = y - hw * slope, yr = y + hw * slope;
         out.leftEdge.push_back(at(hw, yl));
         out.rightEdge.push_back(at(-hw, yr));
-        out.leftWall.push_back(at(wallOffset, yl));
-        out.rightWall.push_back(at(-wallOffset, yr));
+        // A wall point lies a little ahead of its course point: the point's gate, square across a
+        // straight, would otherwise meet the wall exactly at the point between two edges, where
+        // rounding can miss both.
+        out.leftWall.push_back(at(wallOffset, yl, kWallPointAhead));
+        out.rightWall.push_back(at(-wallOffset, yr, kWallPointAhead));
         leftOuter.push_back(at(outer, yl));
         rightOuter.push_back(at(-outer, yr));
         out.halfWidths.push_back(hw);
@@ -349,17 +408,22 @@ BuiltCourse BuildCourse(int index, const CourseDescription& desc) {
         out.walls.push_back(std::move(wall));
     }
 
-    // Timing from the lap length.
-    const double lapSteps = total / kAverageUnitsPerStep;
-    out.timeLimit = std::clamp(int(std::lround(lapSteps * 1.4 / 60)) * 60, 3600, 5400);
-    out.lapBonus = std::clamp(int(std::lround(lapSteps * 1.1 / 60)) * 60, 1800, 3600);
-    out.checkpointBonus = std::clamp(int(std::lround(lapSteps * 0.8 / 60)) * 60, 1200, 2700);
+    // The clock, from the key player's laps on the slowest-turning open machine: the time limit
+    // covers the run from the grid and the first lap with a tenth of a lap to spare, and every
+    // later lap earns a good lap, so that spare stays; a slower driver runs out within a few laps,
+    // and a faster machine's spare grows by what it gains a lap. A lap that misses the checkpoint
+    // earns half a lap. All within the ranges the race expects.
+    const KeyLaps& key = kKeyLaps[index];
+    const auto seconds = [](double s, int lowest, int highest) { return std::clamp(int(std::lround(s)), lowest, highest) * 60; };
+    out.timeLimit = seconds(key.first + kSpareShare * key.lap, 60, 90);
+    out.lapBonus = seconds(key.lap, 30, 60);
+    out.checkpointBonus = seconds(key.lap / 2, 20, 45);
 
     // Driver tables.
     std::vector<std::pair<double, int>> turns;
-    out.brakeGatesFast = BrakeGates(radius, kSlowTurnRate, kFastTopSpeed, nullptr);
-    out.brakeGatesSlow = BrakeGates(radius, kSlowTurnRate, kSlowTopSpeed, nullptr);
-    BrakeGates(radius, kFastTurnRate, kFastTopSpeed, &turns);
+    out.brakeGatesFast = BrakeGates(radius, turnBanks, {kFastMachines, kMachine9}, nullptr);
+    out.brakeGatesSlow = BrakeGates(radius, turnBanks, {kFastMachines, kMachine9, kGripOneMachines}, nullptr);
+    BrakeGates(radius, turnBanks, {kFastMachines}, &turns);
     std::sort(turns.begin(), turns.end());
     for (size_t i = 0; i < turns.size() && i < 8; ++i) out.fastBrakeGates.push_back(turns[i].second);
     const auto gateOfPiece = [&](int piece) {

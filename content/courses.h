@@ -31,7 +31,8 @@ struct CourseDescription {
     float runOff;         // fallback ground between the road edge and the wall
     float wallHeight;
     // Pieces in driving order, starting at the origin heading +x. The first piece is the start
-    // straight. The two pieces named below are lengthened (or shortened) so the loop closes exactly.
+    // straight. The two pieces named below are lengthened (or shortened) so the loop closes exactly;
+    // with closeB -1 only closeA, along itself; with closeA -1 the pieces close as written.
     std::vector<CoursePiece> pieces;
     int closeA, closeB;
     float startDistance;  // of the start line from the beginning of the first piece
@@ -40,6 +41,9 @@ struct CourseDescription {
     float lateralOffset;  // computer cars' spread across the course
     int courseFlag;
     uint32_t roadColour, runOffColour, wallColour, groundColour;
+    // Degrees the whole course is turned about the origin (positive from +x towards +z), so that
+    // its course map, drawn at world scale beside the road, stays inside the screen.
+    float orientation;
 };
 
 // The twelve descriptions, by course index (courses_designs.cpp).
@@ -75,7 +79,7 @@ struct BuiltCourse {
     std::vector<WallOut> walls;
     int checkpoint;                      // the index of the one checkpoint
     int timeLimit, lapBonus, checkpointBonus, courseFlag;
-    std::vector<int> brakeGatesFast, brakeGatesSlow;  // fast machines 0-8, the others 9-14
+    std::vector<int> brakeGatesFast, brakeGatesSlow;  // for players of machines 0-10, and of 11-14
     std::vector<int> fastBrakeGates;                  // up to 8
     int boostGate, secondBoostGate;
     float lateralOffset;

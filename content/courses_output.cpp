@@ -119,7 +119,7 @@ std::string CourseTablesSource(const std::vector<BuiltCourse>& courses) {
         const std::string fast = SpanOf(k + "BrakeFast", course.brakeGatesFast.size());
         const std::string slow = SpanOf(k + "BrakeSlow", course.brakeGatesSlow.size());
         drivers += "    {{{" + fast;
-        for (int m = 1; m < 15; ++m) drivers += ", " + (m <= 8 ? fast : slow);
+        for (int m = 1; m < 15; ++m) drivers += ", " + (m <= 10 ? fast : slow);
         drivers += "}},\n     {";
         for (int i = 0; i < 8; ++i)
             drivers += (i ? ", " : "") + I(i < int(course.fastBrakeGates.size()) ? course.fastBrakeGates[size_t(i)] : 999);

@@ -65,8 +65,12 @@ struct CCourseProgress {
     int32_t laps = 0;
     uint8_t validLap = 0;          // set for the step in which the finish line was passed
     // Set for the step in which the finish line was crossed forwards out of order (a checkpoint
-    // of the lap was missed) after the car's first pass from the grid: the lap does not count.
+    // of the lap was missed) after the car's first pass from the grid, having come round the
+    // course since its last pass: the lap does not count.
     uint8_t invalidLap = 0;
+    // Gates run forwards since the car last passed the line (back over it and forwards again
+    // nets nothing).
+    int32_t gatesRun = 0;
     uint8_t started = 0;           // gate 0 has been reached
     uint8_t finished = 0;          // more laps than the laps to run
     int32_t finishOrder = 0;

@@ -31,6 +31,9 @@ float RandomThrottle() { return 0.8f + float(GameRand() % 20) * 0.01f; }
 void CComputerDriver::Init(int gridSlot, const CCourseGate* gates, int gateCount, float lateralOffset) {
     gridSlot_ = gridSlot;
     counters_ = {};
+    wallAway_ = {};
+    stepsSinceWall_ = kStuckSteps + 1;
+    escapeSteps_ = 0;
     startTimer = kStartTimer;
     targetIndex = 0;
     targetAngle = 0;
@@ -52,6 +55,44 @@ void CComputerDriver::Drive(CCar& car, const CRaceContext& race) {
     DriveThrottle(car, race);
     DriveSteering(car, race.driverData);
     DriveButtons(car, race.driverData);
+    LeaveWall(car);
+}
+
+void CComputerDriver::LeaveWall(CCar& car) {
+    for (int i = 0; i < CCar::kCorners; ++i)
+        if (car.wallHit[size_t(i)]) {
+            wallAway_ = car.wallDirection[size_t(i)];
+            stepsSinceWall_ = 0;
+        }
+    if (stepsSinceWall_ <= kStuckSteps) ++stepsSinceWall_;
+    int32_t& slowSteps = counters_[2];
+    slowSteps = car.speed < kWalkingPace ? slowSteps + 1 : 0;
+    // Standing at a wall: the driver would aim at the gate it stands by, often into the wall, and
+    // a car this slow hardly turns. It turns its wheels away from the wall before it drives off.
+    if (escapeSteps_ == 0 && slowSteps >= kStuckSteps && stepsSinceWall_ <= kStuckSteps) escapeSteps_ = kEscapeSteps;
+    if (escapeSteps_ == 0) return;
+    if (car.speed >= kEscapeSpeed || --escapeSteps_ == 0) {
+        escapeSteps_ = 0;
+        slowSteps = 0;
+        return;
+    }
+    // Off the wall and along the course: halfway between the wall's way out and the direction
+    // of the course ahead.
+    Vec3 away{wallAway_.x, 0, wallAway_.z};
+    Vec3 along{};
+    if (targetCount_ > 1) {
+        const int gate = std::clamp(car.progress.currentGate, 0, targetCount_ - 1);
+        along = targets_[(gate + 1) % targetCount_] - targets_[gate];
+        along.y = 0;
+    }
+    const Vec3 way = Normalized(away) + Normalized(along);
+    const float angle = std::atan2(-way.x, -way.z);  // a car faces (-sin yaw, 0, -cos yaw)
+    const CCarSpec& row = car.Machine();
+    const bool otherMode = car.mode == kModeAlternate || car.mode == kModeBoost;
+    const float limit = (otherMode ? row.wheelTurnLimitOtherModes : row.wheelTurnLimitMode0) * kDegToRad;
+    car.steeringInput = WrapAngle(angle - car.heading) >= 0 ? limit : -limit;
+    car.throttle = 1;
+    car.brake = 0;
 }
 
 void CComputerDriver::DriveThrottle(CCar& car, const CRaceContext& race) {

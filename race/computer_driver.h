@@ -23,6 +23,15 @@ public:
     // Writes throttle, brake, steering and buttons of the car for this step.
     void Drive(CCar& car, const CRaceContext& race);
 
+    // A car that has stood below walking pace (m/s) for this many steps after a wall hit turns its
+    // wheels away from the wall and drives off, for at most kEscapeSteps or until it runs at
+    // kEscapeSpeed (m/s), when the driver looks ahead again.
+    static constexpr float kWalkingPace = 1.5f;
+    static constexpr int kStuckSteps = 60;
+    static constexpr int kEscapeSteps = 240;
+    static constexpr float kEscapeSpeed = 14;
+    bool Escaping() const { return escapeSteps_ > 0; }
+
     int32_t targetIndex = 0;
     float targetAngle = 0;
     int32_t startTimer = kStartTimer;
@@ -32,10 +41,16 @@ private:
     void DriveThrottle(CCar& car, const CRaceContext& race);
     void DriveSteering(CCar& car, const CCourseDriverData* data);
     void DriveButtons(CCar& car, const CCourseDriverData* data);
+    void LeaveWall(CCar& car);
 
     std::array<Vec3, kMaxDriverTargets> targets_{};
     int32_t targetCount_ = 0;
     int32_t gridSlot_ = 0;
-    // Steps of straight running in mode 0, steps of turning in mode 1, and a spare.
+    // Steps of straight running in mode 0, steps of turning in mode 1, steps below walking pace.
     std::array<int32_t, 3> counters_{};
+    // The way off the wall the car last hit (its response direction), steps since that hit, and
+    // the steps left of driving off a wall.
+    CPointXZ wallAway_{};
+    int32_t stepsSinceWall_ = kStuckSteps + 1;
+    int32_t escapeSteps_ = 0;
 };

@@ -97,6 +97,12 @@ void AdvanceCourseProgress(CCar& car, std::span<const CGateRange> backwardsExcep
         pr.previousGate = pr.currentGate;
         pr.currentGate = crossed;
         pr.onLine = 1;
+        if (pr.previousGate >= 0) {
+            int run = pr.currentGate - pr.previousGate;
+            if (run > pr.gateCount / 2) run -= pr.gateCount;
+            if (run <= -pr.gateCount / 2) run += pr.gateCount;
+            pr.gatesRun += run;
+        }
     }
 
     if (pr.onLine && !MovedBackwards(pr, backwardsExceptions)) {
@@ -104,11 +110,12 @@ void AdvanceCourseProgress(CCar& car, std::span<const CGateRange> backwardsExcep
         for (int i = 0; i < pr.checkpointCount; ++i)
             if (pr.checkpoints[i].gate == pr.currentGate) found = i;
         if (found >= 0) {
+            const bool line = IsMarker(pr.checkpoints[found].marker, kMarkerStartLine);
             if (found == pr.nextCheckpoint) {
                 pr.checkpointPassed = 1;
                 pr.checkpointBefore = pr.lastCheckpoint;
                 pr.lastCheckpoint = found;
-                if (IsMarker(pr.checkpoints[found].marker, kMarkerStartLine)) {
+                if (line) {
                     pr.lapCorrectionMs = LapCorrection(car);
                     car.boostCharges = std::min(car.boostCharges + 1, car.Machine().boostCharges);
                     ++pr.laps;
@@ -116,9 +123,11 @@ void AdvanceCourseProgress(CCar& car, std::span<const CGateRange> backwardsExcep
                     if (pr.laps > pr.lapsToRun) pr.finished = 1;
                 }
                 pr.nextCheckpoint = (pr.nextCheckpoint + 1) % pr.checkpointCount;
-            } else if (IsMarker(pr.checkpoints[found].marker, kMarkerStartLine) && pr.laps > 0) {
+            } else if (line && pr.laps > 0 && pr.gatesRun > pr.gateCount / 2) {
+                // A car pushed back over the line and across it again has not come round.
                 pr.invalidLap = 1;
             }
+            if (line) pr.gatesRun = 0;
             if (pr.currentGate == 0) pr.started = 1;
         }
     }

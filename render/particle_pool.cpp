@@ -26,8 +26,9 @@ constexpr uint32_t kBurstPart = MakePartHandle(kEffectsModel, 97);
 constexpr int kBurstLifetime = 30, kFlashLifetime = 10;
 constexpr float kDebrisGrowth = 0.04f;  // drawn size per step of age
 
-// A fresh value in [0, 1]; each call draws one.
-float R() { return float(GameRand()) / float(kGameRandMax); }
+// A fresh value in [0, 1] from the effects' own stream (a particle never shifts the race's
+// random numbers); each call draws one.
+float R() { return float(EffectRand()) / float(kGameRandMax); }
 
 CParticlePool g_bursts, g_debris, g_flashes;
 
@@ -66,7 +67,7 @@ void CParticlePool::SpawnBurst(const Matrix* parent, float spread) {
 }
 
 void CParticlePool::SpawnDebris(const Matrix* parent, const Vec3& direction) {
-    if (GameRand() % 4 != 0) return;
+    if (EffectRand() % 4 != 0) return;
     CParticle* p = FreeSlot();
     if (!p) return;
     p->kind = kDebris;

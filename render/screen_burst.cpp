@@ -54,8 +54,9 @@ void CScreenBurst::Clear() {
 void CScreenBurst::UpdateEnabled() { active_ = allowed_ && GameOptions().GetQualityPreset() > kQualityForBurst; }
 
 void CScreenBurst::SpawnOne() {
-    const float a = float(GameRand()) / float(kGameRandMax) * kTwoPi;
-    GameRand();  // a second value is drawn and not used
+    // From the effects' own stream: the burst never shifts the race's random numbers.
+    const float a = float(EffectRand()) / float(kGameRandMax) * kTwoPi;
+    EffectRand();  // a second value is drawn and not used
     const float c = std::cos(a), s = std::sin(a);
     CScreenBurstQuad& q = quads_[size_t(write_)];
     q.x = (c * kStartRadius + 0.5f) * float(ScreenWidth);

@@ -346,13 +346,10 @@ void CheckLap() {
     const CCourseProgress& pr = LocalCar().progress;
     const size_t lap = size_t(std::clamp(r.lapsDone, 0, kRaceLapEntries - 1));
     // The grid lies behind the line: the pass from the grid starts the first lap, and every later
-    // valid pass ends one. Every pass but the last grants the lap bonus, the grid's included, so
-    // the run-up and the first lap have the time limit and one bonus, the clock the courses' time
-    // limits are made for.
-    const bool gridPass = pr.validLap && pr.laps == 1;
+    // valid pass ends one and adds the lap bonus. The time limit covers the run-up and the whole
+    // first lap.
     const bool valid = pr.validLap && pr.laps >= 2 && r.lapsDone < r.lapsTotal;
     const bool invalid = pr.invalidLap && r.lapsDone < r.lapsTotal;
-    if (gridPass && !NetworkGame()) r.remainingTime += r.validLapBonus;
     if (valid) {
         r.lapCorrections[lap] = int32_t(pr.lapCorrectionMs);
         if (Scene().current == kSceneRace) {

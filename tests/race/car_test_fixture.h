@@ -1,6 +1,7 @@
 #pragma once
-// A small flat course for car physics tests: one square of ground at a chosen height, with an
-// optional square wall around the middle whose response points inwards.
+// A small flat course for car physics tests: one square of ground at a chosen height (rising by
+// slopeX a unit of x when it leans), with an optional square wall around the middle whose
+// response points inwards.
 
 #include <array>
 
@@ -12,10 +13,10 @@ namespace car_test {
 class FlatCourse {
 public:
     // Ground from -extent to +extent in x and z at height y; a wall at +-wallHalf when wallHalf > 0.
-    explicit FlatCourse(float y = 0, float wallHalf = 0, float extent = 100000) {
+    explicit FlatCourse(float y = 0, float wallHalf = 0, float extent = 100000, float slopeX = 0) {
         ground_ = {{{-extent, -extent}, {-extent, extent}, {extent, extent}, {extent, -extent}}};
         polygon_[0].vertices = ground_;
-        polygon_[0].a = 0;
+        polygon_[0].a = -slopeX;
         polygon_[0].b = 1;
         polygon_[0].c = 0;
         polygon_[0].d = -y;

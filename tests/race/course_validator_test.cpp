@@ -62,10 +62,11 @@ TEST_P(CourseValidator, GroundPolygonsAreConvexWoundForTheInsideTestAndOnTheirPl
                     EXPECT_TRUE(v.x >= group.boxMin.x && v.x <= group.boxMax.x && v.z >= group.boxMin.z && v.z <= group.boxMax.z);
                 }
                 EXPECT_TRUE(PointInConvexPolygon(centroid, polygon.vertices)) << "centroid " << centroid.x << "," << centroid.z;
-                // The stored normal is the plane's, pointing up and never steep.
+                // The stored normal is the plane's, pointing up and never steeper than the steepest
+                // banked turn (25 degrees).
                 const Vec3 plane = Normalized({polygon.a, polygon.b, polygon.c});
                 EXPECT_GT(Dot(plane, polygon.normal), 0.9999f);
-                EXPECT_GT(polygon.normal.y, 0.95f);
+                EXPECT_GT(polygon.normal.y, 0.9f);
             }
         }
     }

@@ -102,6 +102,22 @@ TEST(RacerProgress, LapsNeedCheckpointsInOrder) {
     EXPECT_EQ(f.car.boostCharges, f.car.Machine().boostCharges) << "a valid lap gives a charge back, up to the start count";
 }
 
+TEST(RacerProgress, PushedBackOverTheLineAndAcrossAgainIsNoLap) {
+    ProgressFixture f(kStartAndTwoCheckpoints);
+    CCourseProgress& pr = f.car.progress;
+    for (int gate : {0, 1, 2, 3, 4, 5, 6, 7, 0}) f.Cross(gate);
+    ASSERT_EQ(pr.laps, 2);
+    for (int bump = 0; bump < 3; ++bump) {
+        f.Cross(0, false);
+        f.Cross(0);
+        EXPECT_EQ(pr.laps, 2);
+        EXPECT_EQ(pr.validLap, 0);
+        EXPECT_EQ(pr.invalidLap, 0) << "bump " << bump << ": no lap was run, so none was missed";
+    }
+    for (int gate : {1, 2, 4, 5, 6, 7, 0}) f.Cross(gate);
+    EXPECT_EQ(pr.invalidLap, 1) << "the next lap, its first checkpoint missed";
+}
+
 TEST(RacerProgress, DrivingBackwardsOverTheLineCountsNoLap) {
     ProgressFixture f({{0, 0.1f}});
     f.Cross(0);

@@ -143,6 +143,38 @@ TEST_F(ParticleDrawTest, DrawsInOrderOfLastKeysWithTiesByIndexAndUnorderedKeysLa
     EXPECT_TRUE(std::isnan(QueuedAt(5).z)) << "the burst whose key is no number comes last";
 }
 
+TEST_F(ParticleDrawTest, BurstsAndDebrisTurnToTheCameraWhileFlashesKeepTheirMatrix) {
+    // A camera turned about two axes: its billboard is the view's inverse rotation.
+    const Matrix billboard = MatrixRotationX(-0.4f) * MatrixRotationY(0.7f);
+    FrameCamera().billboard = billboard;
+    auto pool = NewPool();
+    const Matrix car = MatrixRotationY(1.2f) * MatrixTranslation(100, 20, 50);
+    pool->SpawnBurst(&car, 1.0f);
+    // One debris call in four spawns.
+    for (int i = 0; i < 64 && pool->LiveCount() < 2; ++i) pool->SpawnDebris(&car, {0, 0, 1});
+    const Matrix flash = MatrixRotationZ(0.3f) * MatrixTranslation(-40, 5, 9);
+    pool->SpawnFlash(flash, 0.45f);
+    ASSERT_EQ(pool->LiveCount(), 3);
+    pool->Draw();
+    ASSERT_EQ(DrawBucketCount(kEffectsBucket), 3);
+    for (int i = 0; i < 3; ++i) {
+        const CParticle& p = pool->Slot(i);
+        const Matrix& queued = DrawBucketMatrix(kEffectsBucket, i);  // fresh keys: drawn by slot
+        if (p.kind == CParticlePool::kFlash) {
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(queued.m[r][c], flash.m[r][c]) << r << "," << c;
+            continue;
+        }
+        // The particle's point on the car, the quad turned as the camera is and scaled by its size.
+        const Vec3 at = Vec3TransformCoord(p.position, car);
+        const Matrix expected = billboard * MatrixScaling(p.drawnSize, p.drawnSize, p.drawnSize) *
+                                MatrixTranslation(at.x, at.y, at.z);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) EXPECT_NEAR(queued.m[r][c], expected.m[r][c], 1e-4f) << "slot " << i << " " << r << "," << c;
+        EXPECT_FLOAT_EQ(p.sortKey, at.z) << "the key is the depth of the drawn point";
+    }
+}
+
 TEST_F(ParticleDrawTest, FramesAdvanceWithAgeAndAClearedPoolQueuesNothing) {
     auto pool = NewPool();
     pool->SpawnFlash(MatrixTranslation(1, 2, 3), 0.4f);

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 
 #include "core/scene_state.h"
 #include "race/racer.h"
+#include "render/projection.h"
 #include "screens/race/camera.h"
 #include "tests/render/render_test_scene.h"
 
@@ -71,13 +74,14 @@ TEST_F(CourseScenery, EveryCourseQueuesItsListWithTheCourseFirst) {
 
 TEST_F(CourseScenery, ScrollingItemsMoveTheirTextureWithTheStepCounter) {
     OnCourse(2);
-    SceneState().frameCounter = 100;
+    // A step where neither offset is a whole number, so an item that stood still would show.
+    SceneState().frameCounter = 110;
     DrawCourseScenery();
     ASSERT_EQ(DrawBucketCount(kBucketScrolling), 2) << "the lake and the waterfall";
-    EXPECT_NEAR(DrawBucketOffset(0).x, 0.2f, 1e-5f);
-    EXPECT_NEAR(DrawBucketOffset(0).y, 0.2f, 1e-5f);
-    EXPECT_NEAR(DrawBucketOffset(1).x, 0.0f, 1e-5f);
-    EXPECT_NEAR(DrawBucketOffset(1).y, -0.0f, 1e-5f) << "-0.03 x 100 is a whole -3";
+    EXPECT_NEAR(DrawBucketOffset(0).x, 0.22f, 1e-5f);
+    EXPECT_NEAR(DrawBucketOffset(0).y, 0.22f, 1e-5f);
+    EXPECT_NEAR(DrawBucketOffset(1).x, 0.0f, 1e-5f) << "the waterfall runs down only";
+    EXPECT_NEAR(DrawBucketOffset(1).y, -0.3f, 1e-4f) << "-0.03 x 110 = -3.3, its fraction kept";
 }
 
 TEST_F(CourseScenery, PassingObjectsFollowTheSceneStepCounter) {
@@ -158,6 +162,46 @@ TEST_F(CourseScenery, MapShowsAMarkerForTheLocalRacerAndRacersOfStatesOneToThree
         EXPECT_NEAR(m.m[3][1], want.y, 0.05f) << "marker " << k;
         EXPECT_NEAR(std::hypot(m.m[0][0], m.m[0][1], m.m[0][2]), expected[k].size * CourseMapRow(4).scale, 1e-5f);
     }
+}
+
+TEST_F(CourseScenery, EveryCourseMapLiesInsideTheScreenInEveryRaceView) {
+    // The map is placed in front of the eye and drawn through the race view's own projection, so
+    // its place on the 640x480 screen depends on the view's field of view, narrowest in the speed
+    // chase at a standstill. Every wall point, where the map model draws the course's edge, must
+    // fall inside the screen, clear of its edges and left of the lap list at the right (96 pixels
+    // from the edge, down to the eighth lap's row).
+    constexpr float kMargin = 8, kLapListLeft = 640 - 96;
+    const std::array<int32_t, 8> none{};
+    for (const int view : {kCameraChase, kCameraSpeedChase, kCameraCockpit}) {
+        SetCameraMode(view);
+        UpdateCamera();
+        ApplyCameraTransforms();
+        for (int course = 0; course < kCourseCount; ++course) {
+            if (CourseMapRow(course).model == 0) continue;
+            OnCourse(course);
+            DrawCourseMap(none);
+            ASSERT_EQ(DrawBucketPart(kBucketOverlay, 0), CourseMapRow(course).model) << "course " << course;
+            const Matrix map = DrawBucketMatrix(kBucketOverlay, 0);
+            float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+            for (const CWall& wall : GetCourseData(course).walls)
+                for (const CWallPoint& w : wall.points) {
+                    const Vec3 p = ProjectToScreen(MatrixTranslation(w.x, 0, w.z) * map);
+                    ASSERT_GT(p.z, 0) << "course " << course << ": the map lies behind the eye";
+                    ASSERT_LT(p.z, 1) << "course " << course << ": the map lies beyond the far plane";
+                    left = std::min(left, p.x), right = std::max(right, p.x);
+                    top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+                }
+            const std::string where = "course " + std::to_string(course) + " view " + std::to_string(view) +
+                                      ": the map spans x " + std::to_string(left) + ".." + std::to_string(right) +
+                                      ", y " + std::to_string(top) + ".." + std::to_string(bottom);
+            EXPECT_GE(left, kMargin) << where;
+            EXPECT_LE(right, kLapListLeft) << where;
+            EXPECT_GE(top, kMargin) << where;
+            EXPECT_LE(bottom, 480 - kMargin) << where;
+            Clear();
+        }
+    }
+    ResetCamera();
 }
 
 }  // namespace

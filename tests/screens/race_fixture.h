@@ -117,7 +117,8 @@ protected:
     }
 
     // One fixed step with these keys held (the previous step's keys are kept as the loop keeps them).
-    void Step(std::initializer_list<int> held = {}) {
+    void Step(std::initializer_list<int> held = {}) { Step(std::vector<int>(held)); }
+    void Step(const std::vector<int>& held) {
         ReleaseKeys();
         for (int key : held) InputState().keys[key] = 0x80;
         MapControls();

@@ -53,6 +53,7 @@ void PlaceBeforeLine(int linePasses, bool inOrder) {
     pr.currentGate = (start + n - 1) % n;
     pr.previousGate = (start + n - 2) % n;
     pr.nextCheckpoint = inOrder ? 0 : 1;
+    pr.gatesRun = linePasses > 0 ? n - 1 : 0;  // round the course since its last pass
 }
 
 void StartRacing() {
@@ -96,16 +97,18 @@ TEST_F(RaceScreenTest, CountdownShowsItsDigitsAndTheRaceStartsOneStepPastZero) {
 }
 
 TEST_F(RaceScreenTest, LapsAddTheirBonusesAndOnlyValidLapsCount) {
+    enum Bonus { kNone, kLap, kCheckpoint };
     struct Case {
         int linePasses;  // before this one; 0: the pass from the grid
         bool inOrder;
         int lapsDone, cue;  // cue 0: none
-        bool banner, validBonus;
+        bool banner;
+        Bonus bonus;
     };
     const Case cases[] = {
-        {1, true, 1, 82, true, true},     // a lap
-        {1, false, 0, 84, true, false},   // a checkpoint missed: no lap, the smaller bonus
-        {0, true, 0, 0, false, true},     // the grid's pass: no lap yet, but the lap bonus
+        {1, true, 1, 82, true, kLap},            // a lap
+        {1, false, 0, 84, true, kCheckpoint},    // a checkpoint missed: no lap, the smaller bonus
+        {0, true, 0, 0, false, kNone},           // the grid's pass: the time limit covers the first lap
     };
     for (const Case& c : cases) {
         Enter(kSceneRace, kCourse, kMachine, kGameOneCar, kRaceChampionship);
@@ -119,8 +122,8 @@ TEST_F(RaceScreenTest, LapsAddTheirBonusesAndOnlyValidLapsCount) {
         Step();
         const CCourseData& data = GetCourseData(kCourse);
         EXPECT_EQ(r.lapsDone, c.lapsDone) << "passes " << c.linePasses << " in order " << c.inOrder;
-        EXPECT_EQ(r.remainingTime, 999 + (c.validBonus ? data.lapBonus : data.checkpointBonus))
-            << "passes " << c.linePasses << " in order " << c.inOrder;
+        const int bonus = c.bonus == kLap ? data.lapBonus : c.bonus == kCheckpoint ? data.checkpointBonus : 0;
+        EXPECT_EQ(r.remainingTime, 999 + bonus) << "passes " << c.linePasses << " in order " << c.inOrder;
         EXPECT_EQ(r.lapBannerTimer, c.banner ? 89 : 0) << "90, less the step's own";
         EXPECT_EQ(services.cues, c.cue ? std::vector<int>{c.cue} : std::vector<int>{});
         if (c.cue == 82) {
