@@ -328,6 +328,10 @@ public:
     virtual void DestroyTexture(TextureId t) = 0;
     // Width and height of a texture; (0, 0) for an id that names nothing.
     virtual std::array<int, 2> TextureSize(TextureId t) const = 0;
+    // Gives back the room of destroyed textures that storage shared with live ones still holds,
+    // and the freed memory to the system. Every texture stays as it is; slow (for loading
+    // screens, never within a frame).
+    virtual void CompactTextures() {}
 
     // -- render targets and depth surfaces, bound independently
     // The off-screen back buffer that Present shows, and its own depth surface.

@@ -197,6 +197,10 @@ GLuint LinkProgram(GLuint vs, GLuint fs, const char* name, std::string& error) {
         glDeleteProgram(program);
         return 0;
     }
+    // The linked program keeps what it needs; detached, the stages' compiled forms go with their
+    // deletion instead of living as long as the program.
+    glDetachShader(program, vs);
+    glDetachShader(program, fs);
     return program;
 }
 
@@ -433,10 +437,17 @@ public:
         return true;
     }
 
+    // Cleared to transparent black by the device, with no image of it in memory on the way.
     TextureId CreateRenderTarget(int width, int height) override {
         if (width <= 0 || height <= 0) return {};
-        const std::vector<uint8_t> zero(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
-        const GLuint id = MakeGlTexture(width, height, zero.data());
+        const GLuint id = MakeGlTexture(width, height, nullptr);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo_);
+        glFramebufferTextureLayer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, id, 0, 0);
+        glDisable(GL_SCISSOR_TEST);
+        const GLfloat zero[4] = {0, 0, 0, 0};
+        glClearBufferfv(GL_COLOR, 0, zero);
+        glEnable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
         return AddTexture(GlTexture{id, width, height, false, true});
     }
 
@@ -449,6 +460,19 @@ public:
         boundTexture_ = 0;
         textures_.erase(it);
         if (texture_ == t) texture_ = {};
+    }
+
+    // Each pool with free layers moves into an array just large enough for its textures; the
+    // heap the arrays leave behind goes back to the system, which the per-frame keeping of freed
+    // heap would not do by itself.
+    void CompactTextures() override {
+        if (copyImage_) {
+            for (size_t i = 0; i < pools_.size(); ++i) {
+                const TexturePool& pool = pools_[i];
+                if (pool.id && pool.usedCount < pool.capacity) ShrinkPool(static_cast<int>(i));
+            }
+        }
+        malloc_trim(0);
     }
 
     std::array<int, 2> TextureSize(TextureId t) const override {
@@ -1047,6 +1071,34 @@ private:
         pool.used.resize(static_cast<size_t>(capacity), false);
         for (auto& [id, t] : textures_)
             if (t.pool == index) t.id = grown;
+    }
+
+    // Moves a pool's textures into an array of exactly their number, in the order of their layers.
+    void ShrinkPool(int index) {
+        TexturePool& pool = pools_[static_cast<size_t>(index)];
+        const GLuint old = pool.id;
+        const GLuint packed = MakeArrayTexture(pool.width, pool.height, pool.usedCount, pool.mipmaps);
+        const int levels = pool.mipmaps ? MipLevelCount(pool.width, pool.height) : 1;
+        std::vector<int> newLayer(static_cast<size_t>(pool.capacity), -1);
+        int next = 0;
+        for (int layer = 0; layer < pool.capacity; ++layer) {
+            if (!pool.used[static_cast<size_t>(layer)]) continue;
+            newLayer[static_cast<size_t>(layer)] = next;
+            for (int l = 0; l < levels; ++l)
+                glCopyImageSubData(old, GL_TEXTURE_2D_ARRAY, l, 0, 0, layer, packed, GL_TEXTURE_2D_ARRAY, l, 0, 0, next,
+                                   LevelSize(pool.width, l), LevelSize(pool.height, l), 1);
+            ++next;
+        }
+        glDeleteTextures(1, &old);
+        boundTexture_ = 0;
+        pool.id = packed;
+        pool.capacity = pool.usedCount;
+        pool.used.assign(static_cast<size_t>(pool.capacity), true);
+        for (auto& [id, t] : textures_)
+            if (t.pool == index) {
+                t.id = packed;
+                t.layer = newLayer[static_cast<size_t>(t.layer)];
+            }
     }
 
     // Frees a texture's layer, and its pool's array once the pool holds no texture.

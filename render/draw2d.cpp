@@ -8,6 +8,7 @@
 #include "core/game_options.h"
 #include "render/matrix_stack.h"
 #include "render/model_library.h"
+#include "render/post_effects.h"
 #include "render/projection.h"
 #include "render/render_queue.h"
 #include "render/sprite_queue.h"
@@ -126,10 +127,12 @@ void DrawMeshNumberB(float x, float y, float z, int value) { DrawMeshNumber(x, y
 void DrawMeshNumberC(float x, float y, float z, int value) { DrawMeshNumber(x, y, z, 2.0f, DigitTable::C, value); }
 
 void SwitchToMenuResources() {
+    if (CPostEffects* post = PostEffects()) post->DropBlurTargets();
     for (int group : kRaceGroups)
         if (IsTextureGroupLoaded(group)) ReleaseTextureGroup(group);
     for (int model : kRaceModels)
         if (IsModelLoaded(model)) UnloadModel(model);
+    CompactTextureMemory();  // before the menu art comes in
     bool bannerShown = false;
     auto showBannerOnce = [&] {
         if (!bannerShown) DrawNowLoading();
@@ -145,6 +148,7 @@ void SwitchToMenuResources() {
             showBannerOnce();
             LoadModel(model);
         }
+    CompactTextureMemory();
 }
 
 std::span<const int> MenuResourceModels() { return kMenuModels; }
@@ -154,8 +158,10 @@ void SwitchToRaceResources() {
         if (IsModelLoaded(model)) UnloadModel(model);
     for (int group : kMenuGroups)
         if (IsTextureGroupLoaded(group)) ReleaseTextureGroup(group);
+    CompactTextureMemory();  // before the race art comes in
     for (int group : kRaceGroups)
         if (!IsTextureGroupLoaded(group)) LoadTextureArchive(group);
     for (int model : kRaceModels)
         if (!IsModelLoaded(model)) LoadModel(model);
+    if (CPostEffects* post = PostEffects()) post->RemakeBlurTargets();
 }

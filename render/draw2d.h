@@ -41,9 +41,10 @@ void DrawMeshNumberB(float x, float y, float z, int value);
 void DrawMeshNumberC(float x, float y, float z, int value);
 uint32_t DigitMesh(DigitTable table, int digit);
 
-// Race models and textures out, menu ones in (with the now-loading banner before the first load).
+// Race models, textures and the after-image's targets out, menu ones in (with the now-loading
+// banner before the first load).
 void SwitchToMenuResources();
 // The models of the menu resources.
 std::span<const int> MenuResourceModels();
-// Menu models and textures out, race ones in.
+// Menu models and textures out, race ones (and the after-image's targets) in.
 void SwitchToRaceResources();

@@ -211,6 +211,19 @@ void CPostEffects::BeginBlur() {
     blurFrames_ = 0;
 }
 
+void CPostEffects::DropBlurTargets() {
+    captureTarget_.Reset();
+    afterImage_.Reset();
+    capturing_ = false;
+    StopBlur();
+}
+
+void CPostEffects::RemakeBlurTargets() {
+    if (!(flags_ & kBlurReady) || captureTarget_) return;
+    gfx::Device* device = RenderDevice();
+    if (!device || !CreateBlur(*device)) ReleaseBlur();
+}
+
 void CPostEffects::StartBlur(float alpha) {
     blurAlpha_ = fine_ ? alpha * kFineBlurStrength[glareMode_ - 1] : alpha;
     blurStarted_ = true;

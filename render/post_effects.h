@@ -50,6 +50,12 @@ public:
     int GlareSize() const { return glareSize_; }
 
     void BeginBlur();   // on only when ready; the after-image starts empty
+    // The after-image shows in races only: its two screen-sized targets are dropped on the way to
+    // the menus (the effect stays ready and keeps its switch; nothing is captured meanwhile) and
+    // made again, empty, on the way into a race. A target that cannot be made then leaves the
+    // after-image off, as at creation.
+    void DropBlurTargets();
+    void RemakeBlurTargets();
     void ClearBlurOn() { flags_ &= ~kBlurOn; }
     // A boost runs this step, at this strength (0-255; the fine variant scales it by the mode).
     void StartBlur(float alpha);

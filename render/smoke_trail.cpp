@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kMaxSides = 8;
+constexpr int kMaxSides = CSmokeTrail::kMaxSides;
 constexpr float kGrowFrames = 20;           // frames over which a new emitter's ring grows
 constexpr float kFirstSegmentAhead = 20;    // the first segment sits this far along the emitter's z
 constexpr float kStartV = 1.0f / 256;
@@ -72,24 +72,18 @@ const CSmokeTrailPreset& SmokeTrailPreset(int index) {
 
 // ---- one trail ----
 
-bool CSmokeTrail::Create(int sides) {
+void CSmokeTrail::Create(int sides) {
     Release();
     sides_ = sides == 4 ? 4 : kMaxSides;
-    const int vertices = kCapacity * sides_ * kVerticesPerSide;
-    if (!CreateEffectVertexBuffer(buffer_, gfx::VertexFormat::PositionColorTex, vertices,
-                                  "Smoke effect create : cannot create VB!"))
-        return false;
-    vertices_.assign(size_t(vertices), gfx::VertexPct{});
+    vertices_.emplace();
     segments_.assign(kCapacity, CSmokeTrailSegment{});
     look_ = SmokeTrailPreset(-1);
     created_ = true;
     Reset();
-    return true;
 }
 
 void CSmokeTrail::Release() {
-    buffer_.Reset();
-    vertices_ = {};
+    vertices_.reset();
     segments_ = {};
     created_ = false;
     Empty();
@@ -175,7 +169,7 @@ void CSmokeTrail::BuildSection(CSmokeTrailSegment& a, const CSmokeTrailSegment& 
         vb = (v * kVScale + b.length) / totalLength_;
     }
     const gfx::Argb ca = WithAlpha(look_.colour, va, fade_), cb = WithAlpha(look_.colour, vb, fade_);
-    gfx::VertexPct* out = &vertices_[size_t(section) * size_t(sides_) * kVerticesPerSide];
+    gfx::VertexPct* out = &(**vertices_)[size_t(section) * size_t(sides_) * kVerticesPerSide];
     for (int k = 0; k < sides_; ++k) {
         const int k2 = k + 1 == sides_ ? 0 : k + 1;
         // A segment drifts only in frames that build the section starting at it.
@@ -236,8 +230,7 @@ void CSmokeTrail::Advance(const CSmokeTrailView& view) {
 void CSmokeTrail::Draw(bool dim, std::span<gfx::VertexPct> scratch) const {
     if (!created_ || ringCount_ == 0) return;
     gfx::Device* device = RenderDevice();
-    const gfx::VertexBufferId vb = buffer_.Get();
-    if (!device || !vb) return;
+    if (!device) return;
     std::span<const gfx::VertexPct> vertices = Vertices();
     if (dim) {
         if (scratch.size() < vertices.size()) return;
@@ -247,7 +240,6 @@ void CSmokeTrail::Draw(bool dim, std::span<gfx::VertexPct> scratch) const {
         }
         vertices = scratch.first(vertices.size());
     }
-    if (!device->WriteVertices(vb, 0, std::as_bytes(vertices))) return;
 
     CDeviceStateScope scope(*device);
     gfx::RenderStates& s = device->States();
@@ -262,7 +254,8 @@ void CSmokeTrail::Draw(bool dim, std::span<gfx::VertexPct> scratch) const {
     ModulateTextureByDiffuse(device->Stage());
     device->SetTransform(gfx::TransformKind::World, gfx::Matrix{});
     device->SetTexture(TextureOf(look_.texture));
-    device->Draw(vb, gfx::Primitive::TriangleList, 0, ringCount_ * sides_ * 2);
+    device->DrawFromMemory(gfx::VertexFormat::PositionColorTex, gfx::Primitive::TriangleList, ringCount_ * sides_ * 2,
+                           std::as_bytes(vertices));
 }
 
 // ---- the manager ----
@@ -275,10 +268,10 @@ bool CSmokeTrailManager::Create(bool enabled, int quality) {
     const int sides = quality < 2 ? 4 : 8;
     for (Slot& slot : slots_) {
         slot.trail = std::make_unique<CSmokeTrail>();
-        slot.trail->Create(sides);  // a trail that cannot draw stays idle and inert
+        slot.trail->Create(sides);
         slot.state = kIdle;
     }
-    dimmed_.assign(size_t(CSmokeTrail::kCapacity) * size_t(sides) * CSmokeTrail::kVerticesPerSide, gfx::VertexPct{});
+    dimmed_.emplace();
     if (!IsTextureGroupLoaded(kTextureGroup)) loadedTextures_ = LoadTextureArchive(kTextureGroup);
     return true;
 }
@@ -350,7 +343,7 @@ void CSmokeTrailManager::Advance(const CSmokeTrailView& view) {
 void CSmokeTrailManager::DrawAll(bool dim) {
     if (!enabled_) return;
     for (Slot& s : slots_)
-        if (s.state == kActive && s.trail) s.trail->Draw(dim, dimmed_);
+        if (s.state == kActive && s.trail && dimmed_) s.trail->Draw(dim, **dimmed_);
 }
 
 bool CSmokeTrailManager::AnyToDraw() const {
@@ -365,7 +358,7 @@ void CSmokeTrailManager::DestroyAll() {
         s.trail.reset();
         s.state = kNoTrail;
     }
-    dimmed_ = {};
+    dimmed_.reset();
     if (loadedTextures_) ReleaseTextureGroup(kTextureGroup);
     loadedTextures_ = false;
     enabled_ = false;

@@ -9,17 +9,20 @@
 // (AdvanceAll); the render queue draws them after draw type 14 and again, dimmed, in the glare
 // pass. The race screen resets them on entering and leaving a race.
 //
-// Storage is made at creation; feeding, ageing and drawing never allocate. Main thread only.
+// Storage is made at creation; feeding, ageing and drawing never allocate. The tubes are drawn
+// from memory through the device's stream: a trail holds no buffer of its own, and its vertex store
+// (zero pages from the system) becomes resident only as far as its sections reach. Main thread only.
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "platform/gfx_device.h"
-#include "render/device_resources.h"
 #include "core/math.h"
+#include "core/zeroed_block.h"
 
 struct CSmokeTrailSegment {
     Vec3 ring[8];     // world positions of the ring points (the first 4 with 4 sides)
@@ -51,13 +54,14 @@ struct CSmokeTrailView {
 class CSmokeTrail {
 public:
     static constexpr int kCapacity = 180;
+    static constexpr int kMaxSides = 8;
     static constexpr int kVerticesPerSide = 6;
+    // The vertices of every section of a full ring at the most sides.
+    using VertexStore = std::array<gfx::VertexPct, size_t(kCapacity) * kMaxSides * kVerticesPerSide>;
     static constexpr float kDimFactor = 0.05f;  // colour of the glare pass's dim drawing
 
-    // The segment ring and vertex copy for 4 or 8 sides, and the vertex buffer when there is a
-    // render device. False (the trail stays inert) when the buffer cannot be made, after its
-    // message box.
-    bool Create(int sides);
+    // The segment ring and vertex store for 4 or 8 sides.
+    void Create(int sides);
     void Release();
     // Empty, emit counter -1; the next feed starts a segment.
     void Reset();
@@ -89,7 +93,8 @@ public:
     const CSmokeTrailSegment& Segment(int index) const { return segments_.at(size_t(index)); }
     // The vertices of the sections the last advance built.
     std::span<const gfx::VertexPct> Vertices() const {
-        return {vertices_.data(), size_t(ringCount_) * size_t(sides_) * kVerticesPerSide};
+        if (!vertices_) return {};
+        return {(*vertices_)->data(), size_t(ringCount_) * size_t(sides_) * kVerticesPerSide};
     }
 
 private:
@@ -100,8 +105,7 @@ private:
     bool Visible(const CSmokeTrailSegment& segment, const CSmokeTrailView& view);
     void BuildSection(CSmokeTrailSegment& a, const CSmokeTrailSegment& b, int section, float v);
 
-    UniqueDeviceObject<gfx::VertexBufferId> buffer_;
-    std::vector<gfx::VertexPct> vertices_;
+    std::optional<ZeroedBlock<VertexStore>> vertices_;
     std::vector<CSmokeTrailSegment> segments_;
     CSmokeTrailPreset look_ = SmokeTrailPreset(-1);
     int32_t sides_ = 8;
@@ -164,7 +168,7 @@ private:
     static bool InRange(int slot) { return slot >= 0 && slot < kSlots; }
 
     std::array<Slot, kSlots> slots_;
-    std::vector<gfx::VertexPct> dimmed_;  // one trail's vertices, for the dim drawing
+    std::optional<ZeroedBlock<CSmokeTrail::VertexStore>> dimmed_;  // one trail's vertices, for the dim drawing
     bool enabled_ = false;
     bool loadedTextures_ = false;
     int32_t intervalFactor_ = 1;

@@ -112,6 +112,10 @@ void ReleaseTextureGroup(int groupId) {
 
 void ReleaseAllTextureGroups() { Groups().ClearAll(); }
 
+void CompactTextureMemory() {
+    if (gfx::Device* device = RenderDevice()) device->CompactTextures();
+}
+
 bool IsTextureGroupLoaded(int groupId) { return ValidGroupId(groupId) && Groups().Get(size_t(groupId)) != nullptr; }
 
 const CTextureGroup* GetTextureGroup(int groupId) {

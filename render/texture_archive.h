@@ -72,6 +72,9 @@ bool LoadTextureArchiveImage(const ArchiveTableRow& row, std::span<const uint8_t
 void ReleaseTextureGroup(int groupId);
 // Deletes every group (renderer shutdown, before the device goes).
 void ReleaseAllTextureGroups();
+// After groups were released or loaded (a switch between menus and races): the device gives
+// back the room their textures left and the memory freed meanwhile.
+void CompactTextureMemory();
 bool IsTextureGroupLoaded(int groupId);
 const CTextureGroup* GetTextureGroup(int groupId);
 

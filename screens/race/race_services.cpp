@@ -72,6 +72,7 @@ void CRaceServices::LoadRaceResources(int machine, int course) {
         PreloadModelTextures(model);
     }
     for (int model : PreloadedModelsOf(course)) PreloadModelTextures(model);
+    CompactTextureMemory();
 }
 
 void CRaceServices::UnloadRaceResources(int machine, int course) {

@@ -310,6 +310,22 @@ TEST_F(GfxDeviceTest, RenderTarget_IsUprightWhenSampledAsTexture) {
     EXPECT_EQ(Pixel(10, 50), kBlack);
 }
 
+TEST_F(GfxDeviceTest, RenderTarget_StartsTransparentBlackWithoutDisturbingTheFrameBeingDrawn) {
+    dev().SetViewport({0, 0, kSize / 2, kSize / 2, 0, 1});  // the frame's scissored viewport
+    const TextureId rt = dev().CreateRenderTarget(40, 24);
+    ASSERT_TRUE(rt);
+    const std::vector<uint8_t> made = dev().ReadSurface(dev().RenderTargetSurface(rt));
+    ASSERT_EQ(made.size(), 40u * 24u * 4u);
+    EXPECT_EQ(std::count(made.begin(), made.end(), uint8_t(0)), std::ptrdiff_t(made.size())) << "transparent black";
+
+    // Drawing goes on into the back buffer, still cut to the viewport.
+    dev().Clear(ClearTarget, kRedArgb, 1.0f);
+    EXPECT_EQ(Pixel(8, 8), kRed);
+    EXPECT_EQ(Pixel(48, 48), kBlack);
+    const std::vector<uint8_t> after = dev().ReadSurface(dev().RenderTargetSurface(rt));
+    EXPECT_EQ(after, made) << "the new target is not drawn into";
+}
+
 TEST_F(GfxDeviceTest, PreTransformed_PixelCentresAreOnIntegerCoordinates) {
     // A left edge at 10.5 passes right of pixel 10's centre (10.0) and covers pixels 11 to 20.
     DrawScreenQuad(10.5f, 10.5f, 20.5f, 20.5f, kRedArgb);
@@ -641,6 +657,40 @@ TEST_F(GfxDeviceTest, Textures_KeepTheirOwnImagesWhileTexturesComeAndGo) {
     dev().Clear(ClearTarget, 0xFF000000, 1.0f);
     DrawScreenQuad(-0.5f, -0.5f, 7.5f, 7.5f, 0xFFFFFFFF);
     EXPECT_TRUE(Near(Pixel(4, 4), Rgba{128, 128, 128, 255}, 2)) << Pixel(4, 4);
+}
+
+TEST_F(GfxDeviceTest, Textures_KeepTheirImagesAndLevelsWhenStorageIsCompacted) {
+    const auto solid = [](int i) { return Rgba{(i * 40) % 256, 255 - (i * 25) % 256, (i * 90) % 256, 255}; };
+    // Two of a size with mips whose small levels differ from the top one: a different colour in
+    // each 2 x 2 quarter averages to grey at the 1 x 1 level.
+    const auto quarters = [](int i) {
+        std::vector<Rgba> texels(16);
+        for (int t = 0; t < 16; ++t) texels[size_t(t)] = ((t % 4) / 2 + (t / 8)) % 2 ? Rgba{255, 255, 255, 255} : Rgba{0, 0, i * 60, 255};
+        return texels;
+    };
+    std::vector<TextureId> flat, mipped;
+    for (int i = 0; i < 8; ++i) flat.push_back(MakeTexture(4, 4, std::vector<Rgba>(16, solid(i))));
+    for (int i = 0; i < 4; ++i) mipped.push_back(MakeTexture(4, 4, quarters(i), true));
+    for (int i : {0, 2, 3, 6}) dev().DestroyTexture(flat[size_t(i)]);
+    dev().DestroyTexture(mipped[1]);
+    dev().CompactTextures();
+    const TextureId later = MakeTexture(4, 4, std::vector<Rgba>(16, solid(9)));  // into the compacted storage
+
+    dev().Stage().colorOp = TextureOp::SelectArg1;
+    dev().Sampler().magFilter = dev().Sampler().minFilter = dev().Sampler().mipFilter = Filter::Point;
+    const auto shown = [&](TextureId t, float size) {
+        dev().SetTexture(t);
+        dev().Clear(ClearTarget, 0xFF000000, 1.0f);
+        DrawScreenQuad(-0.5f, -0.5f, size - 0.5f, size - 0.5f, 0xFFFFFFFF);
+        return Pixel(0, 0);
+    };
+    for (int i : {1, 4, 5, 7}) EXPECT_EQ(shown(flat[size_t(i)], 4), solid(i)) << "texture " << i;
+    EXPECT_EQ(shown(later, 4), solid(9));
+    for (int i : {0, 2, 3}) {
+        EXPECT_EQ(shown(mipped[size_t(i)], 4), (Rgba{0, 0, i * 60, 255})) << "top level of " << i;
+        EXPECT_TRUE(Near(shown(mipped[size_t(i)], 1), Rgba{128, 128, (255 + i * 60) / 2, 255}, 2))
+            << "1 x 1 level of " << i << ": " << Pixel(0, 0);
+    }
 }
 
 // ---- present

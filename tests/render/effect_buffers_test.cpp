@@ -11,7 +11,6 @@
 #include "render/render_device.h"
 #include "render/screen_burst.h"
 #include "render/smoke_effect.h"
-#include "render/smoke_trail.h"
 #include "render/spark_trails.h"
 #include "tests/support/fake_input.h"
 #include "tests/support/fake_platform.h"
@@ -43,12 +42,10 @@ TEST_F(EffectBuffersTest, ARefusedVertexBufferIsReportedAndFailsTheCreation) {
     C3DLine lines;
     CSparkTrails sparks;
     CScreenBurst burst;
-    CSmokeTrail trail;
     const Case kCases[] = {
         {"line batch", [&] { return lines.Create(512); }, "3DLine create : cannot create VB!"},
         {"spark trails", [&] { return sparks.Create(); }, "3DLine create : cannot create VB!"},
         {"screen burst", [&] { return burst.Create(true); }, "FontGroup create : cannot create VB!"},
-        {"smoke trail", [&] { return trail.Create(8); }, "Smoke effect create : cannot create VB!"},
         {"smoke batch", [] { return GetSmokeEffect().Create(1024); }, "Smoke effect create : cannot create VB!"},
         {"second smoke batch", [] { return GetSmokeEffect2().Create(-1); }, "Smoke effect create : cannot create VB!"},
     };
@@ -61,9 +58,6 @@ TEST_F(EffectBuffersTest, ARefusedVertexBufferIsReportedAndFailsTheCreation) {
         EXPECT_EQ(system.messages[0].caption, "Error") << c.effect;
         EXPECT_EQ(system.messages[0].style, platform::MessageStyle::Error) << c.effect;
     }
-    // A trail without its buffer stays inert: feeding it keeps nothing.
-    trail.Feed(MatrixIdentity(), {}, 20);
-    EXPECT_EQ(trail.Head(), 0);
     EXPECT_FALSE(CreateSmokeEffects());
 }
 

@@ -187,6 +187,52 @@ TEST_F(PostEffectsTest, TheAfterImageFadesOverFortyFramesInFortiethsAndNeverBelo
     EXPECT_FLOAT_EQ(post.BlurAlpha(), 224);
 }
 
+TEST_F(PostEffectsTest, TheAfterImageTargetsAreDroppedOutsideRacesAndMadeAgainEmpty) {
+    GameOptions().SetQualityPreset(3);
+    CPostEffects& post = Made();
+    post.BeginBlur();
+    auto screenTargets = [&] {
+        int n = 0;
+        for (const auto& [id, t] : device.textures)
+            n += t.renderTarget && t.width == device.BackBufferWidth() && t.height == device.BackBufferHeight();
+        return n;
+    };
+    const int made = screenTargets();
+    auto frame = [&] {
+        post.BeginBlurCapture();
+        post.RenderBlur();
+    };
+    post.StartBlur(224);
+    frame();
+    ASSERT_EQ(post.BlurFrames(), 40);
+
+    post.DropBlurTargets();
+    EXPECT_EQ(screenTargets(), made - 2);
+    EXPECT_EQ(post.Flags() & (CPostEffects::kBlurReady | CPostEffects::kBlurOn),
+              CPostEffects::kBlurReady | CPostEffects::kBlurOn) << "the effect and its switch are kept";
+    EXPECT_EQ(post.BlurFrames(), 0) << "the after-image in progress ends";
+    const gfx::SurfaceId target = device.RenderTarget();
+    device.ClearLog();
+    post.StartBlur(224);
+    frame();
+    EXPECT_TRUE(device.draws.empty());
+    EXPECT_EQ(device.RenderTarget(), target);
+    post.StopBlur();
+
+    post.RemakeBlurTargets();
+    post.RemakeBlurTargets();
+    EXPECT_EQ(screenTargets(), made) << "made once";
+    post.StartBlur(224);
+    frame();
+    EXPECT_EQ(post.BlurFrames(), 40);
+
+    post.DropBlurTargets();
+    device.refuseRenderTargets = true;
+    post.RemakeBlurTargets();
+    EXPECT_EQ(post.Flags() & (CPostEffects::kBlurReady | CPostEffects::kBlurOn), 0) << "off, as at creation";
+    EXPECT_EQ(screenTargets(), made - 2);
+}
+
 TEST_F(PostEffectsTest, TheFineAfterImageTakesTheModesStrengthAndDrawsARadialFrame) {
     CPostEffects& post = Made();
     ASSERT_TRUE(post.Fine());

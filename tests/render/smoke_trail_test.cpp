@@ -29,7 +29,7 @@ int Live(const CSmokeTrail& t) { return (t.Head() - t.Tail() + CSmokeTrail::kCap
 
 class SmokeTrailTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(trail->Create(8)); }
+    void SetUp() override { trail->Create(8); }
 
     void Start(int preset, int intervalFactor = 1) {
         trail->Reset();
@@ -242,7 +242,9 @@ TEST_F(SmokeTrailManagerTest, DrawsUnlitAdditiveAndDimAtAFractionOfItsColourLeav
         EXPECT_EQ(d.states.destBlend, gfx::Blend::One);
         EXPECT_TRUE(d.texture) << "the smoke texture";
         loaded = d.texture;
-        const auto& bytes = device.vertexBuffers.at(d.vertexBuffer.value).bytes;
+        EXPECT_EQ(d.kind, fake::RecordingDevice::DrawKind::Memory) << "drawn from memory, with no buffer of its own";
+        const auto& bytes = d.vertices;
+        ASSERT_EQ(bytes.size(), size_t(sections) * 8 * 6 * sizeof(gfx::VertexPct));
         gfx::VertexPct last{};
         std::memcpy(&last, bytes.data() + (size_t(sections) * 8 * 6 - 1) * sizeof(gfx::VertexPct), sizeof last);
         EXPECT_EQ(last.diffuse, dim ? 0xFF0C0C0Cu : 0xFFFFFFFFu) << "white, or a twentieth of it with its alpha kept";
