@@ -136,7 +136,10 @@ void StartTestRace() {
 }
 
 int UnthrottledSteps() {
-    if (g_hooks.raceUnthrottledSteps > 0 && InRaceScreens(SceneState().current)) return g_hooks.raceUnthrottledSteps;
+    // A network race's wait for its players counts steps: at a race's rate a game that loaded
+    // first would give up on the other within a few frames, however slow the machine.
+    if (g_hooks.raceUnthrottledSteps > 0 && InRaceScreens(SceneState().current) && RaceState().phase != kRaceWaiting)
+        return g_hooks.raceUnthrottledSteps;
     return g_hooks.unthrottledSteps;
 }
 

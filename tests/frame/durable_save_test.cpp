@@ -119,7 +119,9 @@ TEST(DurableSave, KilledSavesLeaveTheOldOrTheNewFileWhole) {
         std::uniform_int_distribution<long> delay(0, std::max<long>(oneSave.count(), 500));
 
         int tornWrites = 0;  // kills that came while a temporary file was being written
-        for (int kill = 0; kill < kKillsPerFile; ++kill) {
+        // On a busy machine a child may be killed before it starts writing: kill on (up to ten
+        // times as often) until at least one kill came mid-write.
+        for (int kill = 0; kill < kKillsPerFile || (tornWrites == 0 && kill < 10 * kKillsPerFile); ++kill) {
             const pid_t child = fork();
             ASSERT_GE(child, 0);
             if (child == 0) WriteForever(writer);
