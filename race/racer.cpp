@@ -20,11 +20,13 @@ int FindCrossedGate(const CCar& car, CPointXZ& crossing) {
     const CPointXZ p{car.previousPosition.x, car.previousPosition.z};
     const CPointXZ q{car.position.x, car.position.z};
     const float minX = std::min(p.x, q.x), maxX = std::max(p.x, q.x);
+    const float minZ = std::min(p.z, q.z), maxZ = std::max(p.z, q.z);
     for (int i = pr.gateCount - 1; i >= 0; --i) {
         const CCourseGate& g = pr.gates[i];
         // Most gates lie wholly to one side of a step's movement; the segment test would reject
-        // them on its first check, so they are passed over here without the call.
+        // them, so they are passed over here without the call.
         if ((g.endA.x < minX && g.endB.x < minX) || (g.endA.x > maxX && g.endB.x > maxX)) continue;
+        if ((g.endA.z < minZ && g.endB.z < minZ) || (g.endA.z > maxZ && g.endB.z > maxZ)) continue;
         if (IntersectSegments2D(p, q, {g.endA.x, g.endA.z}, {g.endB.x, g.endB.z}, crossing)) return i;
     }
     return -1;
