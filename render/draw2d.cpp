@@ -11,6 +11,7 @@
 #include "render/post_effects.h"
 #include "render/projection.h"
 #include "render/render_queue.h"
+#include "render/smoke_trail.h"
 #include "render/sprite_queue.h"
 #include "render/texture_archive.h"
 
@@ -128,6 +129,7 @@ void DrawMeshNumberC(float x, float y, float z, int value) { DrawMeshNumber(x, y
 
 void SwitchToMenuResources() {
     if (CPostEffects* post = PostEffects()) post->DropBlurTargets();
+    GetSmokeTrailManager().RenewVertexStores();
     for (int group : kRaceGroups)
         if (IsTextureGroupLoaded(group)) ReleaseTextureGroup(group);
     for (int model : kRaceModels)
