@@ -155,12 +155,24 @@ void SwitchToMenuResources() {
 
 std::span<const int> MenuResourceModels() { return kMenuModels; }
 
-void SwitchToRaceResources() {
+void ReleaseMenuResources() {
+    bool released = false;
     for (int model : kMenuModels)
-        if (IsModelLoaded(model)) UnloadModel(model);
+        if (IsModelLoaded(model)) {
+            UnloadModel(model);
+            released = true;
+        }
     for (int group : kMenuGroups)
-        if (IsTextureGroupLoaded(group)) ReleaseTextureGroup(group);
-    CompactTextureMemory();  // before the race art comes in
+        if (IsTextureGroupLoaded(group)) {
+            ReleaseTextureGroup(group);
+            released = true;
+        }
+    if (released) CompactTextureMemory();
+}
+
+void SwitchToRaceResources() {
+    ReleaseMenuResources();
+    CompactTextureMemory();  // before the race art comes in (machine models may have gone too)
     for (int group : kRaceGroups)
         if (!IsTextureGroupLoaded(group)) LoadTextureArchive(group);
     for (int model : kRaceModels)

@@ -133,7 +133,6 @@ void InitRaceScene() {
         services.ShowLoadingPicture(-1, -1);
     else if (id != kSceneEnding)
         services.ShowLoadingPicture(course, championship ? setup.round : -1);
-    services.LoadRaceResources(machine, course);
 
     // 6. The clock of the course.
     const CCourseData& data = GetCourseData(course);
@@ -212,6 +211,13 @@ void InitRaceScene() {
             if (plans[size_t(slot)].kind == kControlReplay) TakeTrack(plans[size_t(slot)], bank, ReplayTrackOf(slot));
         setup.machine = plans[size_t(local)].machine;
     }
+
+    // The race's resources, now that the machines of every slot are known.
+    std::array<int, kRaceSlots> racingMachines{};
+    size_t racingCount = 0;
+    for (const SlotPlan& plan : plans)
+        if (plan.kind != kControlEmpty) racingMachines[racingCount++] = plan.machine;
+    services.LoadRaceResources(machine, course, std::span(racingMachines).first(racingCount));
 
     CRaceContext context;
     context.course = course;
