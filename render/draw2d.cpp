@@ -144,6 +144,7 @@ void SwitchToMenuResources() {
         if (!IsTextureGroupLoaded(group)) {
             showBannerOnce();
             LoadTextureArchive(group);
+            CompactTextureMemory();  // each group's slack and freed heap gone before the next
         }
     for (int model : kMenuModels)
         if (!IsModelLoaded(model)) {
