@@ -73,6 +73,7 @@ void CRaceServices::LoadRaceResources(int machine, int course, std::span<const i
     for (int model : RaceModelsOf(machine, course)) {
         if (!IsModelLoaded(model)) LoadModel(model);
         PreloadModelTextures(model);
+        CompactTextureMemory();  // the model file's bytes and the slack gone before the next
     }
     for (int model : PreloadedModelsOf(course)) PreloadModelTextures(model);
     CompactTextureMemory();
