@@ -128,7 +128,10 @@ void DrawMeshNumberB(float x, float y, float z, int value) { DrawMeshNumber(x, y
 void DrawMeshNumberC(float x, float y, float z, int value) { DrawMeshNumber(x, y, z, 2.0f, DigitTable::C, value); }
 
 void SwitchToMenuResources() {
-    if (CPostEffects* post = PostEffects()) post->DropBlurTargets();
+    if (CPostEffects* post = PostEffects()) {
+        post->DropBlurTargets();
+        post->DropGlareTargets();
+    }
     GetSmokeTrailManager().RenewVertexStores();
     for (int group : kRaceGroups)
         if (IsTextureGroupLoaded(group)) ReleaseTextureGroup(group);
@@ -178,5 +181,8 @@ void SwitchToRaceResources() {
         if (!IsTextureGroupLoaded(group)) LoadTextureArchive(group);
     for (int model : kRaceModels)
         if (!IsModelLoaded(model)) LoadModel(model);
-    if (CPostEffects* post = PostEffects()) post->RemakeBlurTargets();
+    if (CPostEffects* post = PostEffects()) {
+        post->RemakeGlareTargets();
+        post->RemakeBlurTargets();
+    }
 }
