@@ -35,11 +35,30 @@ CPointXZ RotateAboutY(float x, float z, float angle) {
     return {turned.x, turned.z};
 }
 
-}  // namespace
+// The quick test's limits: coordinates it handles (no square in the full test comes near the float
+// range), and its margin around zero, relative to the cross product's terms and absolute.
+constexpr float kQuickLimit = 1e9f;
+constexpr float kQuickMargin = 1e-6f, kQuickFloor = 1e-10f;
 
-bool PointInConvexPolygon(const Vec3& point, std::span<const CPointXZ> vertices) {
+bool WithinQuickLimit(const CPointXZ& v) { return std::fabs(v.x) <= kQuickLimit && std::fabs(v.z) <= kQuickLimit; }
+
+// The sign that the full test's cross product u x w, taken after scaling each vector to length 1,
+// is sure to have: +1 or -1 where the cross product of the vectors as they are lies further from
+// zero than the roundings of either can move it, 0 where that cannot be told. With coordinates
+// within kQuickLimit, the scaling's roundings move the scaled cross product by less than 3.01
+// float units in the last place (u) of its terms' sum M = |ux wz| + |uz wx| (over the lengths'
+// product), plus far less than kQuickFloor; this product itself is off by at most 2.01 u M. The
+// margin, 1e-6 M (about 17 u M) plus the floor, covers both.
+int SureCrossSign(float ux, float uz, float wx, float wz) {
+    const float p1 = ux * wz, p2 = uz * wx;
+    const float cross = p1 - p2;
+    const float margin = (std::fabs(p1) + std::fabs(p2)) * kQuickMargin + kQuickFloor;
+    return cross > margin ? 1 : cross < -margin ? -1 : 0;
+}
+
+// The full test: the cross products of the scaled vectors at vertex 0 and vertex 2.
+bool ScaledAnglesContain(const Vec3& point, std::span<const CPointXZ> vertices) {
     const size_t n = vertices.size();
-    if (n < 3) return false;
     for (size_t k = 1; k < 5; k += 2) {
         const CPointXZ& a = vertices[(k - 1) % n];
         const CPointXZ& b = vertices[k % n];
@@ -55,6 +74,33 @@ bool PointInConvexPolygon(const Vec3& point, std::span<const CPointXZ> vertices)
         if (s1 * s2 < 0 || s1 < 0 || s2 < 0) return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool PointInConvexPolygon(const Vec3& point, std::span<const CPointXZ> vertices) {
+    const size_t n = vertices.size();
+    if (n < 3) return false;
+    // The full test says no when one of its four cross products is below zero and yes otherwise;
+    // where each of their signs is sure without the scaling (nearly always), the answer is the same
+    // without the square roots and divisions.
+    if (!WithinQuickLimit({point.x, point.z})) return ScaledAnglesContain(point, vertices);
+    // The vertices of the two angles: 0 between 1 and n-1, and 2 between 3 (0 for a triangle) and 1.
+    const std::array<std::array<size_t, 3>, 2> angles = {{{0, 1, n - 1}, {2, n == 3 ? size_t(0) : 3, 1}}};
+    bool sure = true;
+    for (const auto& [ia, ib, ic] : angles) {
+        const CPointXZ& a = vertices[ia];
+        const CPointXZ& b = vertices[ib];
+        const CPointXZ& c = vertices[ic];
+        if (!WithinQuickLimit(a) || !WithinQuickLimit(b) || !WithinQuickLimit(c)) return ScaledAnglesContain(point, vertices);
+        const float dx = point.x - a.x, dz = point.z - a.z;
+        const int s1 = SureCrossSign(dx, dz, b.x - a.x, b.z - a.z);
+        if (s1 < 0) return false;
+        const int s2 = SureCrossSign(c.x - a.x, c.z - a.z, dx, dz);
+        if (s2 < 0) return false;
+        sure = sure && s1 > 0 && s2 > 0;
+    }
+    return sure || ScaledAnglesContain(point, vertices);
 }
 
 GroundResult QueryPolygonHeight(const Vec3& point, std::span<const CGroundPolygon> polygons, const CPointXZ& boxMin,
