@@ -85,8 +85,9 @@ bool PointInConvexPolygon(const Vec3& point, std::span<const CPointXZ> vertices)
     // where each of their signs is sure without the scaling (nearly always), the answer is the same
     // without the square roots and divisions.
     if (!WithinQuickLimit({point.x, point.z})) return ScaledAnglesContain(point, vertices);
-    // The vertices of the two angles: 0 between 1 and n-1, and 2 between 3 (0 for a triangle) and 1.
-    const std::array<std::array<size_t, 3>, 2> angles = {{{0, 1, n - 1}, {2, n == 3 ? size_t(0) : 3, 1}}};
+    // The vertices of the two angles: 2 between 3 (0 for a triangle) and 1, then 0 between 1 and n-1;
+    // that one first, as it turns away more of the points a race asks about.
+    const std::array<std::array<size_t, 3>, 2> angles = {{{2, n == 3 ? size_t(0) : 3, 1}, {0, 1, n - 1}}};
     bool sure = true;
     for (const auto& [ia, ib, ic] : angles) {
         const CPointXZ& a = vertices[ia];
