@@ -28,6 +28,38 @@ GroundResult QueryGroupList(std::span<const CGroundGroup> groups, const Vec3& po
     return result;
 }
 
+// The boxes of a list that the region reaches. A box the region lies wholly beside has every point
+// of the region wholly beside it too.
+template <class Box>
+CBoxPick PickBoxes(std::span<const Box> boxes, const CQueryRegion& r) {
+    CBoxPick pick;
+    if (!r.usable || boxes.size() > 0xFFFF) return pick;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const Box& b = boxes[i];
+        if (r.maxX < b.boxMin.x || r.minX > b.boxMax.x || r.maxZ < b.boxMin.z || r.minZ > b.boxMax.z) continue;
+        if (pick.count == CBoxPick::kMaxPicked) return pick;
+        pick.index[pick.count++] = uint16_t(i);
+    }
+    pick.complete = true;
+    return pick;
+}
+
+// QueryGroupList over the picked groups of a point inside the region: the groups passed over would
+// each find the point outside their box, so without ground the answer is that of the list's last
+// group when it was picked, and missing ground otherwise.
+GroundResult QueryPickedGroups(std::span<const CGroundGroup> groups, const CBoxPick& pick, const Vec3& point,
+                               float& outHeight, Vec3& outNormal) {
+    outHeight = kNoGroundHeight;
+    GroundResult result = kGroundMissing;
+    for (size_t k = 0; k < pick.count; ++k) {
+        const CGroundGroup& group = groups[pick.index[k]];
+        result = QueryPolygonHeight(point, group.polygons, group.boxMin, group.boxMax, outHeight, outNormal);
+        if (result == kGroundFound) return result;
+    }
+    const bool lastPicked = pick.count > 0 && size_t(pick.index[pick.count - 1]) + 1 == groups.size();
+    return lastPicked ? result : kGroundMissing;
+}
+
 // (x, z) of the direction turned about Y by angle, as a row vector times the Y rotation matrix.
 CPointXZ RotateAboutY(float x, float z, float angle) {
     const Matrix rotation = MatrixRotationY(angle);
@@ -148,9 +180,11 @@ namespace {
 
 // The crossed edge of a closed polyline, testing only the edges inside boxes the movement
 // reaches. A box the movement lies wholly beside holds only edges the segment test would reject
-// on its first check, so the result is the same as testing every edge in order.
+// on its first check, so the result is the same as testing every edge in order. The boxes are
+// boxAt(0) to boxAt(boxCount - 1), in order.
+template <class BoxAt>
 int FindCrossedEdgeInBoxes(const CPointXZ& p, const CPointXZ& q, std::span<const CWallPoint> points,
-                           std::span<const CWallEdgeBox> boxes, CPointXZ& outPoint) {
+                           size_t boxCount, BoxAt boxAt, CPointXZ& outPoint) {
     const size_t n = points.size();
     if (n < 2) return -1;
     const auto xz = [&](size_t i) { return CPointXZ{points[i].x, points[i].z}; };
@@ -158,7 +192,8 @@ int FindCrossedEdgeInBoxes(const CPointXZ& p, const CPointXZ& q, std::span<const
     const float minZ = std::min(p.z, q.z), maxZ = std::max(p.z, q.z);
     int found = -1;
     CPointXZ hit;
-    for (const CWallEdgeBox& box : boxes) {
+    for (size_t b = 0; b < boxCount; ++b) {
+        const CWallEdgeBox& box = boxAt(b);
         if (maxX < box.boxMin.x || minX > box.boxMax.x || maxZ < box.boxMin.z || minZ > box.boxMax.z) continue;
         const size_t first = size_t(std::max(box.firstEdge, 0));
         const size_t end = std::min(first + size_t(std::max(box.edgeCount, 0)), n - 1);
@@ -178,11 +213,28 @@ int FindCrossedEdgeInBoxes(const CPointXZ& p, const CPointXZ& q, std::span<const
     return found;
 }
 
+int FindCrossedEdgeInAllBoxes(const CPointXZ& p, const CPointXZ& q, std::span<const CWallPoint> points,
+                              std::span<const CWallEdgeBox> boxes, CPointXZ& outPoint) {
+    return FindCrossedEdgeInBoxes(p, q, points, boxes.size(), [&](size_t b) -> const CWallEdgeBox& { return boxes[b]; },
+                                  outPoint);
+}
+
+// The wall's answer for a movement: the crossed edge's point and response direction.
+bool AnswerWall(const CWall& wall, int k, const CPointXZ& hit, CPointXZ& outPoint, CPointXZ& outDirection) {
+    if (k < 0) return false;
+    const size_t n = wall.points.size();
+    const CWallPoint& a = wall.points[size_t(k)];
+    const CWallPoint& b = wall.points[(size_t(k) + 1) % n];
+    outPoint = hit;
+    outDirection = ComputeWallResponse({a.x, a.z}, {b.x, b.z}, wall.turnFactor);
+    return true;
+}
+
 }  // namespace
 
 int FindCrossedEdge(const CPointXZ& p, const CPointXZ& q, std::span<const CWallPoint> points, CPointXZ& outPoint) {
     const CWallEdgeBox all{0, int32_t(points.size()), {-1e30f, -1e30f}, {1e30f, 1e30f}};
-    return FindCrossedEdgeInBoxes(p, q, points, std::span(&all, 1), outPoint);
+    return FindCrossedEdgeInAllBoxes(p, q, points, std::span(&all, 1), outPoint);
 }
 
 CPointXZ ComputeWallResponse(const CPointXZ& edgeStart, const CPointXZ& edgeEnd, float turnFactor) {
@@ -200,14 +252,60 @@ bool TestWallCollision(const CCourseData& course, const CPointXZ& p, const CPoin
     for (const CWall& wall : course.walls) {
         CPointXZ hit;
         const int k = wall.edgeBoxes.empty() ? FindCrossedEdge(p, q, wall.points, hit)
-                                             : FindCrossedEdgeInBoxes(p, q, wall.points, wall.edgeBoxes, hit);
-        if (k < 0) continue;
-        const size_t n = wall.points.size();
-        const CWallPoint& a = wall.points[size_t(k)];
-        const CWallPoint& b = wall.points[(size_t(k) + 1) % n];
-        outPoint = hit;
-        outDirection = ComputeWallResponse({a.x, a.z}, {b.x, b.z}, wall.turnFactor);
-        return true;
+                                             : FindCrossedEdgeInAllBoxes(p, q, wall.points, wall.edgeBoxes, hit);
+        if (AnswerWall(wall, k, hit, outPoint, outDirection)) return true;
+    }
+    return false;
+}
+
+void CQueryRegion::Add(float x, float z) {
+    if (std::isnan(x) || std::isnan(z)) usable = false;
+    minX = std::min(minX, x), maxX = std::max(maxX, x);
+    minZ = std::min(minZ, z), maxZ = std::max(maxZ, z);
+}
+
+CGroundNearby::CGroundNearby(const CCourseData& course, std::span<const Vec3> points) : course_(course) {
+    for (const Vec3& p : points) region_.Add(p.x, p.z);
+    ground_ = PickBoxes(course.groundGroups, region_);
+}
+
+GroundResult CGroundNearby::Ground(const Vec3& point, float& outHeight, Vec3& outNormal) {
+    if (!ground_.complete || !region_.Holds(point.x, point.z)) return QueryGroundHeight(course_, point, outHeight, outNormal);
+    return QueryPickedGroups(course_.groundGroups, ground_, point, outHeight, outNormal);
+}
+
+GroundResult CGroundNearby::Fallback(const Vec3& point, float& outHeight, Vec3& outNormal) {
+    if (!fallbackPicked_) {
+        fallback_ = PickBoxes(course_.fallbackGroups, region_);
+        fallbackPicked_ = true;
+    }
+    if (!fallback_.complete || !region_.Holds(point.x, point.z))
+        return QueryFallbackGroundHeight(course_, point, outHeight, outNormal);
+    return QueryPickedGroups(course_.fallbackGroups, fallback_, point, outHeight, outNormal);
+}
+
+CWallsNearby::CWallsNearby(const CCourseData& course, std::span<const CPointXZ> points) : course_(course) {
+    for (const CPointXZ& p : points) region_.Add(p.x, p.z);
+    for (size_t w = 0; w < std::min(course.walls.size(), kMaxWalls); ++w)
+        walls_[w] = PickBoxes(course.walls[w].edgeBoxes, region_);
+}
+
+bool CWallsNearby::Test(const CPointXZ& p, const CPointXZ& q, CPointXZ& outPoint, CPointXZ& outDirection) const {
+    if (!region_.Holds(p.x, p.z) || !region_.Holds(q.x, q.z)) return TestWallCollision(course_, p, q, outPoint, outDirection);
+    for (size_t w = 0; w < course_.walls.size(); ++w) {
+        const CWall& wall = course_.walls[w];
+        CPointXZ hit;
+        int k;
+        if (wall.edgeBoxes.empty()) {
+            k = FindCrossedEdge(p, q, wall.points, hit);
+        } else if (w < kMaxWalls && walls_[w].complete) {
+            const CBoxPick& pick = walls_[w];
+            k = FindCrossedEdgeInBoxes(p, q, wall.points, pick.count,
+                                       [&](size_t b) -> const CWallEdgeBox& { return wall.edgeBoxes[pick.index[b]]; }, hit);
+        } else {
+            k = FindCrossedEdgeInAllBoxes(p, q, wall.points, wall.edgeBoxes, hit);
+        }
+        if (AnswerWall(wall, k, hit, outPoint, outDirection)) return true;
     }
     return false;
 }

@@ -51,6 +51,57 @@ CPointXZ ComputeWallResponse(const CPointXZ& edgeStart, const CPointXZ& edgeEnd,
 bool TestWallCollision(const CCourseData& course, const CPointXZ& p, const CPointXZ& q, CPointXZ& outPoint,
                        CPointXZ& outDirection);
 
+// The x/z box around several points (a car's corners), for picking once the course boxes that
+// queries inside it can reach. A point that is not a number makes it unusable.
+struct CQueryRegion {
+    float minX = 1e38f, maxX = -1e38f, minZ = 1e38f, maxZ = -1e38f;
+    bool usable = true;
+    void Add(float x, float z);
+    // The point lies inside (edges included); never for a point that is not a number.
+    bool Holds(float x, float z) const { return usable && x >= minX && x <= maxX && z >= minZ && z <= maxZ; }
+};
+
+// Indices of the boxes of a list (ground groups, wall edge boxes) that a region reaches, in list
+// order. Incomplete when the region is unusable or more boxes than fit are reached; the queries
+// then test the whole list.
+struct CBoxPick {
+    static constexpr size_t kMaxPicked = 64;
+    std::array<uint16_t, kMaxPicked> index{};
+    uint16_t count = 0;
+    bool complete = false;
+};
+
+// The ground queries for points inside a region: the groups the region reaches are picked once
+// (the fallback groups when first asked for), and a query gives what QueryGroundHeight or
+// QueryFallbackGroundHeight gives. A point outside the region is queried over every group.
+class CGroundNearby {
+public:
+    CGroundNearby(const CCourseData& course, std::span<const Vec3> points);
+    GroundResult Ground(const Vec3& point, float& outHeight, Vec3& outNormal);
+    GroundResult Fallback(const Vec3& point, float& outHeight, Vec3& outNormal);
+
+private:
+    const CCourseData& course_;
+    CQueryRegion region_;
+    CBoxPick ground_, fallback_;
+    bool fallbackPicked_ = false;
+};
+
+// The wall test for movements inside a region (a car's corners, before and after the step): each
+// wall's edge boxes that the region reaches are picked once, and Test gives what
+// TestWallCollision gives. A movement leaving the region is tested against every box.
+class CWallsNearby {
+public:
+    static constexpr size_t kMaxWalls = 4;  // walls beyond these are tested whole
+    CWallsNearby(const CCourseData& course, std::span<const CPointXZ> points);
+    bool Test(const CPointXZ& p, const CPointXZ& q, CPointXZ& outPoint, CPointXZ& outDirection) const;
+
+private:
+    const CCourseData& course_;
+    CQueryRegion region_;
+    std::array<CBoxPick, kMaxWalls> walls_;
+};
+
 // True when p-q crosses one of the quad's edges (corner i to corner i+1 mod 4), tested in order;
 // writes the meeting point of the first.
 bool SegmentCrossesQuad(const CPointXZ& p, const CPointXZ& q, const std::array<CPointXZ, 4>& corners,

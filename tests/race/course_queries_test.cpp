@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -188,6 +189,86 @@ TEST(CourseQueries, GroundHeightOverTheGroupList) {
     EXPECT_EQ(QueryFallbackGroundHeight(course, At(21, 1), height, normal), kGroundFound);
     EXPECT_FLOAT_EQ(height, 40);
     EXPECT_EQ(QueryFallbackGroundHeight(course, At(5, 5), height, normal), kGroundMissing);
+}
+
+// The nearby queries keep the group list's rule for a point in no group's ground: the last
+// group's answer, so a vertical plane in the last group stands and one in an earlier group is
+// replaced by a miss, also when the last group lies outside the picked region.
+TEST(CourseQueries, GroundNearbyKeepsTheLastGroupsAnswer) {
+    const CGroundPolygon verticalFar[] = {Vertical(kFarSquare)};
+    const CGroundGroup lastVertical[] = {{kNearPolygons, {0, 0}, {10, 10}}, {verticalFar, {20, 0}, {30, 10}}};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const auto groups : {std::span<const CGroundGroup>(kGroups), std::span<const CGroundGroup>(lastVertical)}) {
+        CCourseData course;
+        course.groundGroups = groups;
+        course.fallbackGroups = kFallbackGroups;
+        for (const std::vector<Vec3>& corners : std::vector<std::vector<Vec3>>{
+                 {At(5, 5), At(6, 6)}, {At(25, 5), At(26, 4)}, {At(5, 5), At(25, 5)}, {At(15, 5)}, {At(nan, 5), At(5, 5)}}) {
+            CGroundNearby nearby(course, corners);
+            for (const Vec3& point : {corners[0], corners.back(), At(25, 5), At(5, 5), At(nan, nan)}) {
+                float h1 = 1, h2 = 2;
+                Vec3 n1{}, n2{};
+                EXPECT_EQ(nearby.Ground(point, h1, n1), QueryGroundHeight(course, point, h2, n2)) << point.x << "," << point.z;
+                EXPECT_EQ(std::memcmp(&h1, &h2, sizeof h1), 0);
+                EXPECT_EQ(nearby.Fallback(point, h1, n1), QueryFallbackGroundHeight(course, point, h2, n2));
+                EXPECT_EQ(std::memcmp(&h1, &h2, sizeof h1), 0);
+            }
+        }
+    }
+}
+
+// On every course, the ground and wall answers for a car's four corners picked once are those of
+// the queries over every group and box: corners on and off the course, moving a car's step or
+// far, and points outside the corners' region.
+TEST(CourseQueries, NearbyQueriesAnswerAsTheQueriesOverEveryBox) {
+    std::mt19937 random(4);
+    const auto uniform = [&](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
+    int found = 0, fallback = 0, walls = 0;
+    for (const CCourseData& course : CourseTable()) {
+        for (int k = 0; k < 400; ++k) {
+            const CCoursePoint& at = course.points[size_t(random() % course.points.size())];
+            const float spread = k % 4 == 0 ? 900.0f : 350.0f;
+            const Vec3 centre{at.x + uniform(-spread, spread), 0, at.z + uniform(-spread, spread)};
+            const float step = k % 8 == 0 ? 400.0f : 40.0f;
+            std::array<Vec3, 4> corners;
+            std::array<CPointXZ, 8> ends;
+            for (size_t i = 0; i < 4; ++i) {
+                corners[i] = {centre.x + uniform(-30, 30), 0, centre.z + uniform(-30, 30)};
+                ends[2 * i] = {corners[i].x + uniform(-step, step), corners[i].z + uniform(-step, step)};
+                ends[2 * i + 1] = {corners[i].x, corners[i].z};
+            }
+            CGroundNearby ground(course, corners);
+            const CWallsNearby nearWalls(course, ends);
+            const Vec3 outside{centre.x + 200, 0, centre.z};
+            for (const Vec3& point : {corners[0], corners[1], corners[2], corners[3], outside}) {
+                float h1 = 1, h2 = 2;
+                Vec3 n1{}, n2{};
+                const GroundResult r = QueryGroundHeight(course, point, h2, n2);
+                ASSERT_EQ(ground.Ground(point, h1, n1), r);
+                EXPECT_EQ(std::memcmp(&h1, &h2, sizeof h1), 0);
+                EXPECT_EQ(std::memcmp(&n1, &n2, sizeof n1), 0);
+                found += r == kGroundFound ? 1 : 0;
+                const GroundResult f = QueryFallbackGroundHeight(course, point, h2, n2);
+                ASSERT_EQ(ground.Fallback(point, h1, n1), f);
+                EXPECT_EQ(std::memcmp(&h1, &h2, sizeof h1), 0);
+                EXPECT_EQ(std::memcmp(&n1, &n2, sizeof n1), 0);
+                fallback += r != kGroundFound && f == kGroundFound ? 1 : 0;
+            }
+            for (size_t i = 0; i < 5; ++i) {
+                const CPointXZ p = i < 4 ? ends[2 * i] : CPointXZ{outside.x, outside.z};
+                const CPointXZ q = i < 4 ? ends[2 * i + 1] : CPointXZ{centre.x, centre.z};
+                CPointXZ hit1{}, dir1{}, hit2{}, dir2{};
+                const bool hit = TestWallCollision(course, p, q, hit2, dir2);
+                ASSERT_EQ(nearWalls.Test(p, q, hit1, dir1), hit);
+                EXPECT_EQ(std::memcmp(&hit1, &hit2, sizeof hit1), 0);
+                EXPECT_EQ(std::memcmp(&dir1, &dir2, sizeof dir1), 0);
+                walls += hit ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(found, 5000);
+    EXPECT_GT(fallback, 500);
+    EXPECT_GT(walls, 500);
 }
 
 TEST(CourseQueries, GroundHeightWithoutGroupsIsNoGround) {
