@@ -475,9 +475,9 @@ void CCar::UpdateGroundContact() {
             ends[2 * i] = {cornerPrevious[i].x, cornerPrevious[i].z};
             ends[2 * i + 1] = {cornerWorld[i].x, cornerWorld[i].z};
         }
-        const CWallsNearby walls(*course, ends);
+        nearby_.Cover(*course, ends);
         for (int i = 0; i < kCorners; ++i) {
-            if (walls.Test(ends[2 * i], ends[2 * i + 1], wallPoint[i], wallDirection[i])) {
+            if (nearby_.TestWalls(ends[2 * i], ends[2 * i + 1], wallPoint[i], wallDirection[i])) {
                 wallHit[i] = 1;
                 anyHit = true;
             }
@@ -506,12 +506,12 @@ void CCar::UpdateGroundContact() {
         onPrimaryGround.fill(1);
         return;
     }
-    CGroundNearby ground(*course, cornerWorld);
-    auto query = [&ground](const Vec3& point, float& height, Vec3& normal, int32_t& primary) {
-        GroundResult r = ground.Ground(point, height, normal);
+    nearby_.Cover(*course, cornerWorld);
+    auto query = [this](const Vec3& point, float& height, Vec3& normal, int32_t& primary) {
+        GroundResult r = nearby_.Ground(point, height, normal);
         primary = 1;
         if (r != kGroundFound) {
-            r = ground.Fallback(point, height, normal);
+            r = nearby_.Fallback(point, height, normal);
             primary = 0;
         }
         return r;

@@ -14,6 +14,7 @@
 
 #include "race/car_spec.h"
 #include "race/course_data.h"
+#include "race/course_queries.h"
 #include "core/math.h"
 
 // Who feeds a car its controls.
@@ -242,4 +243,6 @@ private:
     void Cue(int cue) const;
 
     const CCarSpec* machine_ = nullptr;
+    // The course boxes near the car, for its ground and wall tests; the answers never depend on it.
+    CCourseNearby nearby_;
 };

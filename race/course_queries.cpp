@@ -264,36 +264,54 @@ void CQueryRegion::Add(float x, float z) {
     minZ = std::min(minZ, z), maxZ = std::max(maxZ, z);
 }
 
-CGroundNearby::CGroundNearby(const CCourseData& course, std::span<const Vec3> points) : course_(course) {
-    for (const Vec3& p : points) region_.Add(p.x, p.z);
+void CCourseNearby::Pick(const CCourseData& course, CQueryRegion region) {
+    course_ = &course;
+    region.minX -= kReach, region.maxX += kReach, region.minZ -= kReach, region.maxZ += kReach;
+    region_ = region;
     ground_ = PickBoxes(course.groundGroups, region_);
-}
-
-GroundResult CGroundNearby::Ground(const Vec3& point, float& outHeight, Vec3& outNormal) {
-    if (!ground_.complete || !region_.Holds(point.x, point.z)) return QueryGroundHeight(course_, point, outHeight, outNormal);
-    return QueryPickedGroups(course_.groundGroups, ground_, point, outHeight, outNormal);
-}
-
-GroundResult CGroundNearby::Fallback(const Vec3& point, float& outHeight, Vec3& outNormal) {
-    if (!fallbackPicked_) {
-        fallback_ = PickBoxes(course_.fallbackGroups, region_);
-        fallbackPicked_ = true;
-    }
-    if (!fallback_.complete || !region_.Holds(point.x, point.z))
-        return QueryFallbackGroundHeight(course_, point, outHeight, outNormal);
-    return QueryPickedGroups(course_.fallbackGroups, fallback_, point, outHeight, outNormal);
-}
-
-CWallsNearby::CWallsNearby(const CCourseData& course, std::span<const CPointXZ> points) : course_(course) {
-    for (const CPointXZ& p : points) region_.Add(p.x, p.z);
+    fallbackPicked_ = false;
+    walls_ = {};
     for (size_t w = 0; w < std::min(course.walls.size(), kMaxWalls); ++w)
         walls_[w] = PickBoxes(course.walls[w].edgeBoxes, region_);
 }
 
-bool CWallsNearby::Test(const CPointXZ& p, const CPointXZ& q, CPointXZ& outPoint, CPointXZ& outDirection) const {
-    if (!region_.Holds(p.x, p.z) || !region_.Holds(q.x, q.z)) return TestWallCollision(course_, p, q, outPoint, outDirection);
-    for (size_t w = 0; w < course_.walls.size(); ++w) {
-        const CWall& wall = course_.walls[w];
+void CCourseNearby::Cover(const CCourseData& course, std::span<const CPointXZ> points) {
+    if (std::all_of(points.begin(), points.end(), [&](const CPointXZ& p) { return Covers(course, p.x, p.z); })) return;
+    CQueryRegion region;
+    for (const CPointXZ& p : points) region.Add(p.x, p.z);
+    Pick(course, region);
+}
+
+void CCourseNearby::Cover(const CCourseData& course, std::span<const Vec3> points) {
+    if (std::all_of(points.begin(), points.end(), [&](const Vec3& p) { return Covers(course, p.x, p.z); })) return;
+    CQueryRegion region;
+    for (const Vec3& p : points) region.Add(p.x, p.z);
+    Pick(course, region);
+}
+
+GroundResult CCourseNearby::Ground(const Vec3& point, float& outHeight, Vec3& outNormal) {
+    if (!course_) return QueryGroupList({}, point, outHeight, outNormal);
+    if (!ground_.complete || !region_.Holds(point.x, point.z)) return QueryGroundHeight(*course_, point, outHeight, outNormal);
+    return QueryPickedGroups(course_->groundGroups, ground_, point, outHeight, outNormal);
+}
+
+GroundResult CCourseNearby::Fallback(const Vec3& point, float& outHeight, Vec3& outNormal) {
+    if (!course_) return QueryGroupList({}, point, outHeight, outNormal);
+    if (!fallbackPicked_) {
+        fallback_ = PickBoxes(course_->fallbackGroups, region_);
+        fallbackPicked_ = true;
+    }
+    if (!fallback_.complete || !region_.Holds(point.x, point.z))
+        return QueryFallbackGroundHeight(*course_, point, outHeight, outNormal);
+    return QueryPickedGroups(course_->fallbackGroups, fallback_, point, outHeight, outNormal);
+}
+
+bool CCourseNearby::TestWalls(const CPointXZ& p, const CPointXZ& q, CPointXZ& outPoint, CPointXZ& outDirection) const {
+    if (!course_) return false;
+    if (!region_.Holds(p.x, p.z) || !region_.Holds(q.x, q.z))
+        return TestWallCollision(*course_, p, q, outPoint, outDirection);
+    for (size_t w = 0; w < course_->walls.size(); ++w) {
+        const CWall& wall = course_->walls[w];
         CPointXZ hit;
         int k;
         if (wall.edgeBoxes.empty()) {

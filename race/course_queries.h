@@ -71,34 +71,33 @@ struct CBoxPick {
     bool complete = false;
 };
 
-// The ground queries for points inside a region: the groups the region reaches are picked once
-// (the fallback groups when first asked for), and a query gives what QueryGroundHeight or
-// QueryFallbackGroundHeight gives. A point outside the region is queried over every group.
-class CGroundNearby {
+// The ground and wall queries of one car, over the course boxes near it: the ground groups and
+// each wall's edge boxes that a region around the car reaches are picked when the car leaves the
+// region (the fallback groups when first asked for), and kept while it stays inside. Queries give
+// what QueryGroundHeight, QueryFallbackGroundHeight and TestWallCollision give; a point or
+// movement outside the region is queried over every group and box.
+class CCourseNearby {
 public:
-    CGroundNearby(const CCourseData& course, std::span<const Vec3> points);
+    static constexpr float kReach = 150;    // the region's margin around the points it is picked for
+    static constexpr size_t kMaxWalls = 4;  // walls beyond these are tested whole
+
+    // Keeps the picks, or makes new ones around the points, so that they cover every point.
+    void Cover(const CCourseData& course, std::span<const CPointXZ> points);
+    void Cover(const CCourseData& course, std::span<const Vec3> points);
+
+    // The queries on the course last covered.
     GroundResult Ground(const Vec3& point, float& outHeight, Vec3& outNormal);
     GroundResult Fallback(const Vec3& point, float& outHeight, Vec3& outNormal);
+    bool TestWalls(const CPointXZ& p, const CPointXZ& q, CPointXZ& outPoint, CPointXZ& outDirection) const;
 
 private:
-    const CCourseData& course_;
+    bool Covers(const CCourseData& course, float x, float z) const { return course_ == &course && region_.Holds(x, z); }
+    void Pick(const CCourseData& course, CQueryRegion region);
+
+    const CCourseData* course_ = nullptr;
     CQueryRegion region_;
     CBoxPick ground_, fallback_;
     bool fallbackPicked_ = false;
-};
-
-// The wall test for movements inside a region (a car's corners, before and after the step): each
-// wall's edge boxes that the region reaches are picked once, and Test gives what
-// TestWallCollision gives. A movement leaving the region is tested against every box.
-class CWallsNearby {
-public:
-    static constexpr size_t kMaxWalls = 4;  // walls beyond these are tested whole
-    CWallsNearby(const CCourseData& course, std::span<const CPointXZ> points);
-    bool Test(const CPointXZ& p, const CPointXZ& q, CPointXZ& outPoint, CPointXZ& outDirection) const;
-
-private:
-    const CCourseData& course_;
-    CQueryRegion region_;
     std::array<CBoxPick, kMaxWalls> walls_;
 };
 

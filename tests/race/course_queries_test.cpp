@@ -204,7 +204,8 @@ TEST(CourseQueries, GroundNearbyKeepsTheLastGroupsAnswer) {
         course.fallbackGroups = kFallbackGroups;
         for (const std::vector<Vec3>& corners : std::vector<std::vector<Vec3>>{
                  {At(5, 5), At(6, 6)}, {At(25, 5), At(26, 4)}, {At(5, 5), At(25, 5)}, {At(15, 5)}, {At(nan, 5), At(5, 5)}}) {
-            CGroundNearby nearby(course, corners);
+            CCourseNearby nearby;
+            nearby.Cover(course, std::span<const Vec3>(corners));
             for (const Vec3& point : {corners[0], corners.back(), At(25, 5), At(5, 5), At(nan, nan)}) {
                 float h1 = 1, h2 = 2;
                 Vec3 n1{}, n2{};
@@ -217,18 +218,25 @@ TEST(CourseQueries, GroundNearbyKeepsTheLastGroupsAnswer) {
     }
 }
 
-// On every course, the ground and wall answers for a car's four corners picked once are those of
-// the queries over every group and box: corners on and off the course, moving a car's step or
-// far, and points outside the corners' region.
+// On every course, the ground and wall answers of a car's corners over the boxes picked near it
+// are those of the queries over every group and box: corners on and off the course, moving a
+// car's step (inside the picked region, or out of it) or far, points outside the region, and the
+// course changing under kept picks.
 TEST(CourseQueries, NearbyQueriesAnswerAsTheQueriesOverEveryBox) {
     std::mt19937 random(4);
     const auto uniform = [&](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
     int found = 0, fallback = 0, walls = 0;
+    CCourseNearby nearby;
     for (const CCourseData& course : CourseTable()) {
-        for (int k = 0; k < 400; ++k) {
-            const CCoursePoint& at = course.points[size_t(random() % course.points.size())];
-            const float spread = k % 4 == 0 ? 900.0f : 350.0f;
-            const Vec3 centre{at.x + uniform(-spread, spread), 0, at.z + uniform(-spread, spread)};
+        Vec3 centre{};
+        for (int k = 0; k < 600; ++k) {
+            if (k % 3 == 0) {
+                const CCoursePoint& at = course.points[size_t(random() % course.points.size())];
+                const float spread = k % 4 == 0 ? 900.0f : 350.0f;
+                centre = {at.x + uniform(-spread, spread), 0, at.z + uniform(-spread, spread)};
+            } else {
+                centre = centre + Vec3{uniform(-60, 60), 0, uniform(-60, 60)};  // onwards, a car's step or a few
+            }
             const float step = k % 8 == 0 ? 400.0f : 40.0f;
             std::array<Vec3, 4> corners;
             std::array<CPointXZ, 8> ends;
@@ -237,19 +245,18 @@ TEST(CourseQueries, NearbyQueriesAnswerAsTheQueriesOverEveryBox) {
                 ends[2 * i] = {corners[i].x + uniform(-step, step), corners[i].z + uniform(-step, step)};
                 ends[2 * i + 1] = {corners[i].x, corners[i].z};
             }
-            CGroundNearby ground(course, corners);
-            const CWallsNearby nearWalls(course, ends);
-            const Vec3 outside{centre.x + 200, 0, centre.z};
+            nearby.Cover(course, ends);
+            const Vec3 outside{centre.x + 400, 0, centre.z};
             for (const Vec3& point : {corners[0], corners[1], corners[2], corners[3], outside}) {
                 float h1 = 1, h2 = 2;
                 Vec3 n1{}, n2{};
                 const GroundResult r = QueryGroundHeight(course, point, h2, n2);
-                ASSERT_EQ(ground.Ground(point, h1, n1), r);
+                ASSERT_EQ(nearby.Ground(point, h1, n1), r);
                 EXPECT_EQ(std::memcmp(&h1, &h2, sizeof h1), 0);
                 EXPECT_EQ(std::memcmp(&n1, &n2, sizeof n1), 0);
                 found += r == kGroundFound ? 1 : 0;
                 const GroundResult f = QueryFallbackGroundHeight(course, point, h2, n2);
-                ASSERT_EQ(ground.Fallback(point, h1, n1), f);
+                ASSERT_EQ(nearby.Fallback(point, h1, n1), f);
                 EXPECT_EQ(std::memcmp(&h1, &h2, sizeof h1), 0);
                 EXPECT_EQ(std::memcmp(&n1, &n2, sizeof n1), 0);
                 fallback += r != kGroundFound && f == kGroundFound ? 1 : 0;
@@ -259,7 +266,7 @@ TEST(CourseQueries, NearbyQueriesAnswerAsTheQueriesOverEveryBox) {
                 const CPointXZ q = i < 4 ? ends[2 * i + 1] : CPointXZ{centre.x, centre.z};
                 CPointXZ hit1{}, dir1{}, hit2{}, dir2{};
                 const bool hit = TestWallCollision(course, p, q, hit2, dir2);
-                ASSERT_EQ(nearWalls.Test(p, q, hit1, dir1), hit);
+                ASSERT_EQ(nearby.TestWalls(p, q, hit1, dir1), hit);
                 EXPECT_EQ(std::memcmp(&hit1, &hit2, sizeof hit1), 0);
                 EXPECT_EQ(std::memcmp(&dir1, &dir2, sizeof dir1), 0);
                 walls += hit ? 1 : 0;
