@@ -180,11 +180,9 @@ namespace {
 
 // The crossed edge of a closed polyline, testing only the edges inside boxes the movement
 // reaches. A box the movement lies wholly beside holds only edges the segment test would reject
-// on its first check, so the result is the same as testing every edge in order. The boxes are
-// boxAt(0) to boxAt(boxCount - 1), in order.
-template <class BoxAt>
+// on its first check, so the result is the same as testing every edge in order.
 int FindCrossedEdgeInBoxes(const CPointXZ& p, const CPointXZ& q, std::span<const CWallPoint> points,
-                           size_t boxCount, BoxAt boxAt, CPointXZ& outPoint) {
+                           std::span<const CWallEdgeBox> boxes, CPointXZ& outPoint) {
     const size_t n = points.size();
     if (n < 2) return -1;
     const auto xz = [&](size_t i) { return CPointXZ{points[i].x, points[i].z}; };
@@ -192,8 +190,7 @@ int FindCrossedEdgeInBoxes(const CPointXZ& p, const CPointXZ& q, std::span<const
     const float minZ = std::min(p.z, q.z), maxZ = std::max(p.z, q.z);
     int found = -1;
     CPointXZ hit;
-    for (size_t b = 0; b < boxCount; ++b) {
-        const CWallEdgeBox& box = boxAt(b);
+    for (const CWallEdgeBox& box : boxes) {
         if (maxX < box.boxMin.x || minX > box.boxMax.x || maxZ < box.boxMin.z || minZ > box.boxMax.z) continue;
         const size_t first = size_t(std::max(box.firstEdge, 0));
         const size_t end = std::min(first + size_t(std::max(box.edgeCount, 0)), n - 1);
@@ -213,10 +210,65 @@ int FindCrossedEdgeInBoxes(const CPointXZ& p, const CPointXZ& q, std::span<const
     return found;
 }
 
-int FindCrossedEdgeInAllBoxes(const CPointXZ& p, const CPointXZ& q, std::span<const CWallPoint> points,
-                              std::span<const CWallEdgeBox> boxes, CPointXZ& outPoint) {
-    return FindCrossedEdgeInBoxes(p, q, points, boxes.size(), [&](size_t b) -> const CWallEdgeBox& { return boxes[b]; },
-                                  outPoint);
+// The wall's edges in the boxes the region reaches, less those the region lies wholly beside in x
+// or z: for a movement inside the region the segment test rejects those on its first check.
+CEdgePick PickEdges(const CWall& wall, const CQueryRegion& r) {
+    CEdgePick pick;
+    const size_t n = wall.points.size();
+    if (!r.usable || n < 2 || n > 0xFFFF || wall.edgeBoxes.size() > 0xFFFF) return pick;
+    const auto beside = [](float low, float high, float a, float b) { return (low > a && low > b) || (high < a && high < b); };
+    for (size_t b = 0; b < wall.edgeBoxes.size(); ++b) {
+        const CWallEdgeBox& box = wall.edgeBoxes[b];
+        if (r.maxX < box.boxMin.x || r.minX > box.boxMax.x || r.maxZ < box.boxMin.z || r.minZ > box.boxMax.z) continue;
+        const size_t first = size_t(std::max(box.firstEdge, 0));
+        const size_t end = std::min(first + size_t(std::max(box.edgeCount, 0)), n - 1);
+        for (size_t i = first; i < end; ++i) {
+            const CWallPoint& s1 = wall.points[i];
+            const CWallPoint& s2 = wall.points[i + 1];
+            if (beside(r.minX, r.maxX, s1.x, s2.x) || beside(r.minZ, r.maxZ, s1.z, s2.z)) continue;
+            if (pick.count == CEdgePick::kMaxPicked) return pick;
+            pick.edge[pick.count] = uint16_t(i);
+            pick.box[pick.count++] = uint16_t(b);
+        }
+    }
+    pick.complete = true;
+    return pick;
+}
+
+// FindCrossedEdgeInBoxes over the picked edges of a movement inside the region: each edge is
+// tested when the movement reaches its box, the first crossed in order found, and the closing
+// edge wins over it.
+int FindCrossedPickedEdge(const CPointXZ& p, const CPointXZ& q, const CWall& wall, const CEdgePick& pick,
+                          CPointXZ& outPoint) {
+    const std::span<const CWallPoint> points = wall.points;
+    const size_t n = points.size();
+    if (n < 2) return -1;
+    const auto xz = [&](size_t i) { return CPointXZ{points[i].x, points[i].z}; };
+    const float minX = std::min(p.x, q.x), maxX = std::max(p.x, q.x);
+    const float minZ = std::min(p.z, q.z), maxZ = std::max(p.z, q.z);
+    int found = -1;
+    CPointXZ hit;
+    int lastBox = -1;
+    bool reached = false;
+    for (size_t k = 0; k < pick.count; ++k) {
+        if (pick.box[k] != lastBox) {
+            lastBox = pick.box[k];
+            const CWallEdgeBox& box = wall.edgeBoxes[size_t(lastBox)];
+            reached = !(maxX < box.boxMin.x || minX > box.boxMax.x || maxZ < box.boxMin.z || minZ > box.boxMax.z);
+        }
+        if (!reached) continue;
+        const size_t i = pick.edge[k];
+        if (IntersectSegments2D(p, q, xz(i), xz(i + 1), hit)) {
+            found = int(i);
+            outPoint = hit;
+            break;
+        }
+    }
+    if (IntersectSegments2D(p, q, xz(n - 1), xz(0), hit)) {
+        outPoint = hit;
+        return int(n - 1);
+    }
+    return found;
 }
 
 // The wall's answer for a movement: the crossed edge's point and response direction.
@@ -234,7 +286,7 @@ bool AnswerWall(const CWall& wall, int k, const CPointXZ& hit, CPointXZ& outPoin
 
 int FindCrossedEdge(const CPointXZ& p, const CPointXZ& q, std::span<const CWallPoint> points, CPointXZ& outPoint) {
     const CWallEdgeBox all{0, int32_t(points.size()), {-1e30f, -1e30f}, {1e30f, 1e30f}};
-    return FindCrossedEdgeInAllBoxes(p, q, points, std::span(&all, 1), outPoint);
+    return FindCrossedEdgeInBoxes(p, q, points, std::span(&all, 1), outPoint);
 }
 
 CPointXZ ComputeWallResponse(const CPointXZ& edgeStart, const CPointXZ& edgeEnd, float turnFactor) {
@@ -252,7 +304,7 @@ bool TestWallCollision(const CCourseData& course, const CPointXZ& p, const CPoin
     for (const CWall& wall : course.walls) {
         CPointXZ hit;
         const int k = wall.edgeBoxes.empty() ? FindCrossedEdge(p, q, wall.points, hit)
-                                             : FindCrossedEdgeInAllBoxes(p, q, wall.points, wall.edgeBoxes, hit);
+                                             : FindCrossedEdgeInBoxes(p, q, wall.points, wall.edgeBoxes, hit);
         if (AnswerWall(wall, k, hit, outPoint, outDirection)) return true;
     }
     return false;
@@ -272,7 +324,7 @@ void CCourseNearby::Pick(const CCourseData& course, CQueryRegion region) {
     fallbackPicked_ = false;
     walls_ = {};
     for (size_t w = 0; w < std::min(course.walls.size(), kMaxWalls); ++w)
-        walls_[w] = PickBoxes(course.walls[w].edgeBoxes, region_);
+        walls_[w] = PickEdges(course.walls[w], region_);
 }
 
 void CCourseNearby::Cover(const CCourseData& course, std::span<const CPointXZ> points) {
@@ -317,11 +369,9 @@ bool CCourseNearby::TestWalls(const CPointXZ& p, const CPointXZ& q, CPointXZ& ou
         if (wall.edgeBoxes.empty()) {
             k = FindCrossedEdge(p, q, wall.points, hit);
         } else if (w < kMaxWalls && walls_[w].complete) {
-            const CBoxPick& pick = walls_[w];
-            k = FindCrossedEdgeInBoxes(p, q, wall.points, pick.count,
-                                       [&](size_t b) -> const CWallEdgeBox& { return wall.edgeBoxes[pick.index[b]]; }, hit);
+            k = FindCrossedPickedEdge(p, q, wall, walls_[w], hit);
         } else {
-            k = FindCrossedEdgeInAllBoxes(p, q, wall.points, wall.edgeBoxes, hit);
+            k = FindCrossedEdgeInBoxes(p, q, wall.points, wall.edgeBoxes, hit);
         }
         if (AnswerWall(wall, k, hit, outPoint, outDirection)) return true;
     }

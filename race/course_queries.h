@@ -71,9 +71,19 @@ struct CBoxPick {
     bool complete = false;
 };
 
+// The edges of a wall that movements inside a region can cross, each with its edge box, in the
+// order the wall test meets them. Incomplete as CBoxPick is.
+struct CEdgePick {
+    static constexpr size_t kMaxPicked = 64;
+    std::array<uint16_t, kMaxPicked> edge{}, box{};
+    uint16_t count = 0;
+    bool complete = false;
+};
+
 // The ground and wall queries of one car, over the course boxes near it: the ground groups and
 // each wall's edge boxes that a region around the car reaches are picked when the car leaves the
-// region (the fallback groups when first asked for), and kept while it stays inside. Queries give
+// region (the fallback groups when first asked for) with the wall edges near it, and kept while it
+// stays inside. Queries give
 // what QueryGroundHeight, QueryFallbackGroundHeight and TestWallCollision give; a point or
 // movement outside the region is queried over every group and box.
 class CCourseNearby {
@@ -98,7 +108,7 @@ private:
     CQueryRegion region_;
     CBoxPick ground_, fallback_;
     bool fallbackPicked_ = false;
-    std::array<CBoxPick, kMaxWalls> walls_;
+    std::array<CEdgePick, kMaxWalls> walls_;
 };
 
 // True when p-q crosses one of the quad's edges (corner i to corner i+1 mod 4), tested in order;
