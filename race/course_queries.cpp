@@ -28,38 +28,6 @@ GroundResult QueryGroupList(std::span<const CGroundGroup> groups, const Vec3& po
     return result;
 }
 
-// The boxes of a list that the region reaches. A box the region lies wholly beside has every point
-// of the region wholly beside it too.
-template <class Box>
-CBoxPick PickBoxes(std::span<const Box> boxes, const CQueryRegion& r) {
-    CBoxPick pick;
-    if (!r.usable || boxes.size() > 0xFFFF) return pick;
-    for (size_t i = 0; i < boxes.size(); ++i) {
-        const Box& b = boxes[i];
-        if (r.maxX < b.boxMin.x || r.minX > b.boxMax.x || r.maxZ < b.boxMin.z || r.minZ > b.boxMax.z) continue;
-        if (pick.count == CBoxPick::kMaxPicked) return pick;
-        pick.index[pick.count++] = uint16_t(i);
-    }
-    pick.complete = true;
-    return pick;
-}
-
-// QueryGroupList over the picked groups of a point inside the region: the groups passed over would
-// each find the point outside their box, so without ground the answer is that of the list's last
-// group when it was picked, and missing ground otherwise.
-GroundResult QueryPickedGroups(std::span<const CGroundGroup> groups, const CBoxPick& pick, const Vec3& point,
-                               float& outHeight, Vec3& outNormal) {
-    outHeight = kNoGroundHeight;
-    GroundResult result = kGroundMissing;
-    for (size_t k = 0; k < pick.count; ++k) {
-        const CGroundGroup& group = groups[pick.index[k]];
-        result = QueryPolygonHeight(point, group.polygons, group.boxMin, group.boxMax, outHeight, outNormal);
-        if (result == kGroundFound) return result;
-    }
-    const bool lastPicked = pick.count > 0 && size_t(pick.index[pick.count - 1]) + 1 == groups.size();
-    return lastPicked ? result : kGroundMissing;
-}
-
 // (x, z) of the direction turned about Y by angle, as a row vector times the Y rotation matrix.
 CPointXZ RotateAboutY(float x, float z, float angle) {
     const Matrix rotation = MatrixRotationY(angle);
@@ -110,13 +78,14 @@ bool ScaledAnglesContain(const Vec3& point, std::span<const CPointXZ> vertices) 
 
 }  // namespace
 
-bool PointInConvexPolygon(const Vec3& point, std::span<const CPointXZ> vertices) {
+namespace {
+
+// PointInConvexPolygon for at least three vertices, all within kQuickLimit, and a point within it.
+// The full test says no when one of its four cross products is below zero and yes otherwise; where
+// each of their signs is sure without the scaling (nearly always), the answer is the same without
+// the square roots and divisions.
+bool ContainsWithinLimit(const Vec3& point, std::span<const CPointXZ> vertices) {
     const size_t n = vertices.size();
-    if (n < 3) return false;
-    // The full test says no when one of its four cross products is below zero and yes otherwise;
-    // where each of their signs is sure without the scaling (nearly always), the answer is the same
-    // without the square roots and divisions.
-    if (!WithinQuickLimit({point.x, point.z})) return ScaledAnglesContain(point, vertices);
     // The vertices of the two angles: 2 between 3 (0 for a triangle) and 1, then 0 between 1 and n-1;
     // that one first, as it turns away more of the points a race asks about.
     const std::array<std::array<size_t, 3>, 2> angles = {{{2, n == 3 ? size_t(0) : 3, 1}, {0, 1, n - 1}}};
@@ -125,7 +94,6 @@ bool PointInConvexPolygon(const Vec3& point, std::span<const CPointXZ> vertices)
         const CPointXZ& a = vertices[ia];
         const CPointXZ& b = vertices[ib];
         const CPointXZ& c = vertices[ic];
-        if (!WithinQuickLimit(a) || !WithinQuickLimit(b) || !WithinQuickLimit(c)) return ScaledAnglesContain(point, vertices);
         const float dx = point.x - a.x, dz = point.z - a.z;
         const int s1 = SureCrossSign(dx, dz, b.x - a.x, b.z - a.z);
         if (s1 < 0) return false;
@@ -136,11 +104,20 @@ bool PointInConvexPolygon(const Vec3& point, std::span<const CPointXZ> vertices)
     return sure || ScaledAnglesContain(point, vertices);
 }
 
-GroundResult QueryPolygonHeight(const Vec3& point, std::span<const CGroundPolygon> polygons, const CPointXZ& boxMin,
-                                const CPointXZ& boxMax, float& outHeight, Vec3& outNormal) {
+bool VerticesWithinQuickLimit(std::span<const CPointXZ> vertices) {
+    return std::all_of(vertices.begin(), vertices.end(), WithinQuickLimit);
+}
+
+// The ground of one group; kWithinLimit: the point and every polygon's vertices are known to lie
+// within kQuickLimit.
+template <bool kWithinLimit>
+GroundResult GroupHeight(const Vec3& point, std::span<const CGroundPolygon> polygons, const CPointXZ& boxMin,
+                         const CPointXZ& boxMax, float& outHeight, Vec3& outNormal) {
     if (point.x < boxMin.x || point.x > boxMax.x || point.z < boxMin.z || point.z > boxMax.z) return kGroundMissing;
     for (const CGroundPolygon& polygon : polygons) {
-        if (!PointInConvexPolygon(point, polygon.vertices)) continue;
+        const bool inside = kWithinLimit && polygon.vertices.size() >= 3 ? ContainsWithinLimit(point, polygon.vertices)
+                                                                         : PointInConvexPolygon(point, polygon.vertices);
+        if (!inside) continue;
         if (std::fabs(polygon.b) < 1e-5f) return kGroundVertical;
         outHeight = -(polygon.a * point.x + polygon.c * point.z + polygon.d) / polygon.b;
         outNormal = polygon.normal;
@@ -148,6 +125,65 @@ GroundResult QueryPolygonHeight(const Vec3& point, std::span<const CGroundPolygo
     }
     return kGroundMissing;
 }
+
+}  // namespace
+
+bool PointInConvexPolygon(const Vec3& point, std::span<const CPointXZ> vertices) {
+    if (vertices.size() < 3) return false;
+    if (!WithinQuickLimit({point.x, point.z}) || !VerticesWithinQuickLimit(vertices))
+        return ScaledAnglesContain(point, vertices);
+    return ContainsWithinLimit(point, vertices);
+}
+
+GroundResult QueryPolygonHeight(const Vec3& point, std::span<const CGroundPolygon> polygons, const CPointXZ& boxMin,
+                                const CPointXZ& boxMax, float& outHeight, Vec3& outNormal) {
+    return GroupHeight<false>(point, polygons, boxMin, boxMax, outHeight, outNormal);
+}
+
+namespace {
+
+// The ground groups that the region reaches. A group the region lies wholly beside has every point
+// of the region wholly beside its box too.
+CBoxPick PickGroups(std::span<const CGroundGroup> groups, const CQueryRegion& r) {
+    CBoxPick pick;
+    if (!r.usable || groups.size() > 0xFFFF) return pick;
+    pick.withinLimit = WithinQuickLimit({r.minX, r.minZ}) && WithinQuickLimit({r.maxX, r.maxZ});
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const CGroundGroup& g = groups[i];
+        if (r.maxX < g.boxMin.x || r.minX > g.boxMax.x || r.maxZ < g.boxMin.z || r.minZ > g.boxMax.z) continue;
+        if (pick.count == CBoxPick::kMaxPicked) return pick;
+        pick.index[pick.count++] = uint16_t(i);
+        for (const CGroundPolygon& polygon : g.polygons)
+            pick.withinLimit = pick.withinLimit && VerticesWithinQuickLimit(polygon.vertices);
+    }
+    pick.complete = true;
+    return pick;
+}
+
+// QueryGroupList over the picked groups of a point inside the region: the groups passed over would
+// each find the point outside their box, so without ground the answer is that of the list's last
+// group when it was picked, and missing ground otherwise.
+template <bool kWithinLimit>
+GroundResult QueryPickedGroups(std::span<const CGroundGroup> groups, const CBoxPick& pick, const Vec3& point,
+                               float& outHeight, Vec3& outNormal) {
+    outHeight = kNoGroundHeight;
+    GroundResult result = kGroundMissing;
+    for (size_t k = 0; k < pick.count; ++k) {
+        const CGroundGroup& group = groups[pick.index[k]];
+        result = GroupHeight<kWithinLimit>(point, group.polygons, group.boxMin, group.boxMax, outHeight, outNormal);
+        if (result == kGroundFound) return result;
+    }
+    const bool lastPicked = pick.count > 0 && size_t(pick.index[pick.count - 1]) + 1 == groups.size();
+    return lastPicked ? result : kGroundMissing;
+}
+
+GroundResult QueryPicked(std::span<const CGroundGroup> groups, const CBoxPick& pick, const Vec3& point,
+                         float& outHeight, Vec3& outNormal) {
+    return pick.withinLimit ? QueryPickedGroups<true>(groups, pick, point, outHeight, outNormal)
+                            : QueryPickedGroups<false>(groups, pick, point, outHeight, outNormal);
+}
+
+}  // namespace
 
 GroundResult QueryGroundHeight(const CCourseData& course, const Vec3& point, float& outHeight, Vec3& outNormal) {
     return QueryGroupList(course.groundGroups, point, outHeight, outNormal);
@@ -320,7 +356,7 @@ void CCourseNearby::Pick(const CCourseData& course, CQueryRegion region) {
     course_ = &course;
     region.minX -= kReach, region.maxX += kReach, region.minZ -= kReach, region.maxZ += kReach;
     region_ = region;
-    ground_ = PickBoxes(course.groundGroups, region_);
+    ground_ = PickGroups(course.groundGroups, region_);
     fallbackPicked_ = false;
     walls_ = {};
     for (size_t w = 0; w < std::min(course.walls.size(), kMaxWalls); ++w)
@@ -344,18 +380,18 @@ void CCourseNearby::Cover(const CCourseData& course, std::span<const Vec3> point
 GroundResult CCourseNearby::Ground(const Vec3& point, float& outHeight, Vec3& outNormal) {
     if (!course_) return QueryGroupList({}, point, outHeight, outNormal);
     if (!ground_.complete || !region_.Holds(point.x, point.z)) return QueryGroundHeight(*course_, point, outHeight, outNormal);
-    return QueryPickedGroups(course_->groundGroups, ground_, point, outHeight, outNormal);
+    return QueryPicked(course_->groundGroups, ground_, point, outHeight, outNormal);
 }
 
 GroundResult CCourseNearby::Fallback(const Vec3& point, float& outHeight, Vec3& outNormal) {
     if (!course_) return QueryGroupList({}, point, outHeight, outNormal);
     if (!fallbackPicked_) {
-        fallback_ = PickBoxes(course_->fallbackGroups, region_);
+        fallback_ = PickGroups(course_->fallbackGroups, region_);
         fallbackPicked_ = true;
     }
     if (!fallback_.complete || !region_.Holds(point.x, point.z))
         return QueryFallbackGroundHeight(*course_, point, outHeight, outNormal);
-    return QueryPickedGroups(course_->fallbackGroups, fallback_, point, outHeight, outNormal);
+    return QueryPicked(course_->fallbackGroups, fallback_, point, outHeight, outNormal);
 }
 
 bool CCourseNearby::TestWalls(const CPointXZ& p, const CPointXZ& q, CPointXZ& outPoint, CPointXZ& outDirection) const {

@@ -61,14 +61,14 @@ struct CQueryRegion {
     bool Holds(float x, float z) const { return usable && x >= minX && x <= maxX && z >= minZ && z <= maxZ; }
 };
 
-// Indices of the boxes of a list (ground groups, wall edge boxes) that a region reaches, in list
-// order. Incomplete when the region is unusable or more boxes than fit are reached; the queries
-// then test the whole list.
+// Indices of the ground groups that a region reaches, in list order. Incomplete when the region
+// is unusable or more groups than fit are reached; the queries then test the whole list.
 struct CBoxPick {
     static constexpr size_t kMaxPicked = 64;
     std::array<uint16_t, kMaxPicked> index{};
     uint16_t count = 0;
     bool complete = false;
+    bool withinLimit = false;  // the region and the picked groups' vertices lie within the quick test's limit
 };
 
 // The edges of a wall that movements inside a region can cross, each with its edge box, in the

@@ -193,12 +193,17 @@ TEST(CourseQueries, GroundHeightOverTheGroupList) {
 
 // The nearby queries keep the group list's rule for a point in no group's ground: the last
 // group's answer, so a vertical plane in the last group stands and one in an earlier group is
-// replaced by a miss, also when the last group lies outside the picked region.
+// replaced by a miss, also when the last group lies outside the picked region; a polygon beyond
+// the quick test's coordinates is tested as the group list tests it.
 TEST(CourseQueries, GroundNearbyKeepsTheLastGroupsAnswer) {
     const CGroundPolygon verticalFar[] = {Vertical(kFarSquare)};
     const CGroundGroup lastVertical[] = {{kNearPolygons, {0, 0}, {10, 10}}, {verticalFar, {20, 0}, {30, 10}}};
+    constexpr CPointXZ kHuge[] = {{0, 0}, {0, 10}, {4e9f, 4e9f}, {10, 0}};  // beyond the quick test's limit
+    const CGroundPolygon hugePolygons[] = {Flat(kHuge, 5)};
+    const CGroundGroup huge[] = {{hugePolygons, {0, 0}, {4e9f, 4e9f}}, {kFarPolygons, {20, 0}, {30, 10}}};
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const auto groups : {std::span<const CGroundGroup>(kGroups), std::span<const CGroundGroup>(lastVertical)}) {
+    for (const auto groups : {std::span<const CGroundGroup>(kGroups), std::span<const CGroundGroup>(lastVertical),
+                              std::span<const CGroundGroup>(huge)}) {
         CCourseData course;
         course.groundGroups = groups;
         course.fallbackGroups = kFallbackGroups;
