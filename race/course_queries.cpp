@@ -214,6 +214,32 @@ bool IntersectSegments2D(const CPointXZ& p, const CPointXZ& q, const CPointXZ& s
 
 namespace {
 
+// A movement p->q against the edges of a closed polyline (edge i joins point i and i+1).
+struct CWallMove {
+    CPointXZ p, q;
+    float minX, maxX, minZ, maxZ;
+    CWallMove(const CPointXZ& from, const CPointXZ& to)
+        : p(from), q(to), minX(std::min(from.x, to.x)), maxX(std::max(from.x, to.x)), minZ(std::min(from.z, to.z)),
+          maxZ(std::max(from.z, to.z)) {}
+    bool Reaches(const CWallEdgeBox& box) const {
+        return !(maxX < box.boxMin.x || minX > box.boxMax.x || maxZ < box.boxMin.z || minZ > box.boxMax.z);
+    }
+    bool Crosses(std::span<const CWallPoint> points, size_t i, size_t j, CPointXZ& hit) const {
+        return IntersectSegments2D(p, q, {points[i].x, points[i].z}, {points[j].x, points[j].z}, hit);
+    }
+    // The answer after the search of edges 0 to n-2 found edge `found` (or -1): the closing edge
+    // wins over it.
+    int Answer(std::span<const CWallPoint> points, int found, const CPointXZ& foundHit, CPointXZ& outPoint) const {
+        CPointXZ hit;
+        if (Crosses(points, points.size() - 1, 0, hit)) {
+            outPoint = hit;
+            return int(points.size() - 1);
+        }
+        if (found >= 0) outPoint = foundHit;
+        return found;
+    }
+};
+
 // The crossed edge of a closed polyline, testing only the edges inside boxes the movement
 // reaches. A box the movement lies wholly beside holds only edges the segment test would reject
 // on its first check, so the result is the same as testing every edge in order.
@@ -221,29 +247,16 @@ int FindCrossedEdgeInBoxes(const CPointXZ& p, const CPointXZ& q, std::span<const
                            std::span<const CWallEdgeBox> boxes, CPointXZ& outPoint) {
     const size_t n = points.size();
     if (n < 2) return -1;
-    const auto xz = [&](size_t i) { return CPointXZ{points[i].x, points[i].z}; };
-    const float minX = std::min(p.x, q.x), maxX = std::max(p.x, q.x);
-    const float minZ = std::min(p.z, q.z), maxZ = std::max(p.z, q.z);
-    int found = -1;
+    const CWallMove move(p, q);
     CPointXZ hit;
     for (const CWallEdgeBox& box : boxes) {
-        if (maxX < box.boxMin.x || minX > box.boxMax.x || maxZ < box.boxMin.z || minZ > box.boxMax.z) continue;
+        if (!move.Reaches(box)) continue;
         const size_t first = size_t(std::max(box.firstEdge, 0));
         const size_t end = std::min(first + size_t(std::max(box.edgeCount, 0)), n - 1);
-        for (size_t i = first; i < end; ++i) {
-            if (IntersectSegments2D(p, q, xz(i), xz(i + 1), hit)) {
-                found = int(i);
-                outPoint = hit;
-                break;
-            }
-        }
-        if (found >= 0) break;
+        for (size_t i = first; i < end; ++i)
+            if (move.Crosses(points, i, i + 1, hit)) return move.Answer(points, int(i), hit, outPoint);
     }
-    if (IntersectSegments2D(p, q, xz(n - 1), xz(0), hit)) {
-        outPoint = hit;
-        return int(n - 1);
-    }
-    return found;
+    return move.Answer(points, -1, hit, outPoint);
 }
 
 // The wall's edges in the boxes the region reaches, less those the region lies wholly beside in x
@@ -272,39 +285,23 @@ CEdgePick PickEdges(const CWall& wall, const CQueryRegion& r) {
 }
 
 // FindCrossedEdgeInBoxes over the picked edges of a movement inside the region: each edge is
-// tested when the movement reaches its box, the first crossed in order found, and the closing
-// edge wins over it.
+// tested when the movement reaches its box.
 int FindCrossedPickedEdge(const CPointXZ& p, const CPointXZ& q, const CWall& wall, const CEdgePick& pick,
                           CPointXZ& outPoint) {
-    const std::span<const CWallPoint> points = wall.points;
-    const size_t n = points.size();
-    if (n < 2) return -1;
-    const auto xz = [&](size_t i) { return CPointXZ{points[i].x, points[i].z}; };
-    const float minX = std::min(p.x, q.x), maxX = std::max(p.x, q.x);
-    const float minZ = std::min(p.z, q.z), maxZ = std::max(p.z, q.z);
-    int found = -1;
+    if (wall.points.size() < 2) return -1;
+    const CWallMove move(p, q);
     CPointXZ hit;
     int lastBox = -1;
     bool reached = false;
     for (size_t k = 0; k < pick.count; ++k) {
         if (pick.box[k] != lastBox) {
             lastBox = pick.box[k];
-            const CWallEdgeBox& box = wall.edgeBoxes[size_t(lastBox)];
-            reached = !(maxX < box.boxMin.x || minX > box.boxMax.x || maxZ < box.boxMin.z || minZ > box.boxMax.z);
+            reached = move.Reaches(wall.edgeBoxes[size_t(lastBox)]);
         }
-        if (!reached) continue;
         const size_t i = pick.edge[k];
-        if (IntersectSegments2D(p, q, xz(i), xz(i + 1), hit)) {
-            found = int(i);
-            outPoint = hit;
-            break;
-        }
+        if (reached && move.Crosses(wall.points, i, i + 1, hit)) return move.Answer(wall.points, int(i), hit, outPoint);
     }
-    if (IntersectSegments2D(p, q, xz(n - 1), xz(0), hit)) {
-        outPoint = hit;
-        return int(n - 1);
-    }
-    return found;
+    return move.Answer(wall.points, -1, hit, outPoint);
 }
 
 // The wall's answer for a movement: the crossed edge's point and response direction.
