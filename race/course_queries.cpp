@@ -360,18 +360,28 @@ void CCourseNearby::Pick(const CCourseData& course, CQueryRegion region) {
         walls_[w] = PickEdges(course.walls[w], region_);
 }
 
-void CCourseNearby::Cover(const CCourseData& course, std::span<const CPointXZ> points) {
-    if (std::all_of(points.begin(), points.end(), [&](const CPointXZ& p) { return Covers(course, p.x, p.z); })) return;
+namespace {
+
+// The region around points of the x/z plane (CPointXZ or Vec3), and whether it holds them all.
+template <class Point>
+CQueryRegion RegionOf(std::span<const Point> points) {
     CQueryRegion region;
-    for (const CPointXZ& p : points) region.Add(p.x, p.z);
-    Pick(course, region);
+    for (const Point& p : points) region.Add(p.x, p.z);
+    return region;
+}
+template <class Point>
+bool HoldsAll(const CQueryRegion& region, std::span<const Point> points) {
+    return std::all_of(points.begin(), points.end(), [&](const Point& p) { return region.Holds(p.x, p.z); });
+}
+
+}  // namespace
+
+void CCourseNearby::Cover(const CCourseData& course, std::span<const CPointXZ> points) {
+    if (course_ != &course || !HoldsAll(region_, points)) Pick(course, RegionOf(points));
 }
 
 void CCourseNearby::Cover(const CCourseData& course, std::span<const Vec3> points) {
-    if (std::all_of(points.begin(), points.end(), [&](const Vec3& p) { return Covers(course, p.x, p.z); })) return;
-    CQueryRegion region;
-    for (const Vec3& p : points) region.Add(p.x, p.z);
-    Pick(course, region);
+    if (course_ != &course || !HoldsAll(region_, points)) Pick(course, RegionOf(points));
 }
 
 GroundResult CCourseNearby::Ground(const Vec3& point, float& outHeight, Vec3& outNormal) {

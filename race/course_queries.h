@@ -101,7 +101,6 @@ public:
     bool TestWalls(const CPointXZ& p, const CPointXZ& q, CPointXZ& outPoint, CPointXZ& outDirection) const;
 
 private:
-    bool Covers(const CCourseData& course, float x, float z) const { return course_ == &course && region_.Holds(x, z); }
     void Pick(const CCourseData& course, CQueryRegion region);
 
     const CCourseData* course_ = nullptr;

@@ -207,6 +207,12 @@ TEST(CourseQueries, GroundNearbyKeepsTheLastGroupsAnswer) {
         CCourseData course;
         course.groundGroups = groups;
         course.fallbackGroups = kFallbackGroups;
+        CCourseNearby none;  // covering no points picks nothing: every query tests every group
+        none.Cover(course, std::span<const Vec3>{});
+        float h1 = 1, h2 = 2;
+        Vec3 n1{}, n2{};
+        EXPECT_EQ(none.Ground(At(25, 5), h1, n1), QueryGroundHeight(course, At(25, 5), h2, n2));
+        EXPECT_EQ(h1, h2);
         for (const std::vector<Vec3>& corners : std::vector<std::vector<Vec3>>{
                  {At(5, 5), At(6, 6)}, {At(25, 5), At(26, 4)}, {At(5, 5), At(25, 5)}, {At(15, 5)}, {At(nan, 5), At(5, 5)}}) {
             CCourseNearby nearby;
