@@ -144,14 +144,14 @@ namespace {
 
 // The ground groups that the region reaches. A group the region lies wholly beside has every point
 // of the region wholly beside its box too.
-CBoxPick PickGroups(std::span<const CGroundGroup> groups, const CQueryRegion& r) {
-    CBoxPick pick;
+CGroupPick PickGroups(std::span<const CGroundGroup> groups, const CQueryRegion& r) {
+    CGroupPick pick;
     if (!r.usable || groups.size() > 0xFFFF) return pick;
     pick.withinLimit = WithinQuickLimit({r.minX, r.minZ}) && WithinQuickLimit({r.maxX, r.maxZ});
     for (size_t i = 0; i < groups.size(); ++i) {
         const CGroundGroup& g = groups[i];
         if (r.maxX < g.boxMin.x || r.minX > g.boxMax.x || r.maxZ < g.boxMin.z || r.minZ > g.boxMax.z) continue;
-        if (pick.count == CBoxPick::kMaxPicked) return pick;
+        if (pick.count == CGroupPick::kMaxPicked) return pick;
         pick.index[pick.count++] = uint16_t(i);
         for (const CGroundPolygon& polygon : g.polygons)
             pick.withinLimit = pick.withinLimit && VerticesWithinQuickLimit(polygon.vertices);
@@ -164,7 +164,7 @@ CBoxPick PickGroups(std::span<const CGroundGroup> groups, const CQueryRegion& r)
 // each find the point outside their box, so without ground the answer is that of the list's last
 // group when it was picked, and missing ground otherwise.
 template <bool kWithinLimit>
-GroundResult QueryPickedGroups(std::span<const CGroundGroup> groups, const CBoxPick& pick, const Vec3& point,
+GroundResult QueryPickedGroups(std::span<const CGroundGroup> groups, const CGroupPick& pick, const Vec3& point,
                                float& outHeight, Vec3& outNormal) {
     outHeight = kNoGroundHeight;
     GroundResult result = kGroundMissing;
@@ -177,7 +177,7 @@ GroundResult QueryPickedGroups(std::span<const CGroundGroup> groups, const CBoxP
     return lastPicked ? result : kGroundMissing;
 }
 
-GroundResult QueryPicked(std::span<const CGroundGroup> groups, const CBoxPick& pick, const Vec3& point,
+GroundResult QueryPicked(std::span<const CGroundGroup> groups, const CGroupPick& pick, const Vec3& point,
                          float& outHeight, Vec3& outNormal) {
     return pick.withinLimit ? QueryPickedGroups<true>(groups, pick, point, outHeight, outNormal)
                             : QueryPickedGroups<false>(groups, pick, point, outHeight, outNormal);

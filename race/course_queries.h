@@ -1,7 +1,8 @@
 #pragma once
 // Collision queries over a course: point in polygon, ground height under a point, segment
-// against segment, movement against the walls, movement against a car's quad. They keep no state,
-// allocate nothing and work in the x/z plane; p is the earlier and q the later position.
+// against segment, movement against the walls, movement against a car's quad. They allocate
+// nothing and work in the x/z plane; p is the earlier and q the later position. Only a car's
+// CCourseNearby keeps state: which parts of the course are near it, never what a query answers.
 
 #include <array>
 #include <cstdint>
@@ -63,7 +64,7 @@ struct CQueryRegion {
 
 // Indices of the ground groups that a region reaches, in list order. Incomplete when the region
 // is unusable or more groups than fit are reached; the queries then test the whole list.
-struct CBoxPick {
+struct CGroupPick {
     static constexpr size_t kMaxPicked = 64;
     std::array<uint16_t, kMaxPicked> index{};
     uint16_t count = 0;
@@ -72,7 +73,7 @@ struct CBoxPick {
 };
 
 // The edges of a wall that movements inside a region can cross, each with its edge box, in the
-// order the wall test meets them. Incomplete as CBoxPick is.
+// order the wall test meets them. Incomplete as CGroupPick is (the wall is then tested whole).
 struct CEdgePick {
     static constexpr size_t kMaxPicked = 64;
     std::array<uint16_t, kMaxPicked> edge{}, box{};
@@ -80,12 +81,11 @@ struct CEdgePick {
     bool complete = false;
 };
 
-// The ground and wall queries of one car, over the course boxes near it: the ground groups and
-// each wall's edge boxes that a region around the car reaches are picked when the car leaves the
-// region (the fallback groups when first asked for) with the wall edges near it, and kept while it
-// stays inside. Queries give
-// what QueryGroundHeight, QueryFallbackGroundHeight and TestWallCollision give; a point or
-// movement outside the region is queried over every group and box.
+// The ground and wall queries of one car, over the course near it: the ground groups and the wall
+// edges that a region around the car reaches are picked when the car leaves the region (the
+// fallback groups when first asked for), and kept while it stays inside. Queries give what
+// QueryGroundHeight, QueryFallbackGroundHeight and TestWallCollision give; a point or movement
+// outside the region is queried over every group and box.
 class CCourseNearby {
 public:
     static constexpr float kReach = 150;    // the region's margin around the points it is picked for
@@ -105,7 +105,7 @@ private:
 
     const CCourseData* course_ = nullptr;
     CQueryRegion region_;
-    CBoxPick ground_, fallback_;
+    CGroupPick ground_, fallback_;
     bool fallbackPicked_ = false;
     std::array<CEdgePick, kMaxWalls> walls_;
 };
