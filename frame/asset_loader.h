@@ -9,14 +9,11 @@
 #include <cstdint>
 #include <span>
 
+#include "layouts/machine_model_groups.h"
+
 // Set by CAssetLoader::LoadAll: 1 when the second model lists were loaded. Read by the car
 // drawing; never saved.
 extern uint8_t ExtraModelsFlag;
-
-struct ModelGroup {
-    std::span<const int> first;   // always loaded
-    std::span<const int> second;  // loaded only with the extra-models flag; may be empty
-};
 
 // The eleven groups, in load order.
 std::span<const ModelGroup> StartupModelGroups();

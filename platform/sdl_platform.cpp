@@ -31,6 +31,11 @@ public:
             width = desktop.w;
             height = desktop.h;
         }
+        // The scene draws into the device's own back buffer with its own depth buffer; the
+        // window's framebuffer only receives the finished picture and needs none (on a software
+        // renderer it would be another screen-sized buffer in memory).
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
         const Uint32 flags =
             SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL | (desc.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);

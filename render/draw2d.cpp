@@ -11,6 +11,7 @@
 #include "render/post_effects.h"
 #include "render/projection.h"
 #include "render/render_queue.h"
+#include "render/smoke_trail.h"
 #include "render/sprite_queue.h"
 #include "render/texture_archive.h"
 
@@ -127,7 +128,11 @@ void DrawMeshNumberB(float x, float y, float z, int value) { DrawMeshNumber(x, y
 void DrawMeshNumberC(float x, float y, float z, int value) { DrawMeshNumber(x, y, z, 2.0f, DigitTable::C, value); }
 
 void SwitchToMenuResources() {
-    if (CPostEffects* post = PostEffects()) post->DropBlurTargets();
+    if (CPostEffects* post = PostEffects()) {
+        post->DropBlurTargets();
+        post->DropGlareTargets();
+    }
+    GetSmokeTrailManager().RenewVertexStores();
     for (int group : kRaceGroups)
         if (IsTextureGroupLoaded(group)) ReleaseTextureGroup(group);
     for (int model : kRaceModels)
@@ -142,6 +147,7 @@ void SwitchToMenuResources() {
         if (!IsTextureGroupLoaded(group)) {
             showBannerOnce();
             LoadTextureArchive(group);
+            CompactTextureMemory();  // each group's slack and freed heap gone before the next
         }
     for (int model : kMenuModels)
         if (!IsModelLoaded(model)) {
@@ -153,15 +159,30 @@ void SwitchToMenuResources() {
 
 std::span<const int> MenuResourceModels() { return kMenuModels; }
 
-void SwitchToRaceResources() {
+void ReleaseMenuResources() {
+    bool released = false;
     for (int model : kMenuModels)
-        if (IsModelLoaded(model)) UnloadModel(model);
+        if (IsModelLoaded(model)) {
+            UnloadModel(model);
+            released = true;
+        }
     for (int group : kMenuGroups)
-        if (IsTextureGroupLoaded(group)) ReleaseTextureGroup(group);
-    CompactTextureMemory();  // before the race art comes in
+        if (IsTextureGroupLoaded(group)) {
+            ReleaseTextureGroup(group);
+            released = true;
+        }
+    if (released) CompactTextureMemory();
+}
+
+void SwitchToRaceResources() {
+    ReleaseMenuResources();
+    CompactTextureMemory();  // before the race art comes in (machine models may have gone too)
     for (int group : kRaceGroups)
         if (!IsTextureGroupLoaded(group)) LoadTextureArchive(group);
     for (int model : kRaceModels)
         if (!IsModelLoaded(model)) LoadModel(model);
-    if (CPostEffects* post = PostEffects()) post->RemakeBlurTargets();
+    if (CPostEffects* post = PostEffects()) {
+        post->RemakeGlareTargets();
+        post->RemakeBlurTargets();
+    }
 }

@@ -46,5 +46,7 @@ uint32_t DigitMesh(DigitTable table, int digit);
 void SwitchToMenuResources();
 // The models of the menu resources.
 std::span<const int> MenuResourceModels();
+// Menu models and textures out, the room they leave compacted when there were any.
+void ReleaseMenuResources();
 // Menu models and textures out, race ones (and the after-image's targets) in.
 void SwitchToRaceResources();

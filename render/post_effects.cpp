@@ -218,6 +218,20 @@ void CPostEffects::DropBlurTargets() {
     StopBlur();
 }
 
+void CPostEffects::DropGlareTargets() {
+    sceneTarget_.Reset();
+    for (Texture& t : glareTargets_) t.Reset();
+    glareDepth_.Reset();
+}
+
+void CPostEffects::RemakeGlareTargets() {
+    if (!(flags_ & kGlareReady) || sceneTarget_) return;
+    gfx::Device* device = RenderDevice();
+    const bool requested = glareRequested_;
+    if (!device || !CreateGlare(*device)) ReleaseGlare();
+    glareRequested_ = requested;
+}
+
 void CPostEffects::RemakeBlurTargets() {
     if (!(flags_ & kBlurReady) || captureTarget_) return;
     gfx::Device* device = RenderDevice();
@@ -305,6 +319,8 @@ void CPostEffects::RenderGlare() {
         NextJitter();
         return;
     }
+    RemakeGlareTargets();  // dropped in the menus until a glare is drawn there
+    if (!IsGlareOn()) return;
     const gfx::SurfaceId frameTarget = device->RenderTarget();
     const gfx::DepthId frameDepth = device->DepthSurface();
     const gfx::Viewport frameViewport = device->GetViewport();

@@ -56,6 +56,12 @@ public:
     // after-image off, as at creation.
     void DropBlurTargets();
     void RemakeBlurTargets();
+    // The glare's targets (a screen-sized one and the two small ones) go the same way to the
+    // menus and come back on the way into a race, or at the first glare drawn outside a race
+    // (the selection screens' machines); the glare stays ready meanwhile. Made again they start
+    // empty; a target that cannot be made leaves the glare off, as at creation.
+    void DropGlareTargets();
+    void RemakeGlareTargets();
     void ClearBlurOn() { flags_ &= ~kBlurOn; }
     // A boost runs this step, at this strength (0-255; the fine variant scales it by the mode).
     void StartBlur(float alpha);

@@ -89,6 +89,14 @@ void CSmokeTrail::Release() {
     Empty();
 }
 
+void CSmokeTrail::RenewVertexStore() {
+    if (!storeWritten_ || !vertices_) return;
+    vertices_.reset();  // the old block goes back before the new one is taken
+    vertices_.emplace();
+    storeWritten_ = false;
+    ringCount_ = 0;  // the sections built are gone with it
+}
+
 void CSmokeTrail::Empty() {
     head_ = tail_ = ringCount_ = 0;
     totalLength_ = 0;
@@ -170,6 +178,7 @@ void CSmokeTrail::BuildSection(CSmokeTrailSegment& a, const CSmokeTrailSegment& 
     }
     const gfx::Argb ca = WithAlpha(look_.colour, va, fade_), cb = WithAlpha(look_.colour, vb, fade_);
     gfx::VertexPct* out = &(**vertices_)[size_t(section) * size_t(sides_) * kVerticesPerSide];
+    storeWritten_ = true;
     for (int k = 0; k < sides_; ++k) {
         const int k2 = k + 1 == sides_ ? 0 : k + 1;
         // A segment drifts only in frames that build the section starting at it.
@@ -343,7 +352,20 @@ void CSmokeTrailManager::Advance(const CSmokeTrailView& view) {
 void CSmokeTrailManager::DrawAll(bool dim) {
     if (!enabled_) return;
     for (Slot& s : slots_)
-        if (s.state == kActive && s.trail && dimmed_) s.trail->Draw(dim, **dimmed_);
+        if (s.state == kActive && s.trail && dimmed_) {
+            s.trail->Draw(dim, **dimmed_);
+            dimmedWritten_ = dimmedWritten_ || (dim && s.trail->RingCount() > 0);
+        }
+}
+
+void CSmokeTrailManager::RenewVertexStores() {
+    for (Slot& s : slots_)
+        if (s.trail) s.trail->RenewVertexStore();
+    if (dimmed_ && dimmedWritten_) {
+        dimmed_.reset();
+        dimmed_.emplace();
+    }
+    dimmedWritten_ = false;
 }
 
 bool CSmokeTrailManager::AnyToDraw() const {

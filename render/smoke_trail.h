@@ -65,6 +65,8 @@ public:
     void Release();
     // Empty, emit counter -1; the next feed starts a segment.
     void Reset();
+    // A fresh zeroed vertex store in place of one the trail has written; nothing when unwritten.
+    void RenewVertexStore();
     // The preset's look; the emit interval times intervalFactor.
     void ApplyPreset(const CSmokeTrailPreset& preset, int intervalFactor);
     // The next feed discards every segment and starts afresh.
@@ -118,6 +120,7 @@ private:
     bool restartRequested_ = false;
     bool created_ = false;
     bool firstFeed_ = true;  // the next feed is the first since the last advance
+    bool storeWritten_ = false;  // the vertex store has had sections built into it
     // Visibility of the section being built, and the previous segment's screen point.
     bool visible_ = false;
     float previousX_ = 0, previousY_ = 0;
@@ -156,6 +159,9 @@ public:
     bool AnyToDraw() const;
     // Every trail released; disabled.
     void DestroyAll();
+    // Between races: the vertex stores the last race wrote are given back for fresh zeroed ones,
+    // so that the pages its tubes reached are not kept through the menus.
+    void RenewVertexStores();
 
     SlotState StateOf(int slot) const { return InRange(slot) ? slots_[size_t(slot)].state : kNoTrail; }
     const CSmokeTrail* Trail(int slot) const { return InRange(slot) ? slots_[size_t(slot)].trail.get() : nullptr; }
@@ -169,6 +175,7 @@ private:
 
     std::array<Slot, kSlots> slots_;
     std::optional<ZeroedBlock<CSmokeTrail::VertexStore>> dimmed_;  // one trail's vertices, for the dim drawing
+    bool dimmedWritten_ = false;
     bool enabled_ = false;
     bool loadedTextures_ = false;
     int32_t intervalFactor_ = 1;

@@ -312,6 +312,8 @@ void CCarSelectScene::Enter() {
         g_scene.cars[i].Init(i, machine, menu_art::kMachineNameTexts[size_t(machine)].data(), g_scene.places[i],
                              kControlComputer, kFacing);
     }
+    // A race keeps only the machines that raced: load whatever is missing of the ring's.
+    LoadMachineModelsOf(std::span<const int>(g_scene.list, size_t(std::max(g_scene.count, 0))));
     for (int model : kShowroomModels) {
         LoadModelIfMissing(model);
         PreloadModelTextures(model);

@@ -161,8 +161,9 @@ void CMachineSelectScene::Enter() {
     }
     UpdateShownSlots();
     ResetSceneLight();  // the turntable's light: full colours from the default direction
-    // The menus unload the selection screens' models: load whatever is missing.
-    for (int i = 0; i < s.count; ++i) LoadModelIfMissing(MachineBodyModel(s.list[i]));
+    // The menus unload the selection screens' models, and a race the machines that did not race:
+    // load whatever is missing of the turntable's.
+    LoadMachineModelsOf(std::span<const int>(s.list, size_t(s.count)));
     for (int model : kMachineSelectModels) LoadModelIfMissing(model);
 
     PlayMusic(kMusic, 800, -600);

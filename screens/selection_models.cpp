@@ -1,8 +1,11 @@
 #include "screens/selection_models.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 
+#include "core/game_options.h"
+#include "layouts/machine_model_groups.h"
 #include "render/draw2d.h"
 #include "render/model_library.h"
 
@@ -12,6 +15,17 @@ void UnloadLoaded(std::span<const int> models, std::span<const int> keep = {}) {
     for (int id : models)
         if (IsModelLoaded(id) && std::find(keep.begin(), keep.end(), id) == keep.end()) UnloadModel(id);
 }
+
+// Loads the group's lists (the second with the extra models); false when a model failed.
+bool LoadGroup(const ModelGroup& group) {
+    bool loaded = true;
+    for (std::span<const int> list : {group.first, GameOptions().ExtraModelsLoaded() ? group.second : std::span<const int>()})
+        for (int id : list)
+            if (!IsModelLoaded(id)) loaded = LoadModel(id) && loaded;
+    return loaded;
+}
+
+bool InList(std::span<const int> list, int id) { return std::find(list.begin(), list.end(), id) != list.end(); }
 
 }  // namespace
 
@@ -23,4 +37,35 @@ void UnloadSelectionModels() {
     for (std::span<const int> list : {std::span<const int>(kMachineSelectModels), std::span<const int>(kCourseSelectModels),
                                       std::span<const int>(kShowroomModels)})
         UnloadLoaded(list, MenuResourceModels());
+}
+
+bool KeepMachineModelsOf(std::span<const int> machines) {
+    const std::span<const ModelGroup> groups = MachineModelGroups();
+    std::array<bool, 16> kept{};
+    static_assert(std::size(machine_models::kGroups) <= 16);
+    for (int machine : machines)
+        if (const int g = MachineModelGroup(machine); g >= 0) kept[size_t(g)] = true;
+    auto heldByKept = [&](int id) {
+        for (size_t g = 0; g < groups.size(); ++g)
+            if (kept[g] && (InList(groups[g].first, id) || InList(groups[g].second, id))) return true;
+        return false;
+    };
+    // The others go first, so that their memory is free before any of these loads.
+    for (size_t g = 0; g < groups.size(); ++g) {
+        if (kept[g]) continue;
+        for (std::span<const int> list : {groups[g].first, groups[g].second})
+            for (int id : list)
+                if (IsModelLoaded(id) && !heldByKept(id)) UnloadModel(id);
+    }
+    bool loaded = true;
+    for (size_t g = 0; g < groups.size(); ++g)
+        if (kept[g]) loaded = LoadGroup(groups[g]) && loaded;
+    return loaded;
+}
+
+bool LoadMachineModelsOf(std::span<const int> machines) {
+    bool loaded = true;
+    for (int machine : machines)
+        if (const int g = MachineModelGroup(machine); g >= 0) loaded = LoadGroup(MachineModelGroups()[size_t(g)]) && loaded;
+    return loaded;
 }

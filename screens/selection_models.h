@@ -1,7 +1,9 @@
 #pragma once
 // The models the selection screens draw (the display stands of machine select and the showroom,
-// the course miniatures of course select), which the title and main menu unload again. The
-// machines' own models are the start-up models the race also uses: they stay loaded.
+// the course miniatures of course select), which the title and main menu unload again; and the
+// machines' own models, all loaded at start-up, of which a race keeps only its machines'.
+
+#include <span>
 
 inline constexpr int kDisplayStandModel = 1;          // the display stands; also one of the menu models
 inline constexpr int kCourseSelectModel = 2;   // one miniature a course
@@ -11,6 +13,12 @@ inline constexpr int kShowroomModels[] = {kDisplayStandModel};
 
 // Loads the model unless it is loaded.
 void LoadModelIfMissing(int modelId);
+// Keeps the model groups of the listed machines loaded (loading what is missing) and unloads the
+// models of the other machines' groups: a race holds its own machines only. False when a model
+// failed to load.
+bool KeepMachineModelsOf(std::span<const int> machines);
+// Loads what is missing of the listed machines' model groups (the screens that show machines).
+bool LoadMachineModelsOf(std::span<const int> machines);
 // Unloads every loaded model of the three lists but the menu models: the press-start screen and
 // the main menu keep those with the menu resources, and unloading them would only load them again
 // on the next screen behind the now-loading banner.

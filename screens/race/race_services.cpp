@@ -11,6 +11,7 @@
 #include "render/texture_archive.h"
 #include "screens/race/race_tables.h"
 #include "screens/save_failure.h"
+#include "screens/selection_models.h"
 #include "sound/music.h"
 #include "sound/sound_effects.h"
 
@@ -45,6 +46,7 @@ void CRaceServices::FadeOutMusic(int ms) { ::FadeOutMusic(ms); }
 void CRaceServices::SetUserMusicChoice(int course) { ::SetUserMusicChoice(course); }
 
 void CRaceServices::ShowLoadingPicture(int course, int round) {
+    ReleaseMenuResources();  // the picture covers the screen: the menus' go before it comes in
     const bool loaded = IsTextureGroupLoaded(kLoadingGroup);
     const RaceLoadingPicture& picture = LoadingPictureOf(course);
     const bool banner = course >= 0 && round >= 0 && round < kRoundBannerCount;
@@ -65,11 +67,13 @@ void CRaceServices::ShowLoadingPicture(int course, int round) {
     if (!loaded) ReleaseTextureGroup(kLoadingGroup);
 }
 
-void CRaceServices::LoadRaceResources(int machine, int course) {
+void CRaceServices::LoadRaceResources(int machine, int course, std::span<const int> racingMachines) {
+    KeepMachineModelsOf(racingMachines);
     SwitchToRaceResources();
     for (int model : RaceModelsOf(machine, course)) {
         if (!IsModelLoaded(model)) LoadModel(model);
         PreloadModelTextures(model);
+        CompactTextureMemory();  // the model file's bytes and the slack gone before the next
     }
     for (int model : PreloadedModelsOf(course)) PreloadModelTextures(model);
     CompactTextureMemory();

@@ -6,6 +6,7 @@
 // recording fake. Main thread only.
 
 #include <cstdint>
+#include <span>
 
 class CRaceServices {
 public:
@@ -33,8 +34,9 @@ public:
     // The loading picture, shown at once: a course's picture pair with a championship round's
     // banner (round -1: none), or the attract demo's picture (course -1).
     virtual void ShowLoadingPicture(int course, int round);
-    // The race's resources: the race textures, the machine's and the course's models.
-    virtual void LoadRaceResources(int machine, int course);
+    // The race's resources: the race textures, the machine's and the course's models, and the
+    // models of the machines that race (those of the others are unloaded first).
+    virtual void LoadRaceResources(int machine, int course, std::span<const int> racingMachines);
     virtual void UnloadRaceResources(int machine, int course);
 
     // Seconds since 1970, the stamp of best times.

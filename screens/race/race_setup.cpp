@@ -128,12 +128,11 @@ void InitRaceScene() {
     const int course = setup.course;
     const int machine = setup.machine;
 
-    // 4 and 5. The loading picture, then the race's resources.
+    // 4. The loading picture; the race's resources (5) load once every slot's machine is known.
     if (id == kSceneAttractDemo)
         services.ShowLoadingPicture(-1, -1);
     else if (id != kSceneEnding)
         services.ShowLoadingPicture(course, championship ? setup.round : -1);
-    services.LoadRaceResources(machine, course);
 
     // 6. The clock of the course.
     const CCourseData& data = GetCourseData(course);
@@ -166,11 +165,6 @@ void InitRaceScene() {
 
     // 10. One gate per course point and the marked gates.
     BuildCourseLine(data, r.line);
-
-    // 11. Music of the course and the crowd's loop.
-    services.SetUserMusicChoice(course);
-    services.ResetLoopedSounds();
-    services.StartLoopedSound(kCheerChannel);
 
     // 12. The grid; the ghost starts on the player's place.
     for (int slot = 0; slot < kRaceSlots; ++slot) r.grid[size_t(slot)] = StartGridSlot(data, slot);
@@ -212,6 +206,18 @@ void InitRaceScene() {
             if (plans[size_t(slot)].kind == kControlReplay) TakeTrack(plans[size_t(slot)], bank, ReplayTrackOf(slot));
         setup.machine = plans[size_t(local)].machine;
     }
+
+    // 5. The race's resources, now that the machines of every slot are known.
+    std::array<int, kRaceSlots> racingMachines{};
+    size_t racingCount = 0;
+    for (const SlotPlan& plan : plans)
+        if (plan.kind != kControlEmpty) racingMachines[racingCount++] = plan.machine;
+    services.LoadRaceResources(machine, course, std::span(racingMachines).first(racingCount));
+
+    // 11. Music of the course and the crowd's loop, once the loading is done.
+    services.SetUserMusicChoice(course);
+    services.ResetLoopedSounds();
+    services.StartLoopedSound(kCheerChannel);
 
     CRaceContext context;
     context.course = course;

@@ -1,5 +1,5 @@
 // The real game's peak resident memory in an eight-car race at 1024x768, headless on the software
-// renderer, held under a generous ceiling: well above what it takes (about 210 MiB, of which some
+// renderer, held under a generous ceiling: well above what it takes (about 195 MiB, of which some
 // 73 MiB are the GL driver's mapped libraries) and well below what it took when the replay bank's
 // blocks and the loading pictures were all resident (about 400 MiB). The figure itself is
 // reported by game_bench's BM_RacePeakMemory. Sanitizer builds, whose shadow memory and

@@ -233,6 +233,44 @@ TEST_F(PostEffectsTest, TheAfterImageTargetsAreDroppedOutsideRacesAndMadeAgainEm
     EXPECT_EQ(screenTargets(), made - 2);
 }
 
+TEST_F(PostEffectsTest, TheGlareTargetsAreDroppedOutsideRacesAndMadeAgainByARaceOrTheFirstGlareDrawn) {
+    LoadModels({92});
+    SetDefaultRenderStates();
+    CPostEffects& post = Made();
+    ASSERT_TRUE(post.Fine());
+    post.BeginGlare();
+    const int made = int(device.textures.size());
+    auto glareWithSource = [&] {
+        QueueAlphaMesh(MakePartHandle(92, 1), 0.8f);
+        device.ClearLog();
+        post.RenderGlare();
+        EndFrameQueues();
+        return device.draws.size();
+    };
+    const size_t drawn = glareWithSource();
+    ASSERT_GT(drawn, 0u);
+
+    post.DropGlareTargets();
+    EXPECT_EQ(int(device.textures.size()), made - 3) << "the screen-sized target and the two small ones";
+    EXPECT_TRUE(post.IsGlareOn()) << "the effect and its switch are kept";
+    device.ClearLog();
+    post.RenderGlare();
+    EXPECT_TRUE(device.draws.empty());
+    EXPECT_EQ(int(device.textures.size()), made - 3) << "a frame without glare makes nothing";
+    EXPECT_EQ(glareWithSource(), drawn) << "the first glare drawn makes them again";
+    EXPECT_EQ(int(device.textures.size()), made);
+
+    post.DropGlareTargets();
+    post.RemakeGlareTargets();
+    post.RemakeGlareTargets();
+    EXPECT_EQ(int(device.textures.size()), made) << "made once, as on the way into a race";
+
+    post.DropGlareTargets();
+    device.refuseRenderTargets = true;
+    EXPECT_EQ(glareWithSource(), 0u);
+    EXPECT_EQ(post.Flags() & (CPostEffects::kGlareReady | CPostEffects::kGlareOn), 0) << "off, as at creation";
+}
+
 TEST_F(PostEffectsTest, TheFineAfterImageTakesTheModesStrengthAndDrawsARadialFrame) {
     CPostEffects& post = Made();
     ASSERT_TRUE(post.Fine());

@@ -1,6 +1,6 @@
 // Smoke trails: the emit cadence of each interval, segment lifetimes (and the faster ageing of a
 // growing ring), the ring's wrap, the tube's texture coordinates and fade-in, leaving out sections
-// off screen, restarts, and the manager's slots, switches and drawing.
+// off screen, restarts, a renewed vertex store, and the manager's slots, switches and drawing.
 
 #include "render/smoke_trail.h"
 
@@ -104,6 +104,28 @@ TEST_F(SmokeTrailTest, TubeFadesInFromTheOldEndAndWrapsItsTextureFourTimes) {
     // Side k runs from u = k / 8 x 4 to (k + 1) / 8 x 4.
     EXPECT_FLOAT_EQ(v[6 * 7 + 0].u, 3.5f);
     EXPECT_FLOAT_EQ(v[6 * 7 + 2].u, 4.0f);
+}
+
+TEST_F(SmokeTrailTest, ARenewedStoreDrawsNothingUntilTheNextAdvanceBuildsWhatTheOldWouldHave) {
+    CSmokeTrail twin;
+    twin.Create(8);
+    for (CSmokeTrail* t : {trail.get(), &twin}) {
+        t->Reset();
+        t->ApplyPreset(SmokeTrailPreset(9), 1);
+        for (int i = 1; i <= 30; ++i) {
+            t->Feed(MatrixTranslation(0.01f * float(i), 0, 0), {}, kGrown);
+            t->Advance(ScreenView());
+        }
+    }
+    ASSERT_GT(trail->RingCount(), 0);
+    trail->RenewVertexStore();
+    EXPECT_TRUE(trail->Vertices().empty()) << "the sections went with the old store";
+    trail->Advance(ScreenView());
+    twin.Advance(ScreenView());
+    const auto rebuilt = trail->Vertices(), expected = twin.Vertices();
+    ASSERT_FALSE(rebuilt.empty());
+    ASSERT_EQ(rebuilt.size(), expected.size());
+    EXPECT_EQ(std::memcmp(rebuilt.data(), expected.data(), expected.size() * sizeof(gfx::VertexPct)), 0);
 }
 
 TEST_F(SmokeTrailTest, SectionsWhoseFarEndIsOffScreenAreLeftOut) {

@@ -48,7 +48,7 @@ public:
     void FadeOutMusic(int) override {}
     void SetUserMusicChoice(int) override {}
     void ShowLoadingPicture(int, int) override {}
-    void LoadRaceResources(int, int) override {}
+    void LoadRaceResources(int, int, std::span<const int>) override {}
     void UnloadRaceResources(int, int) override {}
     int64_t Now() override { return now; }
     void WriteRecord() override { ++records; }

@@ -10,6 +10,7 @@
 
 #include "core/game_options.h"
 #include "core/scene_state.h"
+#include "layouts/machine_model_groups.h"
 #include "render/gamma_ramp.h"
 #include "render/model_library.h"
 #include "render/render_frame.h"
@@ -245,21 +246,40 @@ TEST_F(SelectScreenTest, TurntableLightIsTheDefaultLight) {
 }
 
 TEST_F(SelectScreenTest, SelectionScreensLoadTheirModelsWhenMissingAndCourseSelectUnloadsItsOwn) {
-    for (int model : {100, 108, 114, kDisplayStandModel, kCourseSelectModel})
+    for (int model : {100, 108, 114, 32, kDisplayStandModel, kCourseSelectModel})
         if (IsModelLoaded(model)) UnloadModel(model);
-    // Machine 12 alone on the turntable: a buggy of body model 114, which machine 9 shares.
+    // Machine 12 alone on the turntable: a buggy of body model 114 (with its near detail, model
+    // 32), which machine 9 shares.
     std::array<uint8_t, CGameOptions::kSize> block{};
     GameOptions().Serialize(block);
     for (int machine = 0; machine < 15; ++machine) block[size_t(32 + machine)] = machine == 12 ? 1 : 0;
     GameOptions().Deserialize(block);
     CMachineSelectScene::Enter();
     ASSERT_EQ(MachineSelectState().count, 1);
-    for (int model : {114, kDisplayStandModel}) EXPECT_TRUE(IsModelLoaded(model)) << model;
+    for (int model : {114, 32, kDisplayStandModel}) EXPECT_TRUE(IsModelLoaded(model)) << model;
     EXPECT_FALSE(IsModelLoaded(100)) << "the first body type's model is not machine 12's";
     CCourseSelectScene::Enter();
     EXPECT_TRUE(IsModelLoaded(kCourseSelectModel));
     CCourseSelectScene::Leave();
     EXPECT_FALSE(IsModelLoaded(kCourseSelectModel));
+}
+
+TEST_F(SelectScreenTest, ARaceKeepsItsMachinesModelGroupsAndAModelItSharesWithAnotherGroup) {
+    constexpr int kAll[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+    ASSERT_TRUE(LoadMachineModelsOf(kAll));
+    // Body types 6 (models 110 and 8) and 9 (114 and 32) race; type 1 (102 and 8) shares model 8.
+    int raced[2] = {-1, -1};
+    for (int machine : kAll) {
+        if (MachineModelGroup(machine) == 6) raced[0] = machine;
+        if (MachineModelGroup(machine) == 9) raced[1] = machine;
+    }
+    ASSERT_TRUE(raced[0] >= 0 && raced[1] >= 0);
+    ASSERT_TRUE(KeepMachineModelsOf(raced));
+    for (int model : {110, 8, 114, 32}) EXPECT_TRUE(IsModelLoaded(model)) << model;
+    for (int model : {100, 5, 102, 104, 12, 118, 119, 122}) EXPECT_FALSE(IsModelLoaded(model)) << model;
+    ASSERT_TRUE(LoadMachineModelsOf(kAll));
+    for (const ModelGroup& group : MachineModelGroups())
+        for (int model : group.first) EXPECT_TRUE(IsModelLoaded(model)) << model;
 }
 
 TEST_F(SelectScreenTest, CarouselWrapsBothWaysAndAStepWithBothShiftsTwice) {
