@@ -470,10 +470,14 @@ void CCar::UpdateGroundContact() {
     wallHit = {};
     bool anyHit = false;
     if (course) {
+        std::array<CPointXZ, 2 * kCorners> ends;
         for (int i = 0; i < kCorners; ++i) {
-            const CPointXZ p{cornerPrevious[i].x, cornerPrevious[i].z};
-            const CPointXZ q{cornerWorld[i].x, cornerWorld[i].z};
-            if (TestWallCollision(*course, p, q, wallPoint[i], wallDirection[i])) {
+            ends[2 * i] = {cornerPrevious[i].x, cornerPrevious[i].z};
+            ends[2 * i + 1] = {cornerWorld[i].x, cornerWorld[i].z};
+        }
+        nearby_.Cover(*course, ends);
+        for (int i = 0; i < kCorners; ++i) {
+            if (nearby_.TestWalls(ends[2 * i], ends[2 * i + 1], wallPoint[i], wallDirection[i])) {
                 wallHit[i] = 1;
                 anyHit = true;
             }
@@ -502,11 +506,12 @@ void CCar::UpdateGroundContact() {
         onPrimaryGround.fill(1);
         return;
     }
+    nearby_.Cover(*course, cornerWorld);
     auto query = [this](const Vec3& point, float& height, Vec3& normal, int32_t& primary) {
-        GroundResult r = QueryGroundHeight(*course, point, height, normal);
+        GroundResult r = nearby_.Ground(point, height, normal);
         primary = 1;
         if (r != kGroundFound) {
-            r = QueryFallbackGroundHeight(*course, point, height, normal);
+            r = nearby_.Fallback(point, height, normal);
             primary = 0;
         }
         return r;

@@ -14,6 +14,7 @@
 
 #include "race/car_spec.h"
 #include "race/course_data.h"
+#include "race/course_queries.h"
 #include "core/math.h"
 
 // Who feeds a car its controls.
@@ -39,6 +40,12 @@ struct CCourseGate {
 };
 static_assert(sizeof(CCourseGate) == 32);
 
+// The x/z box around a run of consecutive gates, so the gate search can pass over the run whole.
+struct CGateBox {
+    int32_t firstGate = 0, gateCount = 0;
+    CPointXZ boxMin, boxMax;
+};
+
 // A marked gate: the start line (marker 0.1) or a checkpoint.
 struct CCheckpoint {
     int32_t gate;
@@ -52,6 +59,10 @@ inline constexpr int kMaxCheckpoints = 8;
 struct CCourseProgress {
     const CCourseGate* gates = nullptr;
     int32_t gateCount = 0;
+    // Boxes of runs of gates in ascending order, covering gates 0 to gateCount-1; without them
+    // every gate is tested.
+    const CGateBox* gateBoxes = nullptr;
+    int32_t gateBoxCount = 0;
     const CCheckpoint* checkpoints = nullptr;
     int32_t checkpointCount = 0;
     int32_t lapsToRun = 0;
@@ -232,4 +243,6 @@ private:
     void Cue(int cue) const;
 
     const CCarSpec* machine_ = nullptr;
+    // The course boxes near the car, for its ground and wall tests; the answers never depend on it.
+    CCourseNearby nearby_;
 };

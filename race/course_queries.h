@@ -1,7 +1,8 @@
 #pragma once
 // Collision queries over a course: point in polygon, ground height under a point, segment
-// against segment, movement against the walls, movement against a car's quad. They keep no state,
-// allocate nothing and work in the x/z plane; p is the earlier and q the later position.
+// against segment, movement against the walls, movement against a car's quad. They allocate
+// nothing and work in the x/z plane; p is the earlier and q the later position. Only a car's
+// CCourseNearby keeps state: which parts of the course are near it, never what a query answers.
 
 #include <array>
 #include <cstdint>
@@ -50,6 +51,64 @@ CPointXZ ComputeWallResponse(const CPointXZ& edgeStart, const CPointXZ& edgeEnd,
 // the crossing point and the response direction; without a crossing the outputs are left alone.
 bool TestWallCollision(const CCourseData& course, const CPointXZ& p, const CPointXZ& q, CPointXZ& outPoint,
                        CPointXZ& outDirection);
+
+// The x/z box around several points (a car's corners), for picking once the course boxes that
+// queries inside it can reach. A point that is not a number makes it unusable.
+struct CQueryRegion {
+    float minX = 1e38f, maxX = -1e38f, minZ = 1e38f, maxZ = -1e38f;
+    bool usable = true;
+    void Add(float x, float z);
+    // The point lies inside (edges included); never for a point that is not a number.
+    bool Holds(float x, float z) const { return usable && x >= minX && x <= maxX && z >= minZ && z <= maxZ; }
+};
+
+// Indices of the ground groups that a region reaches, in list order. Incomplete when the region
+// is unusable or more groups than fit are reached; the queries then test the whole list.
+struct CGroupPick {
+    static constexpr size_t kMaxPicked = 64;
+    std::array<uint16_t, kMaxPicked> index{};
+    uint16_t count = 0;
+    bool complete = false;
+    bool withinLimit = false;  // the region and the picked groups' vertices lie within the quick test's limit
+};
+
+// The edges of a wall that movements inside a region can cross, each with its edge box, in the
+// order the wall test meets them. Incomplete as CGroupPick is (the wall is then tested whole).
+struct CEdgePick {
+    static constexpr size_t kMaxPicked = 64;
+    std::array<uint16_t, kMaxPicked> edge{}, box{};
+    uint16_t count = 0;
+    bool complete = false;
+};
+
+// The ground and wall queries of one car, over the course near it: the ground groups and the wall
+// edges that a region around the car reaches are picked when the car leaves the region (the
+// fallback groups when first asked for), and kept while it stays inside. Queries give what
+// QueryGroundHeight, QueryFallbackGroundHeight and TestWallCollision give; a point or movement
+// outside the region is queried over every group and box.
+class CCourseNearby {
+public:
+    static constexpr float kReach = 150;    // the region's margin around the points it is picked for
+    static constexpr size_t kMaxWalls = 4;  // walls beyond these are tested whole
+
+    // Keeps the picks, or makes new ones around the points, so that they cover every point.
+    void Cover(const CCourseData& course, std::span<const CPointXZ> points);
+    void Cover(const CCourseData& course, std::span<const Vec3> points);
+
+    // The queries on the course last covered.
+    GroundResult Ground(const Vec3& point, float& outHeight, Vec3& outNormal);
+    GroundResult Fallback(const Vec3& point, float& outHeight, Vec3& outNormal);
+    bool TestWalls(const CPointXZ& p, const CPointXZ& q, CPointXZ& outPoint, CPointXZ& outDirection) const;
+
+private:
+    void Pick(const CCourseData& course, CQueryRegion region);
+
+    const CCourseData* course_ = nullptr;
+    CQueryRegion region_;
+    CGroupPick ground_, fallback_;
+    bool fallbackPicked_ = false;
+    std::array<CEdgePick, kMaxWalls> walls_;
+};
 
 // True when p-q crosses one of the quad's edges (corner i to corner i+1 mod 4), tested in order;
 // writes the meeting point of the first.

@@ -21,13 +21,26 @@ int FindCrossedGate(const CCar& car, CPointXZ& crossing) {
     const CPointXZ q{car.position.x, car.position.z};
     const float minX = std::min(p.x, q.x), maxX = std::max(p.x, q.x);
     const float minZ = std::min(p.z, q.z), maxZ = std::max(p.z, q.z);
-    for (int i = pr.gateCount - 1; i >= 0; --i) {
-        const CCourseGate& g = pr.gates[i];
-        // Most gates lie wholly to one side of a step's movement; the segment test would reject
-        // them, so they are passed over here without the call.
-        if ((g.endA.x < minX && g.endB.x < minX) || (g.endA.x > maxX && g.endB.x > maxX)) continue;
-        if ((g.endA.z < minZ && g.endB.z < minZ) || (g.endA.z > maxZ && g.endB.z > maxZ)) continue;
-        if (IntersectSegments2D(p, q, {g.endA.x, g.endA.z}, {g.endB.x, g.endB.z}, crossing)) return i;
+    // Gates first to last-1, highest first. Most gates lie wholly to one side of a step's
+    // movement; the segment test would reject them, so they are passed over without the call.
+    const auto search = [&](int first, int last) {
+        for (int i = last - 1; i >= first; --i) {
+            const CCourseGate& g = pr.gates[i];
+            if ((g.endA.x < minX && g.endB.x < minX) || (g.endA.x > maxX && g.endB.x > maxX)) continue;
+            if ((g.endA.z < minZ && g.endB.z < minZ) || (g.endA.z > maxZ && g.endB.z > maxZ)) continue;
+            if (IntersectSegments2D(p, q, {g.endA.x, g.endA.z}, {g.endB.x, g.endB.z}, crossing)) return i;
+        }
+        return -1;
+    };
+    if (!pr.gateBoxes || pr.gateBoxCount <= 0) return search(0, pr.gateCount);
+    // A box wholly to one side of the movement holds only gates wholly to that side, so passing
+    // over it finds what the search of every gate finds.
+    for (int b = pr.gateBoxCount - 1; b >= 0; --b) {
+        const CGateBox& box = pr.gateBoxes[b];
+        if (box.boxMax.x < minX || box.boxMin.x > maxX || box.boxMax.z < minZ || box.boxMin.z > maxZ) continue;
+        const int first = std::clamp(box.firstGate, 0, pr.gateCount);
+        const int found = search(first, std::clamp(first + box.gateCount, first, pr.gateCount));
+        if (found >= 0) return found;
     }
     return -1;
 }
@@ -57,6 +70,7 @@ float LapCorrection(const CCar& car) {
 
 bool BuildCourseLine(const CCourseData& course, CCourseLine& out) {
     out.gateCount = 0;
+    out.gateBoxCount = 0;
     out.checkpointCount = 0;
     const size_t n = course.points.size();
     if (n < 2 || n > size_t(kMaxCourseGates)) return false;
@@ -75,6 +89,19 @@ bool BuildCourseLine(const CCourseData& course, CCourseLine& out) {
     }
     if (start < 0) return false;
     out.gateCount = int32_t(n);
+    for (size_t first = 0; first < n; first += kGatesPerBox) {
+        CGateBox& box = out.gateBoxes[size_t(out.gateBoxCount++)];
+        box.firstGate = int32_t(first);
+        box.gateCount = int32_t(std::min(n - first, size_t(kGatesPerBox)));
+        box.boxMin = {out.gates[first].endA.x, out.gates[first].endA.z};
+        box.boxMax = box.boxMin;
+        for (size_t i = first; i < first + size_t(box.gateCount); ++i) {
+            for (const Vec3& end : {out.gates[i].endA, out.gates[i].endB}) {
+                box.boxMin = {std::min(box.boxMin.x, end.x), std::min(box.boxMin.z, end.z)};
+                box.boxMax = {std::max(box.boxMax.x, end.x), std::max(box.boxMax.z, end.z)};
+            }
+        }
+    }
     out.checkpoints[0] = {start, kMarkerStartLine};
     out.checkpointCount = 1;
     for (size_t i = 0; i < n && out.checkpointCount < kMaxCheckpoints; ++i)
@@ -143,7 +170,7 @@ void AdvanceCourseProgress(CCar& car, std::span<const CGateRange> backwardsExcep
 
 void CRacer::Init(const CRaceContext& race, int machineType, int gridSlot, const char* name, int controlKind,
                   int lapsToRun, const Vec3& start, float yaw, const CCheckpoint* checkpoints, int checkpointCount,
-                  const CCourseGate* gates, int gateCount) {
+                  const CCourseGate* gates, int gateCount, std::span<const CGateBox> gateBoxes) {
     race_ = race;
     gridSlot_ = gridSlot;
     labelHandles[0] = labelHandles[1] = -1;
@@ -157,6 +184,10 @@ void CRacer::Init(const CRaceContext& race, int machineType, int gridSlot, const
     if (gates && gateCount > 0) {
         pr.gates = gates;
         pr.gateCount = gateCount;
+        if (!gateBoxes.empty()) {
+            pr.gateBoxes = gateBoxes.data();
+            pr.gateBoxCount = int32_t(gateBoxes.size());
+        }
     }
     if (checkpoints && checkpointCount > 0) {
         pr.checkpoints = checkpoints;

@@ -17,19 +17,23 @@
 
 inline constexpr int kRacerCount = 8;
 inline constexpr int kMaxCourseGates = 1024;
+inline constexpr int kGatesPerBox = 8;
 
 // The gates and marked gates of a course, built once at race entry from its course points.
 struct CCourseLine {
     std::array<CCourseGate, kMaxCourseGates> gates;
     int32_t gateCount = 0;
+    std::array<CGateBox, kMaxCourseGates / kGatesPerBox> gateBoxes;  // runs of kGatesPerBox gates
+    int32_t gateBoxCount = 0;
     std::array<CCheckpoint, kMaxCheckpoints> checkpoints;
     int32_t checkpointCount = 0;
 };
 
 // One gate per course point, across the course (half width 500 at the start line, 300 elsewhere)
-// and square to the direction to the next point; the start line fills checkpoint 0 and the
-// checkpoint markers the next entries, up to eight. False (and an empty line) when the course has
-// fewer than two or more than kMaxCourseGates points, or no start line.
+// and square to the direction to the next point, and the boxes of its runs of gates; the start
+// line fills checkpoint 0 and the checkpoint markers the next entries, up to eight. False (and an
+// empty line) when the course has fewer than two or more than kMaxCourseGates points, or no start
+// line.
 bool BuildCourseLine(const CCourseData& course, CCourseLine& out);
 
 // What every racer of one race shares.
@@ -60,7 +64,7 @@ class CRacer {
 public:
     void Init(const CRaceContext& race, int machineType, int gridSlot, const char* name, int controlKind,
               int lapsToRun, const Vec3& start, float yaw, const CCheckpoint* checkpoints, int checkpointCount,
-              const CCourseGate* gates, int gateCount);
+              const CCourseGate* gates, int gateCount, std::span<const CGateBox> gateBoxes = {});
     // One fixed step: controls, car physics, course progress, speed effects.
     void Update();
 

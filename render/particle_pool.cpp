@@ -108,8 +108,12 @@ void CParticlePool::SpawnFlash(const Matrix& matrix, float size) {
 }
 
 void CParticlePool::Update() {
+    // Live particles sit anywhere in the slots; the walk ends at the last of them.
+    int remaining = live_;
     for (CParticle& p : slots_) {
+        if (remaining == 0) break;
         if (p.kind == kFree) continue;
+        --remaining;
         if (p.kind == kDebris) p.drawnSize = p.baseSize + kDebrisGrowth * float(p.age);
         p.position = p.position + p.velocity;
         ++p.age;

@@ -230,7 +230,7 @@ void InitRaceScene() {
         CRacer& racer = racers[size_t(slot)];
         racer.Init(context, plan.machine, slot, plan.name, plan.kind, r.lapsTotal, r.grid[size_t(slot)].position,
                    r.grid[size_t(slot)].yaw, r.line.checkpoints.data(), r.line.checkpointCount, r.line.gates.data(),
-                   r.line.gateCount);
+                   r.line.gateCount, std::span(r.line.gateBoxes.data(), size_t(r.line.gateBoxCount)));
         // A replayed car shifts as its recorded car did.
         if (plan.kind == kControlReplay) racer.GetCar().transmission = plan.transmission;
         if (slot != local && (plan.kind == kControlComputer || plan.kind == kControlRemote || mode == kGameEightCars))

@@ -36,7 +36,7 @@ struct RacerField {
             const int machine = slot == 0 ? player : OpponentRow(player)[size_t(7 - slot)];
             racers[slot].Init(race, machine, slot, nullptr, kControlComputer, laps, grid.position,
                               grid.yaw, line.checkpoints.data(), line.checkpointCount, line.gates.data(),
-                              line.gateCount);
+                              line.gateCount, std::span(line.gateBoxes.data(), size_t(line.gateBoxCount)));
         }
         for (int slot = 1; slot < kRacerCount; ++slot) racers[0].GetCar().AddOtherCar(&racers[slot].GetCar());
         return true;

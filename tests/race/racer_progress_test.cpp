@@ -1,5 +1,8 @@
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
 #include <span>
 #include <vector>
 
@@ -180,6 +183,55 @@ TEST(RacerProgress, DistanceToNextGateIsToItsMidpoint) {
     EXPECT_NEAR(f.car.progress.distanceToNextGate, std::hypot(90.0f, 10.0f), 1e-3);
     f.Move(690, 710);
     EXPECT_NEAR(f.car.progress.distanceToNextGate, std::hypot(710.0f, 10.0f), 1e-3) << "after the last gate, gate 0";
+}
+
+// The gate boxes of a course line only pass over gates the search would reject: moves near gates,
+// long moves over many gates and moves that start or end on a box's edge find the same gate and
+// crossing point with the boxes as without them, on every course.
+TEST(RacerProgress, GateBoxesFindWhatTheSearchOfEveryGateFinds) {
+    std::mt19937 random(33);
+    const auto uniform = [&](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
+    for (int course = 0; course < kCourseCount; ++course) {
+        auto line = std::make_unique<CCourseLine>();
+        ASSERT_TRUE(BuildCourseLine(GetCourseData(course), *line));
+        ASSERT_EQ(line->gateBoxCount, (line->gateCount + kGatesPerBox - 1) / kGatesPerBox);
+        CCar boxed, plain;
+        for (CCar* car : {&boxed, &plain}) {
+            car->Init(0, 0, nullptr, {}, kControlComputer, 0);
+            car->progress.gates = line->gates.data();
+            car->progress.gateCount = line->gateCount;
+        }
+        boxed.progress.gateBoxes = line->gateBoxes.data();
+        boxed.progress.gateBoxCount = line->gateBoxCount;
+        int crossings = 0;
+        for (int k = 0; k < 4000; ++k) {
+            const CCourseGate& g = line->gates[size_t(random() % unsigned(line->gateCount))];
+            const CGateBox& box = line->gateBoxes[size_t(random() % unsigned(line->gateBoxCount))];
+            const float t = uniform(-0.2f, 1.2f);
+            Vec3 from{g.endA.x + (g.endB.x - g.endA.x) * t + uniform(-80, 80), 0,
+                      g.endA.z + (g.endB.z - g.endA.z) * t + uniform(-80, 80)};
+            const float reach = k % 10 == 0 ? 3000.0f : 120.0f;
+            Vec3 to{from.x + uniform(-reach, reach), 0, from.z + uniform(-reach, reach)};
+            switch (k % 5) {  // on a box's edge, or a gate's end
+                case 1: from.x = box.boxMin.x; break;
+                case 2: to.z = box.boxMax.z; break;
+                case 3: to = g.endA; break;
+                default: break;
+            }
+            for (CCar* car : {&boxed, &plain}) {
+                car->previousPosition = from;
+                car->position = to;
+                car->progress.currentGate = -1;
+                AdvanceCourseProgress(*car, {});
+            }
+            ASSERT_EQ(boxed.progress.currentGate, plain.progress.currentGate) << "course " << course << " move " << k;
+            if (plain.progress.onLine) {
+                ++crossings;
+                EXPECT_EQ(std::memcmp(&boxed.progress.crossing, &plain.progress.crossing, sizeof(CPointXZ)), 0);
+            }
+        }
+        EXPECT_GT(crossings, 400) << "course " << course;
+    }
 }
 
 TEST(ComputerDriver, SlowCarsDriveFullThrottleEvenAtBrakePoints) {

@@ -56,6 +56,26 @@ TEST(ParticlePool, ALifetimeOfLShowsAgesZeroToLAndIsFreedAfterLPlusOneSteps) {
     }
 }
 
+TEST(ParticlePool, ParticlesBehindFreedSlotsAndInTheLastSlotAgeOnEveryUpdate) {
+    auto pool = NewPool();
+    const Matrix parent = MatrixIdentity();
+    pool->SpawnFlash(MatrixIdentity(), 0.45f);  // slot 0, freed after 11 updates
+    pool->SpawnBurst(&parent, 1.0f);             // slot 1
+    for (int step = 0; step < 11; ++step) pool->Update();
+    ASSERT_EQ(pool->Slot(0).kind, CParticlePool::kFree);
+    const Vec3 at = pool->Slot(1).position;
+    pool->Update();
+    EXPECT_EQ(pool->Slot(1).age, 12);
+    EXPECT_FLOAT_EQ(pool->Slot(1).position.z, at.z + pool->Slot(1).velocity.z);
+
+    pool->Clear();
+    for (int i = 0; i < CParticlePool::kCapacity; ++i) pool->SpawnFlash(MatrixIdentity(), 0.4f);
+    for (int step = 0; step < 11; ++step) pool->Update();
+    EXPECT_EQ(pool->Slot(CParticlePool::kCapacity - 1).age, 11);
+    EXPECT_EQ(pool->Slot(CParticlePool::kCapacity - 1).kind, CParticlePool::kFree);
+    EXPECT_EQ(pool->LiveCount(), 0);
+}
+
 TEST(ParticlePool, DebrisSpawnsOneCallInFourLivesThirtyToFortyStepsAndGrows) {
     GameSrand(11);
     auto pool = NewPool();

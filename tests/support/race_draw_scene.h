@@ -116,7 +116,8 @@ struct Scene {
             const CGridSlot grid = StartGridSlot(data, slot);
             CRacer& racer = Racers()[size_t(slot)];
             racer.Init(race, machines[size_t(slot)], slot, nullptr, kControlComputer, 3, grid.position, grid.yaw,
-                       line.checkpoints.data(), line.checkpointCount, line.gates.data(), line.gateCount);
+                       line.checkpoints.data(), line.checkpointCount, line.gates.data(), line.gateCount,
+                       std::span(line.gateBoxes.data(), size_t(line.gateBoxCount)));
             kinds[size_t(slot)] = kControlComputer;
         }
         kinds[0] = kControlLocal;
