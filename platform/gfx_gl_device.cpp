@@ -681,7 +681,9 @@ public:
             glDepthMask(GL_TRUE);
             applied_.zWrite = true;
             glClearDepth(z);
-            mask |= GL_DEPTH_BUFFER_BIT;
+            // The stencil is never used; clearing it (to 0) with the depth makes the clear a plain
+            // fill of the depth-stencil words where llvmpipe would read, mask and write each one.
+            mask |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
         }
         if (mask) glClear(mask);
     }

@@ -21,8 +21,9 @@ struct MeshChunk {
 
 // Subsets whose box is at least this wide (world units, a tenth of a metre) are cut into chunks.
 constexpr float kChunkedMeshExtent = 2000.0f;
-// Triangles a chunk holds (the last one of a subset fewer).
-constexpr int kChunkTriangles = 64;
+// Triangles a chunk holds (the last one of a subset fewer). Short runs: on a software rasteriser
+// every triangle sent costs the shading of its vertices and its clipping whether it shows or not.
+constexpr int kChunkTriangles = 16;
 
 // The chunks of one subset (triangles firstIndex / 3 on): none when its box is narrower than
 // kChunkedMeshExtent (it is drawn whole). Indices name vertices of positions; an index outside

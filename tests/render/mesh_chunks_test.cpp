@@ -38,7 +38,7 @@ struct Row {
 TEST(MeshChunks, WideSubsetsAreCutIntoRunsOfTrianglesInOrderWithTheirBoxes) {
     const Row row(200, 20);  // 4000 units wide
     const std::vector<MeshChunk> chunks = ChunkSubset(row.positions, row.indices, 0, 200);
-    ASSERT_EQ(chunks.size(), 4u);
+    ASSERT_EQ(chunks.size(), size_t((200 + kChunkTriangles - 1) / kChunkTriangles));
     int next = 0;
     for (const MeshChunk& c : chunks) {
         EXPECT_EQ(c.firstIndex, next * 3) << "runs follow each other";
@@ -47,7 +47,7 @@ TEST(MeshChunks, WideSubsetsAreCutIntoRunsOfTrianglesInOrderWithTheirBoxes) {
         EXPECT_EQ(c.min, (P{firstX, 0, 0}));
         EXPECT_EQ(c.max, (P{float(c.firstIndex / 3 + c.triangleCount - 1) * 20 + 1, 1, 0}));
     }
-    EXPECT_EQ(chunks.back().triangleCount, 200 - 3 * kChunkTriangles);
+    EXPECT_EQ(chunks.back().triangleCount, 200 - int(chunks.size() - 1) * kChunkTriangles);
     EXPECT_EQ(next, 200) << "every triangle in one run";
 
     // A subset further on in the index list keeps its own first index.
@@ -96,12 +96,13 @@ TEST(MeshChunks, BoxesAreLeftOutOnlyWhollyOutsideTheView) {
 TEST(MeshChunks, ChunkedSubsetDrawsOnlyItsRunsInViewNeighboursTogether) {
     fake::RecordingDevice device;
     ScopedRenderDevice scoped{&device};
-    // Four runs of triangles side by side along x, covering -8000..-4000, -4000..0, 0..4000 and
-    // 4000..8000 in order, 100 units in front of the camera.
+    // Four runs of triangles side by side along x in order, one triangle every 50 units from
+    // x = -100 k (k the triangles of a run), so that the second run ends just left of x = 0 and
+    // the third starts there, 100 units in front of the camera.
     std::vector<P> positions;
     std::vector<uint32_t> indices;
     for (int t = 0; t < 4 * kChunkTriangles; ++t) {
-        const float x = -8000 + float(t) * (16000.0f / float(4 * kChunkTriangles));
+        const float x = float(t - 2 * kChunkTriangles) * 50;
         for (const P& p : {P{x, 0, -100}, P{x + 1, 0, -100}, P{x, 1, -100}}) {
             indices.push_back(uint32_t(positions.size()));
             positions.push_back(p);
