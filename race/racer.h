@@ -23,7 +23,7 @@ inline constexpr int kGatesPerBox = 8;
 struct CCourseLine {
     std::array<CCourseGate, kMaxCourseGates> gates;
     int32_t gateCount = 0;
-    std::array<CGateBox, kMaxCourseGates / kGatesPerBox> gateBoxes;  // runs of kGatesPerBox gates
+    std::array<CGateBox, (kMaxCourseGates + kGatesPerBox - 1) / kGatesPerBox> gateBoxes;  // runs of kGatesPerBox gates
     int32_t gateBoxCount = 0;
     std::array<CCheckpoint, kMaxCheckpoints> checkpoints;
     int32_t checkpointCount = 0;
