@@ -20,6 +20,7 @@
 #include "screens/race/race_services.h"
 #include "screens/race/race_state.h"
 #include "tests/race/racer_field.h"
+#include "tests/support/race_entry.h"
 
 
 namespace {
@@ -93,15 +94,7 @@ void EnterRace(int course) {
     static BenchRaceServices services;
     SetRaceServices(&services);
     RaceTestSwitches().autopilot = 1;
-    CSceneState& scene = SceneState();
-    scene.current = scene.next = kSceneRace;
-    scene.phase = kPhaseEnter;
-    scene.race.course = course;
-    scene.race.machine = course % 9;
-    scene.race.variant = 1;
-    scene.race.gameMode = kGameEightCars;
-    scene.race.raceType = kRaceSingle;
-    InitRaceScene();
+    EnterRaceScene(kSceneRace, course, course % 9, kGameEightCars, kRaceSingle);
 }
 
 // One fixed step as the main loop runs it for the race screen.

@@ -28,6 +28,7 @@
 #include "screens/race/race_services.h"
 #include "screens/race/race_state.h"
 #include "tests/race/key_driver.h"
+#include "tests/support/race_entry.h"
 
 namespace {
 
@@ -135,15 +136,8 @@ uint64_t RunRace(int course, const RaceRun& run, int& steps) {
     ReleaseKeys();
     SavePreviousInput();
     const int machine = (course * 7 + run.machineOffset) % kMachineCount;
-    CSceneState& scene = SceneState();
-    scene.current = scene.next = kSceneRace;
-    scene.phase = kPhaseEnter;
-    scene.race.course = course;
-    scene.race.machine = machine;
-    scene.race.variant = 1;
-    scene.race.gameMode = run.gameMode;
-    scene.race.raceType = kRaceSingle;
-    InitRaceScene();
+    EnterRaceScene(kSceneRace, course, machine, run.gameMode, kRaceSingle);
+    const CSceneState& scene = SceneState();
 
     race_test::KeyDriver keys(machine);
     Digest d;

@@ -15,6 +15,7 @@
 #include "core/scene_state.h"
 #include "race/best_time_table.h"
 #include "race/race_hooks.h"
+#include "tests/support/race_entry.h"
 #include "race/replay_bank.h"
 #include "screens/race/camera.h"
 #include "screens/menu_widgets.h"
@@ -100,15 +101,7 @@ protected:
 
     // The race set-up words as a menu writes them, then the enter handler.
     void Enter(int scene, int course, int machine, int gameMode, int raceType) {
-        CSceneState& s = SceneState();
-        s.current = s.next = scene;
-        s.phase = kPhaseEnter;
-        s.race.course = course;
-        s.race.machine = machine;
-        s.race.variant = 1;
-        s.race.gameMode = gameMode;
-        s.race.raceType = raceType;
-        InitRaceScene();
+        EnterRaceScene(scene, course, machine, gameMode, raceType);
     }
 
     static void ReleaseKeys() {
