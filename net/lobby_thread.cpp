@@ -53,19 +53,17 @@ void CLobbyThread::CloseSocket() {
 }
 
 void CLobbyThread::Send(const CLobbySendBuffer& buffer) {
-    int error = 0;
-    {
-        Guard guard(lock_);
-        // Never a wait on a server that stops reading: a frame only partly sent would spoil
-        // every later one anyway, so what does not go out at once ends the connection.
-        if (online_ && socket_.SendNow(buffer.Frame())) return;
-        error = online_ ? platform::SocketError() : ENOTCONN;
-        if (status_ == kLobbyOk) status_ = kLobbyCommunicationFailed;
-        stopping_ = true;  // this side ends the connection: the worker logs no second error
-        if (online_) socket_.Shutdown();
-        online_ = false;
-    }
+    Guard guard(lock_);
+    // Never a wait on a server that stops reading: a frame only partly sent would spoil
+    // every later one anyway, so what does not go out at once ends the connection.
+    if (online_ && socket_.SendNow(buffer.Frame())) return;
+    const int error = online_ ? platform::SocketError() : ENOTCONN;
+    if (status_ == kLobbyOk) status_ = kLobbyCommunicationFailed;
+    stopping_ = true;  // this side ends the connection: the worker logs no second error
+    // Logged before the shutdown wakes the worker, so the log tells the error before its end.
     LogNetwork("Lobby send error occured. (%d)\n", error);
+    if (online_) socket_.Shutdown();
+    online_ = false;
 }
 
 void CLobbyThread::Finish(int status) {
