@@ -332,6 +332,9 @@ public:
     // and the freed memory to the system. Every texture stays as it is; slow (for loading
     // screens, never within a frame).
     virtual void CompactTextures() {}
+    // Lets go of the shader programs made for the states drawn so far, and the driver's compiled
+    // code for them; the next draw in each state makes its program again. For loading screens.
+    virtual void ReleaseStatePrograms() {}
 
     // -- render targets and depth surfaces, bound independently
     // The off-screen back buffer that Present shows, and its own depth surface.

@@ -475,6 +475,16 @@ public:
         malloc_trim(0);
     }
 
+    // A software rasteriser keeps most of a megabyte of compiled code a program, so the
+    // programs a race made are let go on the way to the menus, and the menus' on the way back.
+    void ReleaseStatePrograms() override {
+        for (auto& [key, program] : scenePrograms_) glDeleteProgram(program.id);
+        scenePrograms_.clear();
+        lastScene_ = nullptr;
+        boundProgram_ = 0;
+        glUseProgram(0);
+    }
+
     std::array<int, 2> TextureSize(TextureId t) const override {
         auto it = textures_.find(t.value);
         if (it == textures_.end() || t.value == kBackBufferId) return {0, 0};

@@ -10,6 +10,7 @@
 #include "render/model_library.h"
 #include "render/post_effects.h"
 #include "render/projection.h"
+#include "render/render_device.h"
 #include "render/render_queue.h"
 #include "render/smoke_trail.h"
 #include "render/sprite_queue.h"
@@ -37,6 +38,11 @@ constexpr int kRaceGroups[] = {3, 107};
 
 void QueueSpriteAt(uint32_t texture, float x, float y, float sx, float sy, gfx::Argb colour) {
     QueueSprite(texture, x, y, sx, sy, 0, 0, 0, colour);
+}
+
+// The programs of the states the other side drew; the ones drawn next are made again.
+void ReleaseStatePrograms() {
+    if (gfx::Device* device = RenderDevice()) device->ReleaseStatePrograms();
 }
 
 }  // namespace
@@ -137,6 +143,7 @@ void SwitchToMenuResources() {
         if (IsTextureGroupLoaded(group)) ReleaseTextureGroup(group);
     for (int model : kRaceModels)
         if (IsModelLoaded(model)) UnloadModel(model);
+    ReleaseStatePrograms();
     CompactTextureMemory();  // before the menu art comes in
     bool bannerShown = false;
     auto showBannerOnce = [&] {
@@ -176,6 +183,7 @@ void ReleaseMenuResources() {
 
 void SwitchToRaceResources() {
     ReleaseMenuResources();
+    ReleaseStatePrograms();
     CompactTextureMemory();  // before the race art comes in (machine models may have gone too)
     for (int group : kRaceGroups)
         if (!IsTextureGroupLoaded(group)) LoadTextureArchive(group);

@@ -25,8 +25,11 @@ TEST(PeakMemoryE2E, EightCarRaceAt1024x768StaysUnderTheCeiling) {
     ASSERT_TRUE(peak.finished) << peak.errors;
     ASSERT_EQ(peak.exitCode, 0) << peak.errors;
     ASSERT_GT(peak.hwmKiB, 0) << "VmHWM was never read";
-    std::printf("peak resident: %.1f MiB (anonymous %.1f, files %.1f at the largest VmRSS)\n", double(peak.hwmKiB) / 1024,
-                double(peak.anonKiB) / 1024, double(peak.fileKiB) / 1024);
+    std::printf("peak resident: %.1f MiB (anonymous %.1f, files %.1f at the largest VmRSS); in the race: %.1f MiB\n",
+                double(peak.hwmKiB) / 1024, double(peak.anonKiB) / 1024, double(peak.fileKiB) / 1024,
+                double(peak.raceHwmKiB) / 1024);
+    EXPECT_GT(peak.raceHwmKiB, 0) << "the race's trace lines were never seen";
+    EXPECT_LE(peak.raceHwmKiB, peak.hwmKiB);
     EXPECT_LT(peak.hwmKiB, kCeilingKiB);
 }
 

@@ -440,6 +440,40 @@ TEST_F(GfxDeviceTest, FixedFunction_LightsWithMaterialOrVertexColour) {
     }
 }
 
+// Programs let go between loading screens are made again, their uniforms sent afresh: a stale
+// program pointer, a bound-program cache that takes a reused name for the old program, or a
+// uniform cache kept across would draw these wrongly.
+TEST_F(GfxDeviceTest, StatePrograms_ReleasedBetweenDrawsAreMadeAgainWithTheirUniforms) {
+    RenderStates& s = dev().States();
+    s.light = Light{{0, 0, -1}, {1, 1, 1, 1}, {0, 0, 0, 0}, {0.25f, 0.25f, 0.25f, 1}};
+    s.material = Material{{0.5f, 0.5f, 0.5f, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0};
+    const TextureId texture = MakeTexture(1, 1, {{0, 200, 100, 255}});
+    const auto draw = [&](bool lit) {
+        dev().Clear(ClearTarget, 0xFF000000, 1.0f);
+        s.lighting = s.lightEnable = lit;
+        if (lit) {
+            dev().SetTexture({});
+            const VertexPnct v[3] = {{-1, 1, 0.5f, 0, 0, 1, kRedArgb, 0, 0}, {1, 1, 0.5f, 0, 0, 1, kRedArgb, 0, 0},
+                                     {-1, -1, 0.5f, 0, 0, 1, kRedArgb, 0, 0}};
+            dev().DrawFromMemory(VertexFormat::PositionNormalColorTex, Primitive::TriangleList, 1, VertexBytes(v));
+        } else {
+            dev().SetTexture(texture);
+            dev().Stage().colorOp = TextureOp::Modulate;
+            DrawScreenQuad(0, 0, 32, 32, 0xFF808080);
+        }
+        return Pixel(16, 16);
+    };
+    const Rgba lit = draw(true), textured = draw(false);
+    EXPECT_TRUE(Near(lit, Rgba{255, 64, 64, 255}, 1)) << lit;
+    EXPECT_TRUE(Near(textured, Rgba{0, 100, 50, 255}, 1)) << textured;
+    for (bool litFirst : {false, true}) {
+        dev().ReleaseStatePrograms();
+        const Rgba first = draw(litFirst), second = draw(!litFirst);
+        EXPECT_EQ(litFirst ? first : second, lit) << "lit, drawn " << (litFirst ? "first" : "second");
+        EXPECT_EQ(litFirst ? second : first, textured) << "textured, drawn " << (litFirst ? "second" : "first");
+    }
+}
+
 TEST_F(GfxDeviceTest, ReflectionTexGen_UsesCameraSpaceReflectionThroughTextureMatrix) {
     // 2 x 2 texels: red, green / blue, white.
     dev().SetTexture(MakeTexture(2, 2, {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}}));

@@ -4,16 +4,19 @@
 // and driven by the computer, Space taps through the result screens. While it runs its
 // /proc/<pid>/status is read every few milliseconds: VmHWM (the peak resident set, which only
 // grows) and, at the largest VmRSS seen, how that set divides into anonymous memory, mapped files
-// and shared memory. The kernel's own figure at exit (wait4's maximum resident set) is kept too.
+// and shared memory.
+// The race's own peak is measured apart, from the game's trace: when the race screen's first step
+// shows, the peak is reset (clear_refs) and read again when the race hands over to the menus, so
+// that start-up and the menus' pictures before and after do not count in it.
 
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -26,8 +29,9 @@
 struct PeakMemory {
     bool finished = false;  // the race ran to the menus and the game ended by itself
     int exitCode = -1;
-    long hwmKiB = 0;        // the last VmHWM read before the game ended
-    long maxRssKiB = 0;     // wait4's maximum resident set at exit
+    long hwmKiB = 0;        // the largest VmHWM read before the game ended
+    long raceHwmKiB = 0;    // the peak from the race screen's first step to its hand-over
+    long raceAnonKiB = 0;   // anonymous memory at the largest VmRSS seen in the race
     // The parts of the largest VmRSS seen.
     long rssKiB = 0, anonKiB = 0, fileKiB = 0, shmemKiB = 0;
     std::string errors;
@@ -61,6 +65,35 @@ inline StatusSample ReadStatus(pid_t pid) {
     return s;
 }
 
+// Resets the process's peak resident set to its current one; false where the kernel refuses.
+inline bool ResetPeak(pid_t pid) {
+    std::ofstream out("/proc/" + std::to_string(pid) + "/clear_refs");
+    out << "5";
+    out.flush();
+    return out.good();
+}
+
+// Follows the trace's lines as the game writes them: true once a race screen has shown, and
+// once the screen after it has.
+struct RaceWindow {
+    std::ifstream trace;
+    std::string pending;
+    bool started = false, ended = false;
+
+    void Read(const std::filesystem::path& path) {
+        if (!trace.is_open()) trace.open(path);
+        if (!trace.is_open()) return;
+        trace.clear();
+        char chunk[512];
+        while (trace.read(chunk, sizeof chunk) || trace.gcount() > 0) pending.append(chunk, size_t(trace.gcount()));
+        for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+            const std::string_view line(pending.data(), end);
+            if (!started && line.starts_with("race phase")) started = true;
+            else if (started && line.starts_with("scene ")) ended = true;
+        }
+    }
+};
+
 }  // namespace peak_memory_detail
 
 // Runs a race on the course with the machine (game mode 0: eight cars, 1: time trial) and laps.
@@ -90,13 +123,16 @@ inline PeakMemory MeasureRacePeakMemory(int course, int machine, int gameMode, i
         setenv("ZBVN_RACE", race.c_str(), 1);
         setenv("ZBVN_AUTOPILOT", "1", 1);
         setenv("ZBVN_UNTHROTTLED", "300", 1);
+        setenv("ZBVN_TRACE", "trace.txt", 1);
         execl(ZBVN_GAME_BINARY, ZBVN_GAME_BINARY, static_cast<char*>(nullptr));
         _exit(127);
     }
     if (pid < 0) return result;
     const auto end = std::chrono::steady_clock::now() + deadline;
     int status = 0;
-    rusage usage{};
+    pd::RaceWindow window;
+    bool inRace = false, peakReset = false;
+    long raceRss = 0;
     for (;;) {
         const pd::StatusSample s = pd::ReadStatus(pid);
         if (s.valid) {
@@ -107,19 +143,33 @@ inline PeakMemory MeasureRacePeakMemory(int course, int machine, int gameMode, i
                 result.fileKiB = s.file;
                 result.shmemKiB = s.shmem;
             }
+            if (inRace && s.rss > raceRss) {
+                raceRss = s.rss;
+                result.raceAnonKiB = s.anon;
+            }
+            if (inRace && peakReset) result.raceHwmKiB = std::max(result.raceHwmKiB, s.hwm);
         }
-        if (wait4(pid, &status, WNOHANG, &usage) == pid) {
+        window.Read(dir.path() / "trace.txt");
+        if (window.started && !inRace && !window.ended) {
+            inRace = true;
+            peakReset = pd::ResetPeak(pid);
+        }
+        if (window.ended && inRace) {
+            inRace = false;
+            // Without the reset, the largest resident set seen in the race stands for its peak.
+            if (!peakReset) result.raceHwmKiB = raceRss;
+        }
+        if (waitpid(pid, &status, WNOHANG) == pid) {
             result.finished = true;
             break;
         }
         if (std::chrono::steady_clock::now() > end) {
             kill(pid, SIGKILL);
-            wait4(pid, &status, 0, &usage);
+            waitpid(pid, &status, 0);
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    result.maxRssKiB = usage.ru_maxrss;
     if (result.finished && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     std::ifstream in(dir.path() / "stderr.txt");
     result.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
