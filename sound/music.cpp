@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -17,10 +18,11 @@
 
 namespace {
 
-// Samples of a stopped player's song, kept until the audio thread has applied the stop.
+// Samples of a stopped song or track, kept until the audio thread has applied the stop.
 struct StoppedSamples {
     std::vector<uint8_t> bytes;
-    uint32_t mark;  // the mixer's command mark after the stop
+    uint32_t mark;      // the mixer's command mark after the stop
+    bool user = true;   // a player's song; false for a built-in track
 };
 
 // A player's song being decoded off the main thread: a long song takes the better part of a
@@ -142,16 +144,66 @@ void StartUserSongDecode(int slot) {
     }
 }
 
+bool IsTrack(int index) { return index >= kFirstMusicSegment && index < kFirstMusicSegment + kMusicTrackCount; }
+
+// Hands the segment's voice samples that lie in bytes, which the segment then owns; false when
+// the mixer refuses them.
+bool GiveSamples(CSoundSegment& segment, const platform::PcmSource& pcm, std::vector<uint8_t>&& bytes) {
+    platform::Mixer* mixer = MixerOrNull();
+    if (!mixer || segment.firstVoice < 0 || !mixer->SetSource(segment.firstVoice, pcm, platform::Bus::Music))
+        return false;
+    segment.owned = std::move(bytes);  // the buffer moves; pcm.data stays valid
+    segment.pcm = pcm;
+    return true;
+}
+
+// Stops the segment's voice and lets its samples go once the audio thread has applied the stop.
+// A stop the mixer refuses (its command ring full) keeps the samples, which may still be playing.
+void LetGoOnceStopped(CSoundSegment& segment, bool user) {
+    platform::Mixer* mixer = MixerOrNull();
+    if (!mixer || !segment.pcm.data) return;
+    if (!mixer->Stop(segment.firstVoice)) return;
+    g_music.stopped.push_back({std::move(segment.owned), mixer->CommandMark(), user});
+    segment.DropSamples();
+    FreeStoppedUserMusic();
+}
+
+// Built-in tracks are read from their files (checked at start-up) when they start, and let go
+// when the music stops: they would hold 7 MB while one at a time plays. A file that no longer
+// reads is said and the track stays silent.
+bool LoadTrack(int index) {
+    CSoundSegment& segment = SoundSystem().segments[size_t(index)];
+    if (segment.pcm.data) return true;
+    const CMusicFileRow& row = MusicFileRows()[size_t(index - kFirstMusicSegment)];
+    CMusicLoader loader;
+    loader.SetPendingKey(row.key);
+    CSoundSegment read;
+    if (loader.GetObject(row.file, read) < 0 || !GiveSamples(segment, read.pcm, std::move(read.owned))) {
+        std::fprintf(stderr, "music: %s no longer reads as a playable track\n", row.file);
+        return false;
+    }
+    return true;
+}
+
+void ReleaseTrack(int index) { LetGoOnceStopped(SoundSystem().segments[size_t(index)], false); }
+
+void ReleaseTracks() {
+    for (int i = 0; i < kMusicTrackCount; ++i) ReleaseTrack(kFirstMusicSegment + i);
+}
+
+// Plays a built-in segment, reading it first when it is a track.
+void PlayBuiltIn(int index) {
+    if (IsTrack(index) && !LoadTrack(index)) return;
+    PlaySegment(SoundSystem().segments[size_t(index)]);
+}
+
 // Gives the slot's voice the decoded samples; false when the file no longer decoded or the mixer
 // refuses the samples.
 bool InstallUserSegment(int slot, std::optional<platform::DecodedAudio> audio) {
     CSoundSegment& segment = SoundSystem().userSegments[size_t(slot)];
-    platform::Mixer* mixer = MixerOrNull();
-    if (!mixer || segment.firstVoice < 0 || !audio) return false;
+    if (!audio) return false;
     const platform::PcmSource pcm = {audio->bytes.data(), audio->frames, audio->channels, 16, audio->rate};
-    if (!mixer->SetSource(segment.firstVoice, pcm, platform::Bus::Music)) return false;
-    segment.owned = std::move(audio->bytes);  // the buffer moves; pcm.data stays valid
-    segment.pcm = pcm;
+    if (!GiveSamples(segment, pcm, std::move(audio->bytes))) return false;
     segment.repeat = true;
     segment.lengthTicks = int64_t(uint64_t(pcm.frames) * kMusicTicksPerSecond / pcm.rate);
     return true;
@@ -171,23 +223,12 @@ void StartDecodedUserSong() {
     const int track = g_music.course + kCourseMusicBase;
     g_music.current = kMusicNone;
     if (track >= 0 && track < kSegmentCount) {
-        PlaySegment(SoundSystem().segments[size_t(track)]);
+        PlayBuiltIn(track);
         g_music.current = track;
     }
 }
 
-// Stops the slot's voice and lets its samples go once the audio thread has stopped it. A stop the
-// mixer refuses (its command ring full) keeps the samples, which may still be playing.
-void ReleaseUserSegment(int slot) {
-    CSoundSegment& segment = SoundSystem().userSegments[size_t(slot)];
-    platform::Mixer* mixer = MixerOrNull();
-    if (!mixer || !segment.pcm.data) return;
-    if (!mixer->Stop(segment.firstVoice)) return;
-    g_music.stopped.push_back({std::move(segment.owned), mixer->CommandMark()});
-    segment.owned = {};
-    segment.pcm = {};
-    FreeStoppedUserMusic();
-}
+void ReleaseUserSegment(int slot) { LetGoOnceStopped(SoundSystem().userSegments[size_t(slot)], true); }
 
 // Gives every loaded segment, and every slot with a player's file, its voices: effects may
 // overlap themselves, music may not.
@@ -220,6 +261,9 @@ int LoadSoundData() {
     if (LoadMusicSegments() < 0) return kSoundFail;
     FindUserMusic();
     if (AttachSegments() < 0) return kSoundFail;
+    // The tracks are checked and have their voices; nothing has played them, and a voice reads
+    // samples only once played, which comes after the new source a track's next start sends.
+    for (int i = 0; i < kMusicTrackCount; ++i) SoundSystem().segments[size_t(kFirstMusicSegment + i)].DropSamples();
     if (LoadLoopedClips() < 0) return kSoundFail;
     return kSoundOk;
 }
@@ -352,7 +396,6 @@ void PlayMusic(int index, int fadeMs, int startMb) {
     else SetMusicPath(v + startMb, v, fadeMs);
     if (g_music.current >= 0) return;
 
-    CSoundSystem& s = SoundSystem();
     if (index == kUserMusic) {
         const int choice = GetUserMusicSlot(g_music.course);
         int chosen = -1;
@@ -378,12 +421,13 @@ void PlayMusic(int index, int fadeMs, int startMb) {
         g_music.current = kMusicNone;
         return;
     }
-    PlaySegment(s.segments[size_t(index)]);
+    PlayBuiltIn(index);
     g_music.current = index;
 }
 
 void StopMusic() {
     if (g_music.current == kUserMusic) ReleaseUserSegment(g_music.currentUserSlot);
+    else if (IsTrack(g_music.current)) ReleaseTrack(g_music.current);
     else if (CSoundSegment* segment = CurrentSegment()) StopSegment(*segment);
     g_music.current = kMusicNone;
 }
@@ -401,6 +445,7 @@ void StopAllMusic() {
     const CSoundSystem& s = SoundSystem();
     if (g_music.current == kUserMusic) ReleaseUserSegment(g_music.currentUserSlot);
     if (platform::Mixer* mixer = MixerOrNull()) mixer->StopRange(s.segmentVoiceFirst, s.segmentVoiceCount);
+    ReleaseTracks();
     g_music.current = kMusicNone;
 }
 
@@ -439,7 +484,16 @@ bool UserMusicLoaded(int slotIndex) {
 size_t UserMusicBytesHeld() {
     size_t bytes = 0;
     for (const CSoundSegment& segment : SoundSystem().userSegments) bytes += segment.owned.size();
-    for (const StoppedSamples& stopped : g_music.stopped) bytes += stopped.bytes.size();
+    for (const StoppedSamples& stopped : g_music.stopped)
+        if (stopped.user) bytes += stopped.bytes.size();
+    return bytes;
+}
+
+size_t TrackBytesHeld() {
+    size_t bytes = 0;
+    for (int i = 0; i < kMusicTrackCount; ++i) bytes += SoundSystem().segments[size_t(kFirstMusicSegment + i)].owned.size();
+    for (const StoppedSamples& stopped : g_music.stopped)
+        if (!stopped.user) bytes += stopped.bytes.size();
     return bytes;
 }
 

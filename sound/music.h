@@ -113,7 +113,10 @@ bool UserMusicLoaded(int slotIndex);
 // The bytes of the player's music in memory: the song that plays, and stopped ones that the
 // audio thread may still be reading.
 size_t UserMusicBytesHeld();
-// Once per frame (TickSoundEffects): frees stopped songs that the audio thread has let go, and
+// The bytes of built-in tracks in memory: the one that plays (read from its file when it started),
+// and stopped ones that the audio thread may still be reading.
+size_t TrackBytesHeld();
+// Once per frame (TickSoundEffects): frees stopped songs and tracks that the audio thread has let go, and
 // starts the player's song once it is decoded.
 void UpdateUserMusic();
 void FreeStoppedUserMusic();

@@ -169,6 +169,10 @@ struct CSoundSegment {
     bool repeat = false;
     int64_t lengthTicks = 0;
     bool Loaded() const { return firstVoice >= 0 && pcm.data != nullptr; }
+    void DropSamples() {
+        owned = {};
+        pcm = {};
+    }
 };
 
 // Gives the segment its voices on the bus; false when the mixer has none left.

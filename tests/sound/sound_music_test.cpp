@@ -127,6 +127,26 @@ TEST_F(Music, APlayerSongIsDecodedOnlyWhileItPlaysAndFreedOnceTheMixerHasStopped
     }
 }
 
+TEST_F(Music, ABuiltInTrackIsReadWhenItPlaysAndLetGoOnceTheMixerHasStoppedIt) {
+    Start({});
+    EXPECT_EQ(TrackBytesHeld(), 0u) << "the tracks are checked at start-up, not kept";
+    for (void (*stop)() : {StopMusic, StopAllMusic}) {
+        PlayMusic(162, 0, 0);
+        const size_t held = TrackBytesHeld();
+        EXPECT_GT(held, 0u);
+        EXPECT_GT(HeardLevel(), 0.005);
+        stop();
+        TickSoundEffects();
+        EXPECT_EQ(TrackBytesHeld(), held) << "kept until the mixer has rendered the stop";
+        EXPECT_LT(HeardLevel(), 1e-4);
+        TickSoundEffects();
+        EXPECT_EQ(TrackBytesHeld(), 0u);
+    }
+    // Played again, a track is read again and sounds as before.
+    PlayMusic(162, 0, 0);
+    EXPECT_GT(HeardLevel(), 0.005);
+}
+
 TEST_F(Music, APlayerSongDecodesOffTheFrameAndStartsOnlyIfStillWanted) {
     Start({"BGM02.wav"});
     GameOptions().SetSoundValue(kChoiceIndex, 3);  // BGM02
