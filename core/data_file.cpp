@@ -17,9 +17,8 @@ bool DescrambleBuffer(std::span<uint8_t> image, uint32_t key) {
 std::optional<std::vector<uint8_t>> ReadDataFile(const char* path, uint32_t key) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), std::fclose);
     if (!file) return std::nullopt;
-    std::string contents;
-    if (!ReadFileToString(contents, file.get())) return std::nullopt;
-    std::vector<uint8_t> image(contents.begin(), contents.end());
+    std::vector<uint8_t> image;
+    if (!AppendWholeFile(image, file.get())) return std::nullopt;
     DescrambleBuffer(image, key);
     return image;
 }

@@ -3,27 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-bool ReadFileToString(std::string& out, std::FILE* file) {
-    if (!file || std::fseek(file, 0, SEEK_END) != 0) return false;
-    const long size = std::ftell(file);
-    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) return false;
-    // The size says how much to expect, not how much to allocate: a directory opened as a file
-    // reports a size no file has. The bytes are read in pieces, so only what is really read is
-    // ever held.
-    constexpr size_t kPiece = size_t(1) << 20;
-    const size_t expected = size_t(size);
-    const size_t oldLength = out.size();
-    size_t read = 0;
-    while (read < expected) {
-        const size_t want = std::min(kPiece, expected - read);
-        out.resize(oldLength + read + want);
-        const size_t got = std::fread(out.data() + oldLength + read, 1, want, file);
-        read += got;
-        if (got < want) break;
-    }
-    out.resize(oldLength + read);
-    return read == expected;
-}
+bool ReadFileToString(std::string& out, std::FILE* file) { return AppendWholeFile(out, file); }
 
 std::string EscapeControlBytes(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
