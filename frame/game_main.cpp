@@ -127,6 +127,7 @@ bool StartGame() {
         ShowMessage("File not found, sample will now quit", "KTRM Sound Ctrl", platform::MessageStyle::Plain);
         return false;
     }
+    CompactTextureMemory();  // the heap the sound data's checking left behind goes back first
     for (int id : kStartupModels) {
         if (!LoadStartupModel(id)) return false;
         AdvanceLoading();
@@ -135,15 +136,18 @@ bool StartGame() {
         ShowStartupError(kModelLoadFailed);
         return false;
     }
+    CompactTextureMemory();
     if (!LoadTextureArchive(0)) {
         ShowStartupError("スプライト(A)のロードに失敗しました。");
         return false;
     }
+    CompactTextureMemory();
     for (int group : kSpriteListB) {
         if (!LoadTextureArchive(group)) {
             ShowStartupError("スプライト(B)のロードに失敗しました。");
             return false;
         }
+        CompactTextureMemory();  // each group's slack and freed heap gone before the next
     }
     AdvanceLoading();
 

@@ -942,11 +942,12 @@ private:
     // frame with every texture change copying its shader state, and frees them after each flush.
     // glibc's default trimming then hands those pages back to the kernel at every flush and the
     // next scene faults them in again, which costs more than the copies. Keep freed heap instead.
+    // The top pad stays glibc's own: it is also what a trim keeps, and a larger one kept some
+    // 7 MB of used pages resident after every compaction for nothing.
     static void KeepHeapForSoftwareRasterizer() {
         const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         if (!renderer || (!std::strstr(renderer, "llvmpipe") && !std::strstr(renderer, "softpipe"))) return;
         mallopt(M_TRIM_THRESHOLD, 128 << 20);
-        mallopt(M_TOP_PAD, 16 << 20);
     }
 
     static bool ImageFits(const ImageView& image) {
