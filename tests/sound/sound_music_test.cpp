@@ -107,44 +107,42 @@ TEST_F(Music, PlayMusicChoosesTrackOrPlayerFile) {
     }
 }
 
-TEST_F(Music, APlayerSongIsDecodedOnlyWhileItPlaysAndFreedOnceTheMixerHasStoppedIt) {
+// A player's song is decoded, a built-in track read from its file, only while it plays; either is
+// kept after a stop until the mixer has rendered it, then freed, and plays again when asked.
+TEST_F(Music, SongsAndTracksAreHeldOnlyWhileTheyPlayAndFreedOnceTheMixerHasStoppedThem) {
     Start({"BGM01.wav", "BGM02.wav", "BGM03.wav"});
-    EXPECT_EQ(UserMusicBytesHeld(), 0u) << "nothing is decoded at start-up";
-    GameOptions().SetSoundValue(kChoiceIndex, 3);  // BGM02
-    const size_t songBytes = 2205 * 2;             // SmallWave's samples, held once
-    for (void (*stop)() : {StopMusic, StopAllMusic}) {
-        PlayMusic(kUserMusic, 0, 0);
-        WaitForUserMusic();
-        ASSERT_EQ(CurrentMusic(), kUserMusic);
-        EXPECT_EQ(UserMusicBytesHeld(), songBytes);
-        EXPECT_GT(HeardLevel(), 0.005);
-        stop();
-        TickSoundEffects();
-        EXPECT_EQ(UserMusicBytesHeld(), songBytes) << "kept until the mixer has rendered the stop";
-        EXPECT_LT(HeardLevel(), 1e-4);
-        TickSoundEffects();
-        EXPECT_EQ(UserMusicBytesHeld(), 0u);
+    struct Case {
+        const char* what;
+        int choice;         // the options' music choice for the course
+        int index;          // asked for
+        size_t (*held)();   // the bytes of its kind in memory
+        size_t bytes;       // while it plays; 0: any
+    };
+    const Case cases[] = {
+        {"the player's BGM02", 3, kUserMusic, UserMusicBytesHeld, 2205 * 2},  // SmallWave's samples, held once
+        {"built-in track 162", 0, 162, TrackBytesHeld, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.held(), 0u) << c.what << ": nothing is held at start-up";
+        GameOptions().SetSoundValue(kChoiceIndex, c.choice);
+        for (void (*stop)() : {StopMusic, StopAllMusic, StopMusic}) {
+            PlayMusic(c.index, 0, 0);
+            WaitForUserMusic();
+            ASSERT_EQ(CurrentMusic(), c.index) << c.what;
+            const size_t held = c.held();
+            EXPECT_GT(held, 0u) << c.what;
+            if (c.bytes) {
+                EXPECT_EQ(held, c.bytes) << c.what;
+            }
+            EXPECT_GT(HeardLevel(), 0.005) << c.what;
+            stop();
+            TickSoundEffects();
+            EXPECT_EQ(c.held(), held) << c.what << ": kept until the mixer has rendered the stop";
+            EXPECT_LT(HeardLevel(), 1e-4) << c.what;
+            TickSoundEffects();
+            EXPECT_EQ(c.held(), 0u) << c.what;
+        }
     }
-}
-
-TEST_F(Music, ABuiltInTrackIsReadWhenItPlaysAndLetGoOnceTheMixerHasStoppedIt) {
-    Start({});
-    EXPECT_EQ(TrackBytesHeld(), 0u) << "the tracks are checked at start-up, not kept";
-    for (void (*stop)() : {StopMusic, StopAllMusic}) {
-        PlayMusic(162, 0, 0);
-        const size_t held = TrackBytesHeld();
-        EXPECT_GT(held, 0u);
-        EXPECT_GT(HeardLevel(), 0.005);
-        stop();
-        TickSoundEffects();
-        EXPECT_EQ(TrackBytesHeld(), held) << "kept until the mixer has rendered the stop";
-        EXPECT_LT(HeardLevel(), 1e-4);
-        TickSoundEffects();
-        EXPECT_EQ(TrackBytesHeld(), 0u);
-    }
-    // Played again, a track is read again and sounds as before.
-    PlayMusic(162, 0, 0);
-    EXPECT_GT(HeardLevel(), 0.005);
 }
 
 TEST_F(Music, APlayerSongDecodesOffTheFrameAndStartsOnlyIfStillWanted) {
