@@ -10,19 +10,26 @@
 
 namespace {
 
-bench::HeadlessDevice& Headless() {
+// The shared device, or null after the benchmark was told why there is none.
+gfx::Device* Device(benchmark::State& state) {
     static bench::HeadlessDevice headless("held picture bench", 1024, 768);
-    return headless;
+    if (!headless.device) state.SkipWithError(headless.error.c_str());
+    return headless.device.get();
+}
+
+// A frame of the picture drawn as a sprite at its size, presented.
+void DrawFrame(gfx::Device& device, uint32_t handle) {
+    QueueSprite(handle, 0, 0, 1, 1, 0, 0, 0, 0xFFFFFFFF);
+    device.Clear(gfx::ClearTarget | gfx::ClearDepth, 0xFF000000, 1.0f);
+    DrawSpriteQueue();
+    device.Present();
 }
 
 void BM_HeldPictureFirstDraw(benchmark::State& state) {
-    bench::HeadlessDevice& headless = Headless();
-    if (!headless.device) {
-        state.SkipWithError(headless.error.c_str());
-        return;
-    }
-    const int group = int(state.range(0)), entry = int(state.range(1));
-    const uint32_t handle = MakeTextureHandle(group, entry);
+    gfx::Device* device = Device(state);
+    if (!device) return;
+    const int group = int(state.range(0));
+    const uint32_t handle = MakeTextureHandle(group, int(state.range(1)));
     for (auto _ : state) {
         state.PauseTiming();
         if (!LoadTextureArchive(group)) {
@@ -30,10 +37,7 @@ void BM_HeldPictureFirstDraw(benchmark::State& state) {
             break;
         }
         state.ResumeTiming();
-        QueueSprite(handle, 0, 0, 1, 1, 0, 0, 0, 0xFFFFFFFF);
-        headless.device->Clear(gfx::ClearTarget | gfx::ClearDepth, 0xFF000000, 1.0f);
-        DrawSpriteQueue();
-        headless.device->Present();
+        DrawFrame(*device, handle);
     }
     ReleaseTextureGroup(group);
     CompactTextureMemory();
@@ -54,23 +58,15 @@ BENCHMARK(BM_HeldPictureFirstDraw)
 // The same frame with the picture's texture already made: what the first draw adds is the
 // difference.
 void BM_HeldPictureLaterDraw(benchmark::State& state) {
-    bench::HeadlessDevice& headless = Headless();
-    if (!headless.device) {
-        state.SkipWithError(headless.error.c_str());
-        return;
-    }
-    const int group = int(state.range(0)), entry = int(state.range(1));
-    const uint32_t handle = MakeTextureHandle(group, entry);
+    gfx::Device* device = Device(state);
+    if (!device) return;
+    const int group = int(state.range(0));
+    const uint32_t handle = MakeTextureHandle(group, int(state.range(1)));
     if (!LoadTextureArchive(group) || !TextureForDraw(handle)) {
         state.SkipWithError("the group does not load");
         return;
     }
-    for (auto _ : state) {
-        QueueSprite(handle, 0, 0, 1, 1, 0, 0, 0, 0xFFFFFFFF);
-        headless.device->Clear(gfx::ClearTarget | gfx::ClearDepth, 0xFF000000, 1.0f);
-        DrawSpriteQueue();
-        headless.device->Present();
-    }
+    for (auto _ : state) DrawFrame(*device, handle);
     ReleaseTextureGroup(group);
     CompactTextureMemory();
 }
