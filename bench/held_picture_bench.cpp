@@ -10,19 +10,25 @@
 
 namespace {
 
-// The shared device, or null after the benchmark was told why there is none.
-gfx::Device* Device(benchmark::State& state) {
-    static bench::HeadlessDevice headless("held picture bench", 1024, 768);
-    if (!headless.device) state.SkipWithError(headless.error.c_str());
-    return headless.device.get();
-}
-
 // A frame of the picture drawn as a sprite at its size, presented.
 void DrawFrame(gfx::Device& device, uint32_t handle) {
     QueueSprite(handle, 0, 0, 1, 1, 0, 0, 0, 0xFFFFFFFF);
     device.Clear(gfx::ClearTarget | gfx::ClearDepth, 0xFF000000, 1.0f);
     DrawSpriteQueue();
     device.Present();
+}
+
+// The shared device, its sprite drawing warmed up by a first frame, or null after the benchmark
+// was told why there is none.
+gfx::Device* Device(benchmark::State& state) {
+    static bench::HeadlessDevice headless("held picture bench", 1024, 768);
+    static const bool warm = [] {
+        if (!headless.device || !LoadTextureArchive(0)) return false;
+        DrawFrame(*headless.device, MakeTextureHandle(0, 36));
+        return true;
+    }();
+    if (!warm) state.SkipWithError(headless.device ? "group 0 does not load" : headless.error.c_str());
+    return headless.device.get();
 }
 
 void BM_HeldPictureFirstDraw(benchmark::State& state) {
