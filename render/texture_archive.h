@@ -37,6 +37,7 @@ constexpr size_t kHeldPictureBudget = size_t(6) << 20;
 // Frames a held picture's texture stays undrawn before it may go: never one drawn in this frame or
 // the one before, and a picture that blinks or comes back within half a second is not remade.
 constexpr uint32_t kHeldPictureAge = 30;
+static_assert(kHeldPictureAge >= 2, "the pictures of a frame and the one before always stay");
 
 class CTextureEntry {
 public:
