@@ -387,8 +387,7 @@ void CFontGroupSet::Flush() {
         device->WriteVertices(g.buffer, 0, std::as_bytes(used));
         const uint32_t handle = kFontTypes[g.fontType].texture;
         if (!textureSet || handle != lastTexture) {
-            const CTextureEntry* entry = GetTextureByHandle(handle);
-            device->SetTexture(entry && entry->texture ? entry->texture->Id() : gfx::TextureId{});
+            device->SetTexture(TextureForDraw(handle));
             lastTexture = handle;
             textureSet = true;
         }

@@ -14,8 +14,7 @@ namespace {
 constexpr uint32_t kStreakTexture = MakeTextureHandle(0, 5);
 
 gfx::TextureId StreakTexture() {
-    const CTextureEntry* entry = GetTextureByHandle(kStreakTexture);
-    return entry && entry->texture ? entry->texture->Id() : gfx::TextureId{};
+    return TextureForDraw(kStreakTexture);
 }
 
 }  // namespace

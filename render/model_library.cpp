@@ -152,13 +152,12 @@ void CModelPart::Draw(gfx::Device& device) const {
 }
 
 void CModelPart::DrawWithTexture(gfx::Device& device, uint32_t textureHandle) const {
-    const CTextureEntry* entry = textureHandle != 0 ? GetTextureByHandle(textureHandle) : nullptr;
-    if (!entry) {
+    if (textureHandle == 0 || !GetTextureByHandle(textureHandle)) {
         Draw(device);
         return;
     }
     if (!mesh_) return;
-    device.SetTexture(entry->texture ? entry->texture->Id() : gfx::TextureId{});
+    device.SetTexture(TextureForDraw(textureHandle));
     const gfx::Matrix clip = DrawClipMatrix(device);
     for (size_t i = 0; i < materials_.size(); ++i) {
         device.States().material = materials_[i];

@@ -15,6 +15,7 @@
 #include "render/smoke_effect.h"
 #include "render/spark_trails.h"
 #include "render/sprite_queue.h"
+#include "render/texture_archive.h"
 #include "render/top_notice.h"
 
 namespace {
@@ -251,6 +252,7 @@ int RenderFrame() {
     MarkPhase(4);
     MarkPhase(5);
     device->Present();
+    EndTextureFrame();
 
     EndFrameQueues();
     MarkPhase(6);

@@ -137,8 +137,7 @@ void CScreenBurst::Draw() {
     stage.alphaArg1 = gfx::TextureArg::Texture;
     stage.alphaArg2 = gfx::TextureArg::Diffuse;
     s.material = kWhiteMaterial;
-    const CTextureEntry* streak = GetTextureByHandle(kStreakTexture);
-    device->SetTexture(streak && streak->texture ? streak->texture->Id() : gfx::TextureId{});
+    device->SetTexture(TextureForDraw(kStreakTexture));
     device->Draw(vb, gfx::Primitive::TriangleList, 0, quads * 2);
 }
 

@@ -60,8 +60,7 @@ gfx::Argb Dimmed(gfx::Argb c) {
 }
 
 gfx::TextureId TextureOf(uint32_t handle) {
-    const CTextureEntry* entry = handle ? GetTextureByHandle(handle) : nullptr;
-    return entry && entry->texture ? entry->texture->Id() : gfx::TextureId{};
+    return handle ? TextureForDraw(handle) : gfx::TextureId{};
 }
 
 }  // namespace

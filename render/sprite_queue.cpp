@@ -22,11 +22,6 @@ constexpr float kVirtualWidth = 640, kVirtualHeight = 480;
 constexpr float kCentreShareX = 0.5f, kCentreShareY = 0.3f;
 constexpr int kBannerWidth = 256, kBannerHeight = 64, kBannerLift = 40;
 
-gfx::TextureId TextureOf(uint32_t handle) {
-    const CTextureEntry* entry = GetTextureByHandle(handle);
-    return entry && entry->texture ? entry->texture->Id() : gfx::TextureId{};
-}
-
 Matrix SpriteTransform(const CSpriteEntry& e) {
     return MatrixTransformation2D({0, 0}, 0, {e.scaleX, e.scaleY}, {e.centreX, e.centreY}, e.rotation, {e.x, e.y});
 }
@@ -34,7 +29,7 @@ Matrix SpriteTransform(const CSpriteEntry& e) {
 void DrawQueued(CSpriteBatch& batch) {
     for (int i = 0; i < g_sprites.count; ++i) {
         const CSpriteEntry& e = g_sprites.entries[size_t(i)];
-        const gfx::TextureId texture = TextureOf(e.texture);
+        const gfx::TextureId texture = TextureForDraw(e.texture);
         if (texture) batch.Draw(texture, SpriteTransform(e), e.colour);
     }
 }

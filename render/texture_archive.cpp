@@ -30,26 +30,66 @@ constexpr MipmappedSprites kMipmappedSprites[] = {
     {55, 0, 255},  // the smoke trails
 };
 
+// Sprite archives only the menus draw (a race releases them before it loads its own): their large
+// pictures are held as images until drawn, and no race frame ever makes one.
+constexpr int kHeldPictureGroups[] = {1, 2, 112};
+
+bool HoldsLargePictures(const ArchiveTableRow& row) {
+    return std::find(std::begin(kHeldPictureGroups), std::end(kHeldPictureGroups), row.groupId) !=
+           std::end(kHeldPictureGroups);
+}
+
+// Frames presented so far, from 1: a held picture's last draw is stamped with it.
+uint32_t g_textureFrame = 1;
+
+SharedTexture MakeTexture(gfx::Device& device, const platform::DecodedImage& decoded, bool mipmaps) {
+    const gfx::ImageView view{decoded.width, decoded.height, decoded.rgba};
+    const gfx::TextureId id = device.CreateTexture(view, mipmaps);
+    return id ? std::make_shared<const DeviceTexture>(device, id) : nullptr;
+}
+
+// Calls visit(entry) for every held picture whose texture is made.
+template <class Visit>
+void ForEachMadePicture(Visit visit) {
+    for (int groupId : kHeldPictureGroups)
+        if (CTextureGroup* group = Groups().Get(size_t(groupId)))
+            for (CTextureEntry& entry : group->MutableEntries())
+                if (!entry.heldImage.empty() && entry.texture) visit(entry);
+}
+
 }  // namespace
 
 bool CTextureEntry::LoadFromMemory(gfx::Device* device, std::span<const uint8_t> image, std::string_view entryName,
                                    bool mipmaps) {
     const std::optional<platform::DecodedImage> decoded = platform::DecodeImage(image);
     if (!decoded) return false;
-    SharedTexture created;
-    if (device) {
-        const gfx::ImageView view{decoded->width, decoded->height, decoded->rgba};
-        if (const gfx::TextureId id = device->CreateTexture(view, mipmaps))
-            created = std::make_shared<const DeviceTexture>(*device, id);
+    texture = device ? MakeTexture(*device, *decoded, mipmaps) : nullptr;
+    name = std::string(entryName);
+    heldImage.clear();
+    heldBytes = 0;
+    return true;
+}
+
+bool CTextureEntry::HoldFromMemory(gfx::Device* device, std::span<const uint8_t> image, std::string_view entryName,
+                                   size_t minBytes) {
+    const std::optional<platform::DecodedImage> decoded = platform::DecodeImage(image);
+    if (!decoded) return false;
+    if (decoded->rgba.size() < minBytes) {
+        texture = device ? MakeTexture(*device, *decoded, false) : nullptr;
+        heldImage.clear();
+        heldBytes = 0;
+    } else {
+        texture = nullptr;
+        heldImage.assign(image.begin(), image.end());
+        heldBytes = decoded->rgba.size();
     }
-    texture = std::move(created);
     name = std::string(entryName);
     return true;
 }
 
-void CTextureGroup::AddEntry(size_t index, const CTextureEntry& entry) {
+void CTextureGroup::AddEntry(size_t index, CTextureEntry entry) {
     if (index >= entries_.size()) entries_.resize(index + 1);
-    entries_[index] = entry;
+    entries_[index] = std::move(entry);
 }
 
 void CTextureGroup::ClearEntry(size_t index) {
@@ -94,13 +134,17 @@ bool LoadTextureArchiveImage(const ArchiveTableRow& row, std::span<const uint8_t
         }
         const AssetFileEntry& file = row.entries[i];
         const auto bytes = EntryBytes(image, file);
+        // Pictures are held only when the whole group loads: a listed entry is wanted now.
+        const bool mipmaps = TextureEntryHasMipmaps(row, int(i));
+        const bool hold = only.empty() && !mipmaps && HoldsLargePictures(row);
         CTextureEntry entry;
-        if (!bytes || !entry.LoadFromMemory(device, *bytes, file.name, TextureEntryHasMipmaps(row, int(i)))) {
+        if (!bytes || !(hold ? entry.HoldFromMemory(device, *bytes, file.name)
+                             : entry.LoadFromMemory(device, *bytes, file.name, mipmaps))) {
             std::fprintf(stderr, "texture archive %s: entry %zu (%s) is not a valid image in %s\n", row.name, i,
                          file.name, row.path);
             return false;
         }
-        group->AddEntry(i, entry);
+        group->AddEntry(i, std::move(entry));
     }
     Groups().SetSlot(size_t(row.groupId), std::move(group));
     return true;
@@ -127,6 +171,52 @@ const CTextureEntry* GetTextureByHandle(uint32_t handle) {
     const size_t index = handle & 0xFFFFFF;
     if (!group || index >= group->Entries().size()) return nullptr;
     return &group->Entries()[index];
+}
+
+gfx::TextureId TextureForDraw(uint32_t handle) {
+    CTextureGroup* group = Groups().Get(size_t(handle >> 24));
+    const size_t index = handle & 0xFFFFFF;
+    if (!group || index >= group->Entries().size()) return {};
+    CTextureEntry& entry = group->MutableEntries()[index];
+    if (!entry.heldImage.empty()) {
+        entry.lastDrawnFrame = g_textureFrame;
+        gfx::Device* device = RenderDevice();
+        if (!entry.texture && device) {
+            // Checked when the group loaded: only a device that refuses the texture fails here.
+            if (const std::optional<platform::DecodedImage> decoded = platform::DecodeImage(entry.heldImage))
+                entry.texture = MakeTexture(*device, *decoded, false);
+            if (!entry.texture) {
+                std::fprintf(stderr, "texture archive: picture %s could not be made\n", entry.name.c_str());
+                entry.heldImage = {};
+                entry.heldBytes = 0;
+            }
+        }
+    }
+    return entry.texture ? entry.texture->Id() : gfx::TextureId{};
+}
+
+size_t HeldPictureBytes() {
+    size_t bytes = 0;
+    ForEachMadePicture([&](const CTextureEntry& entry) { bytes += entry.heldBytes; });
+    return bytes;
+}
+
+void EndTextureFrame() {
+    size_t made = HeldPictureBytes();
+    bool released = false;
+    while (made > kHeldPictureBudget) {
+        CTextureEntry* oldest = nullptr;
+        ForEachMadePicture([&](CTextureEntry& entry) {
+            if (g_textureFrame - entry.lastDrawnFrame < kHeldPictureAge) return;
+            if (!oldest || entry.lastDrawnFrame < oldest->lastDrawnFrame) oldest = &entry;
+        });
+        if (!oldest) break;
+        oldest->texture.reset();
+        made -= oldest->heldBytes;
+        released = true;
+    }
+    if (released) CompactTextureMemory();
+    ++g_textureFrame;
 }
 
 bool RegisterGroupTextureNames(TextureNameMap& names, int groupId) {

@@ -100,11 +100,10 @@ void DrawTopNotice() {
 
     gfx::Device* device = RenderDevice();
     if (!device) return;
-    const CTextureEntry* square = GetTextureByHandle(kWhiteSquare);
-    if (square && square->texture) {
+    if (const gfx::TextureId square = TextureForDraw(kWhiteSquare)) {
         g_batch.Begin();
-        DrawRect(square->texture->Id(), 0, top, float(ScreenWidth), height, kBandColour);
-        DrawRect(square->texture->Id(), 0, top + height - kEdgeHeight * s.y, float(ScreenWidth), kEdgeHeight * s.y,
+        DrawRect(square, 0, top, float(ScreenWidth), height, kBandColour);
+        DrawRect(square, 0, top + height - kEdgeHeight * s.y, float(ScreenWidth), kEdgeHeight * s.y,
                  kEdgeColour);
         g_batch.End();
     }

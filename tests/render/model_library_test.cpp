@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/data_file.h"
 #include "render/render_device.h"
 #include "render/texture_archive.h"
 #include "tests/support/game_data.h"
@@ -47,8 +48,10 @@ TEST_F(ModelLibraryTest, EveryModelAndArchiveOfTheTablesLoads) {
         ASSERT_TRUE(LoadTextureArchive(group)) << "archive " << group;
         const CTextureGroup* loaded = GetTextureGroup(group);
         ASSERT_EQ(loaded->Entries().size(), FindArchiveRow(group)->entries.size()) << "archive " << group;
-        for (const CTextureEntry& entry : loaded->Entries())
-            ASSERT_TRUE(entry.texture && device.textures.count(entry.texture->Id().value)) << entry.name;
+        for (size_t i = 0; i < loaded->Entries().size(); ++i) {
+            const gfx::TextureId drawn = TextureForDraw(MakeTextureHandle(group, int(i)));
+            ASSERT_TRUE(drawn && device.textures.count(drawn.value)) << loaded->Entries()[i].name;
+        }
         ReleaseTextureGroup(group);
     }
     for (int id = 0; id < kModelTableSize; ++id) {
@@ -107,12 +110,117 @@ TEST_F(ModelLibraryTest, PartialArchiveLoadMakesOnlyTheListedEntries) {
     EXPECT_EQ(device.textures.size(), entries) << "an empty list makes every entry, like a whole load";
 }
 
+// The menu archives' large pictures are checked as their group loads but get their textures at
+// their first draw; small pictures, a race archive's and a listed entry are made at once.
+TEST_F(ModelLibraryTest, LargeMenuPicturesGetTheirTexturesAtTheirFirstDraw) {
+    ASSERT_TRUE(LoadTextureArchive(1));
+    const CTextureGroup& group = *GetTextureGroup(1);
+    const CTextureEntry& title = group.Entries()[0];  // 512x480
+    size_t held = 0;
+    for (const CTextureEntry& e : group.Entries()) held += e.heldImage.empty() ? 0 : 1;
+    EXPECT_GT(held, 10u);
+    EXPECT_EQ(device.textures.size(), group.Entries().size() - held);
+    EXPECT_TRUE(!title.texture && title.heldBytes == 512u * 480 * 4);
+    EXPECT_TRUE(group.Entries()[2].texture) << "a small picture";
+    EXPECT_EQ(HeldPictureBytes(), 0u);
+
+    const gfx::TextureId drawn = TextureForDraw(MakeTextureHandle(1, 0));
+    ASSERT_TRUE(drawn && title.texture && title.texture->Id() == drawn);
+    const auto& made = device.textures.at(drawn.value);
+    EXPECT_TRUE(made.width == 512 && made.height == 480 && !made.mipmaps);
+    EXPECT_EQ(TextureForDraw(MakeTextureHandle(1, 0)), drawn) << "made once";
+    EXPECT_EQ(HeldPictureBytes(), title.heldBytes);
+    ReleaseTextureGroup(1);
+    EXPECT_FALSE(device.textures.count(drawn.value)) << "the group takes its made pictures with it";
+    EXPECT_EQ(HeldPictureBytes(), 0u);
+
+    const int listed[] = {0};
+    ASSERT_TRUE(LoadTextureArchiveEntries(1, listed));
+    EXPECT_TRUE(GetTextureByHandle(MakeTextureHandle(1, 0))->texture) << "a listed entry is wanted now";
+    ASSERT_TRUE(LoadTextureArchive(3));
+    EXPECT_TRUE(GetTextureByHandle(MakeTextureHandle(3, 173))->texture) << "a race never makes a picture";
+}
+
+// Made pictures go once undrawn for a while, the least recently drawn first, only while all of
+// them together pass the budget; those of the frame and the one before always stay.
+TEST_F(ModelLibraryTest, UndrawnPicturesGoLeastRecentlyDrawnFirstAboveTheBudget) {
+    const int kGroups[] = {1, 2, 112};
+    auto handles = [](std::initializer_list<std::pair<int, int>> list) {
+        std::vector<uint32_t> out;
+        for (auto [group, entry] : list) out.push_back(MakeTextureHandle(group, entry));
+        return out;
+    };
+    auto made = [](uint32_t handle) { return bool(GetTextureByHandle(handle)->texture); };
+    auto draw = [](const std::vector<uint32_t>& list) {
+        for (uint32_t handle : list) ASSERT_TRUE(TextureForDraw(handle));
+    };
+
+    // Every held picture in one frame: far past the budget, and none goes before its time.
+    for (int group : kGroups) ASSERT_TRUE(LoadTextureArchive(group));
+    std::vector<uint32_t> all;
+    for (int group : kGroups)
+        for (size_t i = 0; i < GetTextureGroup(group)->Entries().size(); ++i)
+            if (!GetTextureGroup(group)->Entries()[i].heldImage.empty()) all.push_back(MakeTextureHandle(group, int(i)));
+    draw(all);
+    const size_t allBytes = HeldPictureBytes();
+    ASSERT_GT(allBytes, 2 * kHeldPictureBudget);
+    for (uint32_t frame = 0; frame < kHeldPictureAge; ++frame) {
+        EndTextureFrame();
+        ASSERT_EQ(HeldPictureBytes(), allBytes) << "undrawn for " << frame << " frames";
+    }
+    EndTextureFrame();
+    EXPECT_LE(HeldPictureBytes(), kHeldPictureBudget);
+    EXPECT_GT(HeldPictureBytes(), kHeldPictureBudget / 2) << "no more goes than the budget asks";
+
+    // Older pictures, a newer one a frame later and, past their age, the pictures of the frame.
+    for (int group : kGroups) ASSERT_TRUE(LoadTextureArchive(group));
+    const auto older = handles({{1, 0}, {1, 1}, {1, 5}, {1, 7}});        // 2880 KiB
+    const auto newer = handles({{1, 67}});                               // 1024 KiB
+    const auto current = handles({{2, 0}, {2, 1}, {112, 2}, {112, 3}});  // 4280 KiB
+    draw(older);
+    EndTextureFrame();
+    draw(newer);
+    for (uint32_t frame = 0; frame <= kHeldPictureAge; ++frame) EndTextureFrame();
+    EXPECT_EQ(HeldPictureBytes(), size_t(3904) << 10) << "within the budget nothing goes";
+    draw(current);
+    EndTextureFrame();
+    EXPECT_LE(HeldPictureBytes(), kHeldPictureBudget);
+    for (uint32_t handle : current) EXPECT_TRUE(made(handle)) << "drawn in the frame";
+    EXPECT_TRUE(made(newer[0])) << "the older pictures go first";
+    EXPECT_FALSE(made(older[0]) && made(older[1]) && made(older[2]) && made(older[3]));
+    EndTextureFrame();
+    for (uint32_t handle : current) EXPECT_TRUE(made(handle)) << "drawn in the frame before";
+    draw(older);
+    EXPECT_GT(HeldPictureBytes(), kHeldPictureBudget) << "a picture that went is made again when drawn";
+}
+
+// A large picture's image is decoded as its group loads, though its texture waits: one that does
+// not decode fails the load, with a device or without.
+TEST_F(ModelLibraryTest, ALargePictureThatDoesNotDecodeFailsItsGroupsLoad) {
+    const ArchiveTableRow& row = *FindArchiveRow(1);
+    const std::optional<std::vector<uint8_t>> image = ReadDataFile(row.path, row.key);
+    ASSERT_TRUE(image);
+    ASSERT_TRUE(LoadTextureArchiveImage(row, *image));
+    ReleaseTextureGroup(1);
+    // The title picture's header claims twice its 480 rows: only a whole decoding finds them missing.
+    std::vector<uint8_t> damaged = *image;
+    const size_t heightAt = row.entries[0].offset + 20;  // IHDR height, big-endian
+    ASSERT_EQ(damaged[heightAt + 2] << 8 | damaged[heightAt + 3], 480);
+    damaged[heightAt + 2] = 960 >> 8;
+    damaged[heightAt + 3] = 960 & 0xFF;
+    for (gfx::Device* d : {static_cast<gfx::Device*>(&device), static_cast<gfx::Device*>(nullptr)}) {
+        ScopedRenderDevice with(d);
+        EXPECT_FALSE(LoadTextureArchiveImage(row, damaged)) << (d ? "with" : "without") << " a device";
+        EXPECT_FALSE(IsTextureGroupLoaded(1));
+    }
+}
+
 // Sprite pictures are drawn at their size and get no smaller copies; model textures, and the
 // sprite entries drawn on 3D surfaces, keep them.
 TEST_F(ModelLibraryTest, MipmapsOnlyForTexturesDrawnOnSurfaces) {
     auto mipmapped = [this](int group, size_t entry) {
-        const CTextureEntry* e = GetTextureByHandle(MakeTextureHandle(group, int(entry)));
-        return e && e->texture && device.textures.at(e->texture->Id().value).mipmaps;
+        const gfx::TextureId drawn = TextureForDraw(MakeTextureHandle(group, int(entry)));
+        return drawn && device.textures.at(drawn.value).mipmaps;
     };
     for (int group : {0, 1, 3, 55}) ASSERT_TRUE(LoadTextureArchive(group)) << group;
     for (size_t i = 0; i < FindArchiveRow(1)->entries.size(); ++i) EXPECT_FALSE(mipmapped(1, i)) << "menu art " << i;
