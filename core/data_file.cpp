@@ -6,11 +6,21 @@
 
 #include "core/text_utils.h"
 
+namespace {
+
+// XORs the bytes of a piece that starts at offset in a file of fileSize bytes as the whole
+// file's descrambling would: those in whole words, each with the key byte of its place in its word.
+void DescramblePiece(std::span<uint8_t> piece, uint32_t key, uint64_t offset, uint64_t fileSize) {
+    const uint64_t wholeWords = fileSize / 4 * 4;
+    for (size_t i = 0; i < piece.size() && offset + i < wholeWords; ++i)
+        piece[i] ^= static_cast<uint8_t>(key >> (8 * ((offset + i) % 4)));
+}
+
+}  // namespace
+
 bool DescrambleBuffer(std::span<uint8_t> image, uint32_t key) {
     if (image.empty()) return false;
-    const size_t words = image.size() / 4;
-    for (size_t w = 0; w < words; ++w)
-        for (size_t b = 0; b < 4; ++b) image[w * 4 + b] ^= static_cast<uint8_t>(key >> (8 * b));
+    DescramblePiece(image, key, 0, image.size());
     return true;
 }
 
@@ -21,6 +31,25 @@ std::optional<std::vector<uint8_t>> ReadDataFile(const char* path, uint32_t key)
     if (!AppendWholeFile(image, file.get())) return std::nullopt;
     DescrambleBuffer(image, key);
     return image;
+}
+
+bool CDataFileReader::Open(const char* path, uint32_t key) {
+    file_.reset(std::fopen(path, "rb"));
+    if (!file_ || std::fseek(file_.get(), 0, SEEK_END) != 0) return false;
+    const long size = std::ftell(file_.get());
+    if (size < 0) return false;
+    size_ = uint64_t(size);
+    key_ = key;
+    return true;
+}
+
+std::optional<std::vector<uint8_t>> CDataFileReader::Entry(const AssetFileEntry& entry) const {
+    if (!file_ || entry.offset > size_ || entry.size > size_ - entry.offset) return std::nullopt;
+    if (std::fseek(file_.get(), long(entry.offset), SEEK_SET) != 0) return std::nullopt;
+    std::vector<uint8_t> bytes(entry.size);
+    if (std::fread(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size()) return std::nullopt;
+    DescramblePiece(bytes, key_, entry.offset, size_);
+    return bytes;
 }
 
 std::optional<std::span<const uint8_t>> EntryBytes(std::span<const uint8_t> image, const AssetFileEntry& entry) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <functional>
 
 #include "core/data_file.h"
 #include "render/handle_table.h"
@@ -180,29 +181,18 @@ const ModelTableRow* FindModelEntry(int modelId) {
     return nullptr;
 }
 
-bool LoadModel(int modelId) {
-    const ModelTableRow* row = FindModelEntry(modelId);
-    if (!row) return false;
-    TextureNameMap textures;
-    if (row->textureGroup != kNoTextureGroup) {
-        if (!IsTextureGroupLoaded(row->textureGroup)) LoadTextureArchive(row->textureGroup);
-        RegisterGroupTextureNames(textures, row->textureGroup);
-    }
-    const std::optional<std::vector<uint8_t>> image = ReadDataFile(row->path, row->key);
-    if (!image) {
-        std::fprintf(stderr, "model %s: cannot read %s\n", row->name, row->path);
-        return false;
-    }
-    return LoadModelImage(*row, textures, *image);
-}
+namespace {
 
-bool LoadModelImage(const ModelTableRow& row, const TextureNameMap& textures, std::span<const uint8_t> image) {
+// Loads the model's parts, each part's bytes from partBytes (nothing when the part does not lie
+// inside the file of fileSize bytes), into its slot.
+bool LoadModelParts(const ModelTableRow& row, const TextureNameMap& textures, size_t fileSize,
+                    const std::function<std::optional<std::vector<uint8_t>>(const AssetFileEntry&)>& partBytes) {
     if (!ValidModelId(row.modelId)) return false;
-    auto model = std::make_unique<CModel>(Models().Name() + "[" + row.name + "]", image.size());
+    auto model = std::make_unique<CModel>(Models().Name() + "[" + row.name + "]", fileSize);
     gfx::Device* device = RenderDevice();
     for (size_t i = 0; i < row.parts.size(); ++i) {
         const AssetFileEntry& file = row.parts[i];
-        const auto bytes = EntryBytes(image, file);
+        const std::optional<std::vector<uint8_t>> bytes = partBytes(file);
         CModelPart part;
         if (!bytes) {
             std::fprintf(stderr, "model %s: part %zu (%s) lies outside %s\n", row.name, i, file.name, row.path);
@@ -216,6 +206,35 @@ bool LoadModelImage(const ModelTableRow& row, const TextureNameMap& textures, st
     }
     Models().SetSlot(size_t(row.modelId), std::move(model));
     return true;
+}
+
+}  // namespace
+
+bool LoadModel(int modelId) {
+    const ModelTableRow* row = FindModelEntry(modelId);
+    if (!row) return false;
+    TextureNameMap textures;
+    if (row->textureGroup != kNoTextureGroup) {
+        if (!IsTextureGroupLoaded(row->textureGroup)) LoadTextureArchive(row->textureGroup);
+        RegisterGroupTextureNames(textures, row->textureGroup);
+    }
+    // A part at a time: the largest files are tens of megabytes of text.
+    CDataFileReader file;
+    if (!file.Open(row->path, row->key)) {
+        std::fprintf(stderr, "model %s: cannot read %s\n", row->name, row->path);
+        return false;
+    }
+    return LoadModelParts(*row, textures, size_t(file.Size()),
+                          [&file](const AssetFileEntry& entry) { return file.Entry(entry); });
+}
+
+bool LoadModelImage(const ModelTableRow& row, const TextureNameMap& textures, std::span<const uint8_t> image) {
+    return LoadModelParts(row, textures, image.size(),
+                          [image](const AssetFileEntry& entry) -> std::optional<std::vector<uint8_t>> {
+                              const auto bytes = EntryBytes(image, entry);
+                              if (!bytes) return std::nullopt;
+                              return std::vector<uint8_t>(bytes->begin(), bytes->end());
+                          });
 }
 
 void UnloadModel(int modelId) {

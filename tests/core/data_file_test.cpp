@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 TEST(DescrambleBuffer, XorsWholeLittleEndianWordsAndLeavesTheTailAlone) {
@@ -42,6 +44,38 @@ TEST(EntryBytes, AcceptsOnlyEntriesInsideTheImage) {
             EXPECT_EQ(bytes->size(), c.size);
         }
     }
+}
+
+// Entries read one at a time come out as the same bytes of the whole file descrambled, the
+// file's trailing partial word included, and entries beyond the file give nothing.
+TEST(CDataFileReader, ReadsEachEntryAsTheWholeFileDescrambledHasIt) {
+    ScopedTempDir dir;
+    std::vector<uint8_t> file(23);
+    for (size_t i = 0; i < file.size(); ++i) file[i] = uint8_t(i * 37 + 5);
+    WriteFileBytes("d.dat", file);
+    std::vector<uint8_t> whole = file;
+    DescrambleBuffer(whole, 0xA1B2C3D4);
+
+    CDataFileReader reader;
+    ASSERT_TRUE(reader.Open("d.dat", 0xA1B2C3D4));
+    EXPECT_EQ(reader.Size(), file.size());
+    struct Case {
+        uint32_t offset, size;
+        bool inside;
+    };
+    constexpr Case kCases[] = {{0, 23, true}, {1, 6, true}, {6, 17, true}, {21, 2, true}, {23, 0, true},
+                               {22, 2, false}, {24, 0, false}, {5, 0xFFFFFFFF, false}};
+    for (const Case& c : kCases) {
+        const auto bytes = reader.Entry({c.offset, c.size, "E"});
+        ASSERT_EQ(bytes.has_value(), c.inside) << "offset " << c.offset << " size " << c.size;
+        if (bytes) {
+            const auto expected = EntryBytes(whole, {c.offset, c.size, "E"});
+            ASSERT_TRUE(expected);
+            EXPECT_EQ(*bytes, std::vector<uint8_t>(expected->begin(), expected->end()))
+                << "offset " << c.offset << " size " << c.size;
+        }
+    }
+    EXPECT_FALSE(CDataFileReader().Open("missing.dat", 1));
 }
 
 }  // namespace
