@@ -2,6 +2,7 @@
 // Lobby ends on 127.0.0.1 for the lobby tests: our server in a thread of its own, a scripted peer
 // that says its piece and then only listens, and bounded waiting.
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <stop_token>
@@ -31,7 +32,9 @@ private:
 };
 
 // A peer on 127.0.0.1 that accepts one connection, sends the given bytes at once, and then holds
-// the connection open (reading and dropping whatever comes) until it is destroyed.
+// the connection open (reading and dropping whatever comes) until it is destroyed, or until
+// CloseAfterReading: then, once nothing more has come for a moment, it closes the connection as a
+// server that went away does (closing with bytes unread would reset it instead).
 class ScriptedPeer {
 public:
     explicit ScriptedPeer(std::vector<uint8_t> bytes) {
@@ -45,17 +48,22 @@ public:
             }
             connection.Send(bytes);
             uint8_t sink[64];
+            int quietWaits = 0;
             while (!stop.stop_requested()) {
                 platform::ReadWait wait{&connection};
                 platform::WaitReadable({&wait, 1}, std::chrono::milliseconds(20));
                 if (wait.ready && connection.ReceiveNow(sink) == 0) return;
+                quietWaits = wait.ready ? 0 : quietWaits + 1;
+                if (closeAfterReading_ && quietWaits >= 5) return;  // the connection closes with the thread
             }
         });
     }
     int port() const { return listener_.Port(); }
+    void CloseAfterReading() { closeAfterReading_ = true; }
 
 private:
     platform::TcpListener listener_;
+    std::atomic<bool> closeAfterReading_ = false;
     std::jthread thread_;
 };
 

@@ -458,7 +458,7 @@ TEST_F(LobbyScreenTest, ConnectionErrorsShowTheirTextThenTheMainMenu) {
     ReadLobbyStatus full;
     full.status = {'F', 'U', 'L', 'L'};
     ScriptedPeer refusing(Frame(ServerCipher(), Plaintext("stup", full)));
-    TestLobbyServer closing;
+    ScriptedPeer closing(SilentLobby());
     struct Case {
         std::string host;
         int port;
@@ -476,7 +476,7 @@ TEST_F(LobbyScreenTest, ConnectionErrorsShowTheirTextThenTheMainMenu) {
         EXPECT_EQ(LobbyScreen().state, CLobbyScreen::kConnecting) << "just a moment";
         ASSERT_TRUE(WaitFor([&] {
             Update();
-            if (c.error == kLobbyErrorDisconnect && LobbyScreen().state == CLobbyScreen::kMenu) closing.Stop();
+            if (c.error == kLobbyErrorDisconnect && LobbyScreen().state == CLobbyScreen::kMenu) closing.CloseAfterReading();
             return LobbyScreen().state == CLobbyScreen::kError;
         }));
         EXPECT_EQ(LobbyScreen().error, c.error);
