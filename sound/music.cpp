@@ -44,7 +44,8 @@ struct MusicState {
     MusicPathLevel path;
     // Per slot, the player's file that plays there (decoded only while it plays); empty for none.
     std::array<std::string, kUserSegmentCount> userFiles;
-    std::vector<StoppedSamples> stopped;
+    std::vector<StoppedSamples> stopped;  // room for every track and song taken at start-up
+    std::array<bool, kMusicTrackCount> held{};  // tracks kept read while stopped
     SongDecode decoding;              // the song asked for last, while it decodes
     std::vector<SongDecode> dropped;  // songs no longer wanted whose decoding has not yet ended
 };
@@ -174,6 +175,7 @@ void LetGoOnceStopped(CSoundSegment& segment, bool user) {
 bool LoadTrack(int index) {
     CSoundSegment& segment = SoundSystem().segments[size_t(index)];
     if (segment.pcm.data) return true;
+    if (!MixerOrNull() || segment.firstVoice < 0) return false;  // no sound: nothing to read it for
     const CMusicFileRow& row = MusicFileRows()[size_t(index - kFirstMusicSegment)];
     CMusicLoader loader;
     loader.SetPendingKey(row.key);
@@ -185,7 +187,12 @@ bool LoadTrack(int index) {
     return true;
 }
 
-void ReleaseTrack(int index) { LetGoOnceStopped(SoundSystem().segments[size_t(index)], false); }
+// A held track only stops.
+void ReleaseTrack(int index) {
+    CSoundSegment& segment = SoundSystem().segments[size_t(index)];
+    if (g_music.held[size_t(index - kFirstMusicSegment)]) StopSegment(segment);
+    else LetGoOnceStopped(segment, false);
+}
 
 void ReleaseTracks() {
     for (int i = 0; i < kMusicTrackCount; ++i) ReleaseTrack(kFirstMusicSegment + i);
@@ -264,6 +271,8 @@ int LoadSoundData() {
     // The tracks are checked and have their voices; nothing has played them, and a voice reads
     // samples only once played, which comes after the new source a track's next start sends.
     for (int i = 0; i < kMusicTrackCount; ++i) SoundSystem().segments[size_t(kFirstMusicSegment + i)].DropSamples();
+    g_music.held = {};
+    g_music.stopped.reserve(kMusicTrackCount + kUserSegmentCount);
     if (LoadLoopedClips() < 0) return kSoundFail;
     return kSoundOk;
 }
@@ -487,6 +496,19 @@ size_t UserMusicBytesHeld() {
     for (const StoppedSamples& stopped : g_music.stopped)
         if (stopped.user) bytes += stopped.bytes.size();
     return bytes;
+}
+
+void HoldTracks(std::span<const int> indices) {
+    for (int index : indices)
+        if (IsTrack(index) && LoadTrack(index)) g_music.held[size_t(index - kFirstMusicSegment)] = true;
+}
+
+void ReleaseHeldTracks() {
+    for (int i = 0; i < kMusicTrackCount; ++i) {
+        if (!g_music.held[size_t(i)]) continue;
+        g_music.held[size_t(i)] = false;
+        ReleaseTrack(kFirstMusicSegment + i);
+    }
 }
 
 size_t TrackBytesHeld() {

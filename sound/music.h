@@ -116,6 +116,10 @@ size_t UserMusicBytesHeld();
 // The bytes of built-in tracks in memory: the one that plays (read from its file when it started),
 // and stopped ones that the audio thread may still be reading.
 size_t TrackBytesHeld();
+// Reads the built-in tracks now and keeps them, however often they stop, until ReleaseHeldTracks:
+// a race holds those it may play, so that starting one mid-race reads no file and takes no memory.
+void HoldTracks(std::span<const int> indices);
+void ReleaseHeldTracks();
 // Once per frame (TickSoundEffects): frees stopped songs and tracks that the audio thread has let go, and
 // starts the player's song once it is decoded.
 void UpdateUserMusic();

@@ -33,7 +33,6 @@ constexpr int kPressStart = 1;
 // Sound effects and music of the race.
 constexpr int kCueCountdown = 86, kCueStart = 85, kCueValidLap = 82, kCueInvalidLap = 84, kCuePause = 3;
 constexpr int kCueMenuMove = 36, kCueResume = 93, kCueChoice = 20, kCuePage = 13, kCueUnlock = 19;
-constexpr int kMusicGoal = 166, kMusicTimeOver = 150, kMusicResults = 145, kMusicGameOver = 149;
 constexpr int kUserMusicIndex = 10000;
 constexpr int kFromSilence = -9600;
 constexpr int kCheerChannel = 4;
@@ -922,7 +921,10 @@ void ExitRaceScene() {
     Bank().MarkRecordingComplete();
     FogState().enabled = 0;
     ResetSceneLight();
-    if (!r.restartFlag) Services().UnloadRaceResources(setup.machine, setup.course);
+    if (!r.restartFlag) {
+        Services().UnloadRaceResources(setup.machine, setup.course);
+        Services().ReleaseRaceMusic();
+    }
     SetRaceHooks(nullptr);
     Services().SaveGame();
 }

@@ -44,6 +44,8 @@ void CRaceServices::StopMusic() { ::StopMusic(); }
 void CRaceServices::StopAllMusic() { ::StopAllMusic(); }
 void CRaceServices::FadeOutMusic(int ms) { ::FadeOutMusic(ms); }
 void CRaceServices::SetUserMusicChoice(int course) { ::SetUserMusicChoice(course); }
+void CRaceServices::HoldRaceMusic(int course) { HoldTracks(RaceMusicTracks(course)); }
+void CRaceServices::ReleaseRaceMusic() { ReleaseHeldTracks(); }
 
 void CRaceServices::ShowLoadingPicture(int course, int round) {
     ReleaseMenuResources();  // the picture covers the screen: the menus' go before it comes in

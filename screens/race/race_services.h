@@ -30,6 +30,10 @@ public:
     virtual void StopAllMusic();
     virtual void FadeOutMusic(int ms);
     virtual void SetUserMusicChoice(int course);
+    // Reads the built-in tracks a race on the course plays and keeps them until ReleaseRaceMusic,
+    // so that starting one mid-race reads no file and takes no memory.
+    virtual void HoldRaceMusic(int course);
+    virtual void ReleaseRaceMusic();
 
     // The loading picture, shown at once: a course's picture pair with a championship round's
     // banner (round -1: none), or the attract demo's picture (course -1).

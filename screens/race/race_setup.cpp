@@ -30,7 +30,6 @@ CRaceTestSwitches g_testSwitches;
 
 constexpr int kCheerChannel = 4;
 constexpr int kStartCue = 27;
-constexpr int kEndingMusic = 164;
 constexpr int kUserMusicIndex = 10000;
 constexpr int kMusicFromSilence = -9600;
 
@@ -216,6 +215,7 @@ void InitRaceScene() {
 
     // 11. Music of the course and the crowd's loop, once the loading is done.
     services.SetUserMusicChoice(course);
+    services.HoldRaceMusic(course);
     services.ResetLoopedSounds();
     services.StartLoopedSound(kCheerChannel);
 

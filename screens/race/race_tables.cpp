@@ -5,6 +5,7 @@
 #include "layouts/panel_model_set.h"
 #include "race/course_data.h"
 #include "screens/race/course_scenery.h"
+#include "sound/music.h"
 
 namespace {
 
@@ -114,6 +115,12 @@ std::span<const int> ModelsUnloadedAfterRace(int machine, int course) {
     const int panel = CockpitPanelModel(ValidMachine(machine));
     models = {panel >= 0 ? panel : kMapMarkers, courseModels[0], courseModels[1]};
     return models;
+}
+
+std::span<const int> RaceMusicTracks(int course) {
+    static std::array<int, 6> tracks;
+    tracks = {kMusicGoal, kMusicTimeOver, kMusicResults, kMusicGameOver, kEndingMusic, ValidCourse(course) + kCourseMusicBase};
+    return tracks;
 }
 
 const CourseLighting& CourseLightingOf(int course) { return kLighting[size_t(ValidCourse(course))]; }

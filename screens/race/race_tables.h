@@ -51,6 +51,11 @@ std::span<const int> RaceModelsOf(int machine, int course);
 std::span<const int> PreloadedModelsOf(int course);
 std::span<const int> ModelsUnloadedAfterRace(int machine, int course);
 
+// The built-in music a race plays: the jingles of its end, the ending's track and the course's own.
+constexpr int kMusicGoal = 166, kMusicTimeOver = 150, kMusicResults = 145, kMusicGameOver = 149;
+constexpr int kEndingMusic = 164;
+std::span<const int> RaceMusicTracks(int course);
+
 // Course lighting: scales of the three light colours (specular, diffuse, ambient; rgb), the same
 // inside tunnels, and the direction the light comes from in the world.
 struct CourseLighting {

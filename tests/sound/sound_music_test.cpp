@@ -145,6 +145,30 @@ TEST_F(Music, SongsAndTracksAreHeldOnlyWhileTheyPlayAndFreedOnceTheMixerHasStopp
     }
 }
 
+// A race holds the tracks it may play: they stay read through stops, so that starting one reads no
+// file, and go once let go.
+TEST_F(Music, HeldTracksStayReadThroughStopsUntilLetGo) {
+    Start({});
+    const int tracks[] = {162, 166};
+    HoldTracks(tracks);
+    const size_t held = TrackBytesHeld();
+    EXPECT_GT(held, 0u);
+    for (void (*stop)() : {StopMusic, StopAllMusic}) {
+        PlayMusic(166, 0, 0);
+        EXPECT_GT(HeardLevel(), 0.005);
+        stop();
+        TickSoundEffects();
+        EXPECT_LT(HeardLevel(), 1e-4);
+        TickSoundEffects();
+        EXPECT_EQ(TrackBytesHeld(), held);
+    }
+    ReleaseHeldTracks();
+    TickSoundEffects();
+    EXPECT_LT(HeardLevel(), 1e-4);
+    TickSoundEffects();
+    EXPECT_EQ(TrackBytesHeld(), 0u);
+}
+
 TEST_F(Music, APlayerSongDecodesOffTheFrameAndStartsOnlyIfStillWanted) {
     Start({"BGM02.wav"});
     GameOptions().SetSoundValue(kChoiceIndex, 3);  // BGM02
