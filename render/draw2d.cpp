@@ -32,7 +32,6 @@ constexpr size_t kMaxDigitChars = 16;
 constexpr int kSpriteDigitZero = 40, kSpriteMinus = 52;
 
 constexpr int kMenuModels[] = {1};
-constexpr int kMenuGroups[] = {1, 2, 112};
 constexpr int kRaceModels[] = {81, 120};
 constexpr int kRaceGroups[] = {3, 107};
 
@@ -150,7 +149,7 @@ void SwitchToMenuResources() {
         if (!bannerShown) DrawNowLoading();
         bannerShown = true;
     };
-    for (int group : kMenuGroups)
+    for (int group : kMenuPictureGroups)
         if (!IsTextureGroupLoaded(group)) {
             showBannerOnce();
             LoadTextureArchive(group);
@@ -173,7 +172,7 @@ void ReleaseMenuResources() {
             UnloadModel(model);
             released = true;
         }
-    for (int group : kMenuGroups)
+    for (int group : kMenuPictureGroups)
         if (IsTextureGroupLoaded(group)) {
             ReleaseTextureGroup(group);
             released = true;

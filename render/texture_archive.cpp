@@ -1,6 +1,7 @@
 #include "render/texture_archive.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -30,13 +31,10 @@ constexpr MipmappedSprites kMipmappedSprites[] = {
     {55, 0, 255},  // the smoke trails
 };
 
-// Sprite archives only the menus draw (a race releases them before it loads its own): their large
-// pictures are held as images until drawn, and no race frame ever makes one.
-constexpr int kHeldPictureGroups[] = {1, 2, 112};
-
+// Only the menus' archives hold their large pictures, so no race frame ever makes one.
 bool HoldsLargePictures(const ArchiveTableRow& row) {
-    return std::find(std::begin(kHeldPictureGroups), std::end(kHeldPictureGroups), row.groupId) !=
-           std::end(kHeldPictureGroups);
+    return std::find(std::begin(kMenuPictureGroups), std::end(kMenuPictureGroups), row.groupId) !=
+           std::end(kMenuPictureGroups);
 }
 
 // Frames presented so far, from 1: a held picture's last draw is stamped with it.
@@ -51,7 +49,7 @@ SharedTexture MakeTexture(gfx::Device& device, const platform::DecodedImage& dec
 // Calls visit(entry) for every held picture whose texture is made.
 template <class Visit>
 void ForEachMadePicture(Visit visit) {
-    for (int groupId : kHeldPictureGroups)
+    for (int groupId : kMenuPictureGroups)
         if (CTextureGroup* group = Groups().Get(size_t(groupId)))
             for (CTextureEntry& entry : group->MutableEntries())
                 if (!entry.heldImage.empty() && entry.texture) visit(entry);
@@ -59,32 +57,34 @@ void ForEachMadePicture(Visit visit) {
 
 }  // namespace
 
-bool CTextureEntry::LoadFromMemory(gfx::Device* device, std::span<const uint8_t> image, std::string_view entryName,
-                                   bool mipmaps) {
+namespace {
+
+// Decodes the image into the entry: held as it is when its RGBA8 size reaches holdFrom, otherwise
+// made into a texture at once (when there is a device). False, the entry unchanged, when the bytes
+// are not an image.
+bool TakeImage(CTextureEntry& entry, gfx::Device* device, std::span<const uint8_t> image, std::string_view entryName,
+               bool mipmaps, size_t holdFrom) {
     const std::optional<platform::DecodedImage> decoded = platform::DecodeImage(image);
     if (!decoded) return false;
-    texture = device ? MakeTexture(*device, *decoded, mipmaps) : nullptr;
-    name = std::string(entryName);
-    heldImage.clear();
-    heldBytes = 0;
+    const bool hold = decoded->rgba.size() >= holdFrom;
+    entry.texture = device && !hold ? MakeTexture(*device, *decoded, mipmaps) : nullptr;
+    if (hold) entry.heldImage.assign(image.begin(), image.end());
+    else entry.heldImage.clear();
+    entry.heldBytes = hold ? decoded->rgba.size() : 0;
+    entry.name = std::string(entryName);
     return true;
+}
+
+}  // namespace
+
+bool CTextureEntry::LoadFromMemory(gfx::Device* device, std::span<const uint8_t> image, std::string_view entryName,
+                                   bool mipmaps) {
+    return TakeImage(*this, device, image, entryName, mipmaps, SIZE_MAX);
 }
 
 bool CTextureEntry::HoldFromMemory(gfx::Device* device, std::span<const uint8_t> image, std::string_view entryName,
                                    size_t minBytes) {
-    const std::optional<platform::DecodedImage> decoded = platform::DecodeImage(image);
-    if (!decoded) return false;
-    if (decoded->rgba.size() < minBytes) {
-        texture = device ? MakeTexture(*device, *decoded, false) : nullptr;
-        heldImage.clear();
-        heldBytes = 0;
-    } else {
-        texture = nullptr;
-        heldImage.assign(image.begin(), image.end());
-        heldBytes = decoded->rgba.size();
-    }
-    name = std::string(entryName);
-    return true;
+    return TakeImage(*this, device, image, entryName, false, minBytes);
 }
 
 void CTextureGroup::AddEntry(size_t index, CTextureEntry entry) {

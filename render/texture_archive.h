@@ -25,6 +25,10 @@
 #include "render/asset_tables.h"
 #include "render/device_resources.h"
 
+// The picture archives only the menus draw: they load with the menus, a race releases them before
+// it loads its own, and their large pictures are held as images until drawn.
+inline constexpr int kMenuPictureGroups[] = {1, 2, 112};
+
 constexpr uint32_t MakeTextureHandle(int groupId, int entryIndex) {
     return uint32_t(groupId) << 24 | (uint32_t(entryIndex) & 0xFFFFFF);
 }
