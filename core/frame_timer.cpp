@@ -76,8 +76,14 @@ void CFrameTimer::EndFrame() {
     }
 }
 
+int64_t CFrameTimer::MicrosecondsToNextFrame(int steps) {
+    const int64_t now = clock_.NowMicroseconds();
+    if (now < s_.frameStart) return 0;
+    return std::max<int64_t>(NextFrameAt(steps) - now, 0);
+}
+
 void CFrameTimer::WaitNextFrame(int steps) {
-    const int64_t until = s_.frameStart + int64_t(steps) * kStepMicroseconds;
+    const int64_t until = NextFrameAt(steps);
     // Spin without sleeping so a frame never oversleeps. A clock that reads earlier than the frame
     // start has gone backwards: stop waiting instead of spinning until it catches up.
     for (;;) {

@@ -22,6 +22,8 @@ public:
     // Returns the step count for this frame and stores it in StepsThisFrame.
     int UpdateStepCount(int fpsLimitIndex);
     void EndFrame();
+    // Time left until the frame after `steps` steps starts (0 when it is due or the clock went back).
+    int64_t MicrosecondsToNextFrame(int steps);
     void WaitNextFrame(int steps);
 
     double GetFrameRate() const { return s_.averagedRate; }
@@ -59,6 +61,8 @@ private:
         int64_t lapRings[kLaps][kRing] = {};
         int64_t averagedLaps[kLaps] = {};
     };
+
+    int64_t NextFrameAt(int steps) const { return s_.frameStart + int64_t(steps) * kStepMicroseconds; }
 
     platform::Clock& clock_;
     State s_;

@@ -187,7 +187,12 @@ bool RunFrame() {
     }
     timer.MarkPhase(7);
     timer.EndFrame();
-    if (unthrottled == 0) timer.WaitNextFrame(StepsThisFrame);
+    if (unthrottled == 0) {
+        // The frame goes up in the time left before the next one when it is drawn by then, so it
+        // is not shown later than a present that waits; otherwise the next present shows it.
+        ShowQueuedFrame(timer.MicrosecondsToNextFrame(StepsThisFrame));
+        timer.WaitNextFrame(StepsThisFrame);
+    }
     return true;
 }
 

@@ -22,6 +22,7 @@
 // device releases everything it made.
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -380,6 +381,12 @@ public:
     // -- frame
     // Shows the back buffer in the window, scaled to fit with its aspect kept, through the gamma ramp.
     virtual void Present() = 0;
+    // The same for a frame of a running loop: it may go up only once it is drawn, at the next
+    // present or ShowQueuedFrame, so that the caller's next frame is prepared while this one is
+    // drawn. The kept window image (KeepPresentedImage) is this frame's.
+    virtual void QueuePresent() { Present(); }
+    // Shows the queued frame if it is drawn within `wait`; false leaves it queued.
+    virtual bool ShowQueuedFrame(std::chrono::microseconds /*wait*/) { return true; }
     // The ramp used by every following Present; the desktop's own ramp is never touched.
     virtual void SetGammaRamp(const GammaRamp& ramp) = 0;
     // When set, each Present also keeps a copy of the window image it showed (tests, screenshots).

@@ -8,6 +8,7 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -331,6 +332,14 @@ public:
 
     ~GlDevice() override {
         SDL_GL_MakeCurrent(window_, context_);
+        ForgetQueuedFrame();
+        if (presentContext_) {
+            SDL_GL_MakeCurrent(window_, presentContext_);
+            glDeleteVertexArrays(1, &presentVao_);
+            SDL_GL_MakeCurrent(window_, context_);
+            SDL_GL_DeleteContext(presentContext_);
+            glDeleteTextures(1, &spareBackBuffer_);
+        }
         for (auto& [id, t] : textures_)
             if (t.pool < 0) glDeleteTextures(1, &t.id);
         for (TexturePool& pool : pools_)
@@ -358,7 +367,8 @@ public:
                        !std::getenv("ZBVN_GFX_NO_CLIP_CONTROL");
         if (clipControl_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
         ReadScreenshotRequest();
-        KeepHeapForSoftwareRasterizer();
+        const bool software = IsSoftwareRasterizer();
+        if (software) KeepHeapForSoftwareRasterizer();
         glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &maxLayers_);
         maxLayers_ = std::clamp(maxLayers_, 1, 2048);
         copyImage_ = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
@@ -409,6 +419,7 @@ public:
             return false;
         }
         Clear(ClearTarget | ClearDepth, 0xFF000000, 1.0f);
+        if (software) StartPresentContext();
         return true;
     }
 
@@ -701,57 +712,49 @@ public:
     // ---- frame
 
     void Present() override {
-        int width = 0, height = 0;
-        SDL_GL_GetDrawableSize(window_, &width, &height);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDisable(GL_SCISSOR_TEST);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        const platform::Letterbox box = platform::FitLetterbox(width, height, backWidth_, backHeight_);
-        // The bars beside the picture, when it does not fill the window.
-        if (box.width != width || box.height != height) {
-            glViewport(0, 0, width, height);
-            glClearColor(0, 0, 0, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
+        if (presentContext_) {
+            QueuePresent();
+            ShowQueuedFrame(std::chrono::microseconds::max());
+            return;
         }
-        glViewport(box.x, box.y, box.width, box.height);
-        const GlTexture& back = textures_[kBackBufferId];
-        const bool oneToOne = box.width == backWidth_ && box.height == backHeight_;
-        if (oneToOne && identityGamma_) {
-            // Pixel for pixel and unchanged: a copy, turned upright for the window.
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
-            glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, back.id, 0, back.layer);
-            glBlitFramebuffer(0, 0, backWidth_, backHeight_, box.x, box.y + box.height, box.x + box.width, box.y,
-                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        } else {
-            glUseProgram(present_[(oneToOne ? 1 : 0) + (identityGamma_ ? 0 : 2)]);
-            glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, gammaTexture_);
-            glBindSampler(1, nearestSampler_);
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D_ARRAY, back.id);
-            glBindSampler(0, presentSampler_);
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        }
-        ++presentCount_;
-        const bool shot = std::find(shotAt_.begin(), shotAt_.end(), presentCount_) != shotAt_.end();
-        if (keepPresented_ || shot) {
-            presented_.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, presented_.data());
-            FlipRows(presented_, width, height);
-            presentedWidth_ = width;
-            presentedHeight_ = height;
-        }
-        if (shot) {
-            const std::string path = shotDir_ + "/present_" + std::to_string(presentCount_) + ".png";
-            stbi_write_png(path.c_str(), width, height, 4, presented_.data(), width * 4);
-        }
+        DrawBackBufferToWindow(NextWindowCopy(textures_[kBackBufferId].id));
         SDL_GL_SwapWindow(window_);
         InvalidateCache();
+    }
+
+    void QueuePresent() override {
+        if (!presentContext_) {
+            Present();
+            return;
+        }
+        // The frame before goes up first: a swap waits for everything handed to the rasteriser
+        // before it, so it must not come after this frame.
+        ShowQueuedFrame(std::chrono::microseconds::max());
+        const WindowCopy copy = NextWindowCopy(textures_[kBackBufferId].id);
+        queued_ = QueuedFrame{copy, glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)};
+        glFlush();  // the rasteriser starts on this frame now, while the caller goes on
+        // The next frame is drawn into the other back buffer while this one is drawn and shown.
+        std::swap(textures_[kBackBufferId].id, spareBackBuffer_);
+        attachmentsDirty_ = true;
+        InvalidateCache();
+        if (copy.keep || copy.shot) ShowQueuedFrame(std::chrono::microseconds::max());
+    }
+
+    bool ShowQueuedFrame(std::chrono::microseconds wait) override {
+        if (!queued_.drawn) return true;
+        const auto limit = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::clamp(wait, std::chrono::microseconds(0), std::chrono::microseconds(std::chrono::hours(1))));
+        // No flush: what has been drawn since stays unsubmitted, so that the swap does not wait for it.
+        if (glClientWaitSync(queued_.drawn, 0, GLuint64(limit.count())) == GL_TIMEOUT_EXPIRED) return false;
+        const WindowCopy copy = queued_.copy;
+        ForgetQueuedFrame();
+        // The copy to the window and the swap go through the present context. Switching to it
+        // leaves this context's unsubmitted drawing where it is (its release flushes nothing).
+        SDL_GL_MakeCurrent(window_, presentContext_);
+        DrawBackBufferToWindow(copy);
+        SDL_GL_SwapWindow(window_);
+        SDL_GL_MakeCurrent(window_, context_);
+        return true;
     }
 
     void SetGammaRamp(const GammaRamp& ramp) override {
@@ -788,14 +791,106 @@ public:
     bool EffectLoaded() const override { return effectLoaded_; }
 
 private:
+    // What a present copies to the window: the back buffer's image, and whether the window image is
+    // kept (tests) or written out (screenshots) as present number `count`.
+    struct WindowCopy {
+        GLuint image = 0;
+        bool keep = false, shot = false;
+        long count = 0;
+    };
+
+    WindowCopy NextWindowCopy(GLuint image) {
+        ++presentCount_;
+        const bool shot = std::find(shotAt_.begin(), shotAt_.end(), presentCount_) != shotAt_.end();
+        return WindowCopy{image, keepPresented_, shot, presentCount_};
+    }
+
+    // The back buffer over the window, scaled to fit with black bars beside it, through the gamma
+    // ramp; kept and written out when asked for (tests, screenshots).
+    void DrawBackBufferToWindow(const WindowCopy& copy) {
+        int width = 0, height = 0;
+        SDL_GL_GetDrawableSize(window_, &width, &height);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        const platform::Letterbox box = platform::FitLetterbox(width, height, backWidth_, backHeight_);
+        // The bars beside the picture, when it does not fill the window.
+        if (box.width != width || box.height != height) {
+            glViewport(0, 0, width, height);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glViewport(box.x, box.y, box.width, box.height);
+        const bool oneToOne = box.width == backWidth_ && box.height == backHeight_;
+        if (oneToOne && identityGamma_ && !presentContext_) {
+            // Pixel for pixel and unchanged: a copy, turned upright for the window.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
+            glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, copy.image, 0, 0);
+            glBlitFramebuffer(0, 0, backWidth_, backHeight_, box.x, box.y + box.height, box.x + box.width, box.y,
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        } else {
+            // Scaled, through the ramp, or from the present context (which shares no framebuffer
+            // objects to blit from): a full-window draw.
+            glUseProgram(present_[(oneToOne ? 1 : 0) + (identityGamma_ ? 0 : 2)]);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, gammaTexture_);
+            glBindSampler(1, nearestSampler_);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D_ARRAY, copy.image);
+            glBindSampler(0, presentSampler_);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+        if (copy.keep || copy.shot) {
+            presented_.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, presented_.data());
+            FlipRows(presented_, width, height);
+            presentedWidth_ = width;
+            presentedHeight_ = height;
+        }
+        if (copy.shot) {
+            const std::string path = shotDir_ + "/present_" + std::to_string(copy.count) + ".png";
+            stbi_write_png(path.c_str(), width, height, 4, presented_.data(), width * 4);
+        }
+    }
+
+    void ForgetQueuedFrame() {
+        if (queued_.drawn) glDeleteSync(queued_.drawn);
+        queued_ = {};
+    }
+
+    // A software rasteriser draws everything handed to it in order, and a swap waits for all of it.
+    // Frames therefore go up through a second context sharing this one's objects: once a frame is
+    // drawn it is copied to the window and swapped there, while this context's drawing of the next
+    // frame (into the other back buffer) is not yet handed over. That needs this context to keep
+    // its drawing unsubmitted when it is switched away from; without that, presents stay here.
+    void StartPresentContext() {
+        GLint release = GL_CONTEXT_RELEASE_BEHAVIOR_FLUSH;
+        glGetIntegerv(GL_CONTEXT_RELEASE_BEHAVIOR, &release);
+        if (glGetError() != GL_NO_ERROR || release != GL_NONE) return;
+        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+        presentContext_ = SDL_GL_CreateContext(window_);
+        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+        if (presentContext_) {
+            glGenVertexArrays(1, &presentVao_);
+            glBindVertexArray(presentVao_);
+        }
+        SDL_GL_MakeCurrent(window_, context_);
+        if (presentContext_) spareBackBuffer_ = MakeGlTexture(backWidth_, backHeight_, nullptr);
+    }
+
     // ---- set-up helpers
 
     bool BuildPrograms(std::string& error) {
         using namespace glsl;
         const GLuint presentVs = CompileShader(GL_VERTEX_SHADER, {kPresentVertex}, "present", error);
         if (!presentVs) return false;
-        // Index: bit 0 one to one, bit 1 through the gamma ramp; one to one without it is a copy.
-        for (int i : {0, 2, 3}) {
+        // Index: bit 0 one to one, bit 1 through the gamma ramp.
+        for (int i = 0; i < 4; ++i) {
             const char* oneToOne = (i & 1) ? "#define PRESENT_ONE_TO_ONE true\n" : "#define PRESENT_ONE_TO_ONE false\n";
             const char* gamma = (i & 2) ? "#define PRESENT_GAMMA true\n" : "#define PRESENT_GAMMA false\n";
             const GLuint fs =
@@ -811,7 +906,7 @@ private:
         }
         glDeleteShader(presentVs);
         glUseProgram(0);
-        if (!present_[0] || !present_[2] || !present_[3]) return false;
+        if (std::find(present_.begin(), present_.end(), 0u) != present_.end()) return false;
         // The variant of the default states, built now so that a shader that cannot be built is
         // reported at start-up; the others are built when first used.
         if (!SceneProgramFor(FixedKey(false, VertexFormat::PositionNormalColorTex),
@@ -944,10 +1039,11 @@ private:
     // next scene faults them in again, which costs more than the copies. Keep freed heap instead.
     // The top pad stays glibc's own: it is also what a trim keeps, and a larger one kept some
     // 7 MB of used pages resident after every compaction for nothing.
-    static void KeepHeapForSoftwareRasterizer() {
+    static void KeepHeapForSoftwareRasterizer() { mallopt(M_TRIM_THRESHOLD, 128 << 20); }
+
+    static bool IsSoftwareRasterizer() {
         const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        if (!renderer || (!std::strstr(renderer, "llvmpipe") && !std::strstr(renderer, "softpipe"))) return;
-        mallopt(M_TRIM_THRESHOLD, 128 << 20);
+        return renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
     }
 
     static bool ImageFits(const ImageView& image) {
@@ -1492,8 +1588,8 @@ private:
     SceneProgram* lastScene_ = nullptr;
     bool variantErrorShown_ = false;
     bool effectLoaded_ = false;  // the techniques' programs can be built
-    // The present programs (bit 0 one to one, bit 1 through the ramp; one to one without the ramp is a
-    // copy); the identity ramp maps every value to itself.
+    // The present programs (bit 0 one to one, bit 1 through the ramp); the identity ramp maps every
+    // value to itself.
     std::array<GLuint, 4> present_{};
     bool identityGamma_ = true;
     GLuint vao_ = 0, streamBuffer_ = 0;
@@ -1533,6 +1629,14 @@ private:
     ColorF fogColor_{0, 0, 0, 0};
 
     bool keepPresented_ = false;
+    // The present context (software rasterisers), the second back buffer, and the frame queued to
+    // go up once `drawn` is signalled.
+    SDL_GLContext presentContext_ = nullptr;
+    GLuint presentVao_ = 0, spareBackBuffer_ = 0;
+    struct QueuedFrame {
+        WindowCopy copy;
+        GLsync drawn = nullptr;
+    } queued_;
     std::vector<uint8_t> presented_;
     int presentedWidth_ = 0, presentedHeight_ = 0;
 
@@ -1587,6 +1691,9 @@ std::unique_ptr<Device> CreateGlDevice(SDL_Window* window, const DeviceDesc& des
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    // Switching away from the context submits nothing where the driver allows it (see the present
+    // context); where it does not, switches flush as usual.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_RELEASE_BEHAVIOR, SDL_GL_CONTEXT_RELEASE_BEHAVIOR_NONE);
     // Pixel-format attributes stay as they were when the window (and its visual) was made; the
     // scene has its own depth buffer in the off-screen back buffer.
     if (desc.fullScreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);

@@ -1,5 +1,6 @@
 #include "render/render_frame.h"
 
+#include <chrono>
 #include <string>
 
 #include "core/frame_timer.h"
@@ -251,10 +252,14 @@ int RenderFrame() {
     DrawTopNotice();
     MarkPhase(4);
     MarkPhase(5);
-    device->Present();
+    device->QueuePresent();
     EndTextureFrame();
 
     EndFrameQueues();
     MarkPhase(6);
     return 0;
+}
+
+void ShowQueuedFrame(int64_t waitMicroseconds) {
+    if (gfx::Device* device = RenderDevice()) device->ShowQueuedFrame(std::chrono::microseconds(waitMicroseconds));
 }

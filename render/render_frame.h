@@ -69,5 +69,9 @@ void ApplyPostEffectOptions();
 // (5 or less, or 8). The frame asks for the inset view only while the race screen is current.
 uint8_t& RaceWantsInsetView();
 
-// Draws and presents the frame in its fixed order, then empties every queue; returns 0.
+// Draws and presents the frame in its fixed order, then empties every queue; returns 0. The
+// frame may go up only once it is drawn: at the next frame's present or at ShowQueuedFrame.
 int RenderFrame();
+// Shows the frame RenderFrame queued if it is drawn within the given time; otherwise it goes up
+// with the next frame's present.
+void ShowQueuedFrame(int64_t waitMicroseconds);

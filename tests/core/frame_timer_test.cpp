@@ -63,6 +63,24 @@ TEST(FrameTimer, ClockBeforeFrameStartEndsTheWait) {
     timer.BeginFrame();
     timer.WaitNextFrame(10);  // would spin until the clock caught up again
     EXPECT_EQ(clock.reads, 2);
+
+    BackwardsClock again;
+    CFrameTimer other(again);
+    other.BeginFrame();
+    EXPECT_EQ(other.MicrosecondsToNextFrame(10), 0) << "no time left to give away";
+}
+
+// The time the frame loop has before the next frame, which it may spend putting a frame up.
+TEST(FrameTimer, TimeLeftToTheNextFrameAfterItsSteps) {
+    fake::Clock clock;
+    clock.stepPerRead = 0;
+    CFrameTimer timer(clock);
+    timer.BeginFrame();
+    clock.now += 5'000;
+    EXPECT_EQ(timer.MicrosecondsToNextFrame(1), 11'000);
+    EXPECT_EQ(timer.MicrosecondsToNextFrame(2), 27'000);
+    clock.now += 20'000;
+    EXPECT_EQ(timer.MicrosecondsToNextFrame(1), 0) << "overdue";
 }
 
 TEST(FrameTimer, RateRingAveragesOnlyEveryThirtySecondFrame) {

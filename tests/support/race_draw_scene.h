@@ -49,7 +49,8 @@ struct Scene {
     int width, height;
 
     Scene(int w, int h) : width(w), height(h) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // Headless unless the caller chose a video driver ("x11" under xvfb-run: a real window).
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
         platform = platform::CreateSdlPlatform("ZBVN");
         if (!platform || !platform->services().system.CreateMainWindow({"race scene", 0, 0, w, h})) {
             error = "no SDL window";
