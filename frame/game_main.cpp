@@ -186,13 +186,12 @@ bool RunFrame() {
         TraceTestStep();
     }
     timer.MarkPhase(7);
+    // The frame goes up in the time left before the next one when it is drawn by then, so it is
+    // not shown later than a present that waits (and its frame time counts that wait, as before);
+    // otherwise the next frame's present shows it.
+    if (unthrottled == 0) ShowQueuedFrame(timer.MicrosecondsToNextFrame(StepsThisFrame));
     timer.EndFrame();
-    if (unthrottled == 0) {
-        // The frame goes up in the time left before the next one when it is drawn by then, so it
-        // is not shown later than a present that waits; otherwise the next present shows it.
-        ShowQueuedFrame(timer.MicrosecondsToNextFrame(StepsThisFrame));
-        timer.WaitNextFrame(StepsThisFrame);
-    }
+    if (unthrottled == 0) timer.WaitNextFrame(StepsThisFrame);
     return true;
 }
 
