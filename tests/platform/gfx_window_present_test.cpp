@@ -15,6 +15,10 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_display.h"
 
+// SDL's X11 video starts its input-method support, whose D-Bus library keeps a buffer of its
+// session-bus connection to the end of the process: the leak checker leaves that library out.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 constexpr int kWidth = 64, kHeight = 48;
