@@ -367,8 +367,8 @@ public:
                        !std::getenv("ZBVN_GFX_NO_CLIP_CONTROL");
         if (clipControl_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
         ReadScreenshotRequest();
-        const bool software = IsSoftwareRasterizer();
-        if (software) KeepHeapForSoftwareRasterizer();
+        software_ = IsSoftwareRasterizer();
+        if (software_) KeepHeapForSoftwareRasterizer();
         glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &maxLayers_);
         maxLayers_ = std::clamp(maxLayers_, 1, 2048);
         copyImage_ = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
@@ -419,7 +419,7 @@ public:
             return false;
         }
         Clear(ClearTarget | ClearDepth, 0xFF000000, 1.0f);
-        if (software) StartPresentContext();
+        if (software_) StartPresentContext();
         return true;
     }
 
@@ -658,6 +658,7 @@ public:
         if (it == vertexBuffers_.end() || count == 0 || firstVertex < 0 || firstVertex + count > it->second.count) return;
         if (!Prepare(it->second.id, it->second.format, it->second.opaqueColors)) return;
         glDrawArrays(ToGl(type), firstVertex, count);
+        HandOverInParts(primitiveCount);
     }
 
     void DrawIndexed(VertexBufferId vb, IndexBufferId ib, Primitive type, int baseVertex, int firstIndex,
@@ -676,6 +677,7 @@ public:
         }
         glDrawElementsBaseVertex(ToGl(type), count, GL_UNSIGNED_SHORT,
                                  reinterpret_cast<const void*>(static_cast<uintptr_t>(firstIndex) * 2), baseVertex);
+        HandOverInParts(primitiveCount);
     }
 
     void DrawFromMemory(VertexFormat format, Primitive type, int primitiveCount,
@@ -687,6 +689,7 @@ public:
         if (first < 0) return;
         if (!Prepare(streamBuffer_, format, ColorsOpaque(format, vertices.first(bytes)))) return;
         glDrawArrays(ToGl(type), first, count);
+        HandOverInParts(primitiveCount);
     }
 
     void Clear(uint8_t flags, Argb color, float z) override {
@@ -719,6 +722,7 @@ public:
         }
         DrawBackBufferToWindow(NextWindowCopy(textures_[kBackBufferId].id));
         SDL_GL_SwapWindow(window_);
+        unsubmittedPrimitives_ = 0;
         InvalidateCache();
     }
 
@@ -733,6 +737,7 @@ public:
         const WindowCopy copy = NextWindowCopy(textures_[kBackBufferId].id);
         queued_ = QueuedFrame{copy, glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)};
         glFlush();  // the rasteriser starts on this frame now, while the caller goes on
+        unsubmittedPrimitives_ = 0;
         // The next frame is drawn into the other back buffer while this one is drawn and shown.
         std::swap(textures_[kBackBufferId].id, spareBackBuffer_);
         attachmentsDirty_ = true;
@@ -856,6 +861,22 @@ private:
             const std::string path = shotDir_ + "/present_" + std::to_string(copy.count) + ".png";
             stbi_write_png(path.c_str(), width, height, 4, presented_.data(), width * 4);
         }
+    }
+
+    // A software rasteriser draws nothing of a frame until it is handed over (a flush), and then
+    // draws it on its own threads while this one goes on. The frame goes over in parts of about
+    // kHandOverPrimitives, so that the first parts are drawn while the rest are still set up here
+    // rather than all of it after the last draw. A swap waits for everything handed over before it,
+    // so no part goes over while the frame before is still queued for the window.
+    static constexpr int kHandOverPrimitives = 8000;
+
+    void HandOverInParts(int primitives) {
+        if (!software_) return;
+        unsubmittedPrimitives_ += primitives;
+        if (unsubmittedPrimitives_ < kHandOverPrimitives) return;
+        if (!ShowQueuedFrame(std::chrono::microseconds(0))) return;
+        glFlush();
+        unsubmittedPrimitives_ = 0;
     }
 
     void ForgetQueuedFrame() {
@@ -1580,6 +1601,8 @@ private:
     SDL_Window* window_;
     SDL_GLContext context_;
     bool fullScreen_;
+    bool software_ = false;
+    int unsubmittedPrimitives_ = 0;  // drawn since the last hand-over to the rasteriser
     bool clipControl_ = false;
 
     // Scene programs by pixel key (high word) and vertex key (low word), and the one used last.
