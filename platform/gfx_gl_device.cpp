@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/gfx_gl_shaders.h"
@@ -333,6 +334,7 @@ public:
     ~GlDevice() override {
         SDL_GL_MakeCurrent(window_, context_);
         ForgetQueuedFrame();
+        ForgetHandedOverFrame();
         if (presentContext_) {
             SDL_GL_MakeCurrent(window_, presentContext_);
             glDeleteVertexArrays(1, &presentVao_);
@@ -368,6 +370,8 @@ public:
         if (clipControl_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
         ReadScreenshotRequest();
         software_ = IsSoftwareRasterizer();
+        const char* videoDriver = SDL_GetCurrentVideoDriver();
+        offscreen_ = videoDriver && std::string_view(videoDriver) == "offscreen";
         if (software_) KeepHeapForSoftwareRasterizer();
         glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &maxLayers_);
         maxLayers_ = std::clamp(maxLayers_, 1, 2048);
@@ -419,7 +423,7 @@ public:
             return false;
         }
         Clear(ClearTarget | ClearDepth, 0xFF000000, 1.0f);
-        if (software_) StartPresentContext();
+        if (software_ && !offscreen_) StartPresentContext();
         return true;
     }
 
@@ -658,7 +662,6 @@ public:
         if (it == vertexBuffers_.end() || count == 0 || firstVertex < 0 || firstVertex + count > it->second.count) return;
         if (!Prepare(it->second.id, it->second.format, it->second.opaqueColors)) return;
         glDrawArrays(ToGl(type), firstVertex, count);
-        HandOverInParts(primitiveCount);
     }
 
     void DrawIndexed(VertexBufferId vb, IndexBufferId ib, Primitive type, int baseVertex, int firstIndex,
@@ -677,7 +680,6 @@ public:
         }
         glDrawElementsBaseVertex(ToGl(type), count, GL_UNSIGNED_SHORT,
                                  reinterpret_cast<const void*>(static_cast<uintptr_t>(firstIndex) * 2), baseVertex);
-        HandOverInParts(primitiveCount);
     }
 
     void DrawFromMemory(VertexFormat format, Primitive type, int primitiveCount,
@@ -689,7 +691,6 @@ public:
         if (first < 0) return;
         if (!Prepare(streamBuffer_, format, ColorsOpaque(format, vertices.first(bytes)))) return;
         glDrawArrays(ToGl(type), first, count);
-        HandOverInParts(primitiveCount);
     }
 
     void Clear(uint8_t flags, Argb color, float z) override {
@@ -720,9 +721,13 @@ public:
             ShowQueuedFrame(std::chrono::microseconds::max());
             return;
         }
-        DrawBackBufferToWindow(NextWindowCopy(textures_[kBackBufferId].id));
+        const WindowCopy copy = NextWindowCopy(textures_[kBackBufferId].id);
+        if (offscreen_ && !copy.keep && !copy.shot) {
+            HandOverOffscreenFrame();
+            return;
+        }
+        DrawBackBufferToWindow(copy);
         SDL_GL_SwapWindow(window_);
-        unsubmittedPrimitives_ = 0;
         InvalidateCache();
     }
 
@@ -737,7 +742,6 @@ public:
         const WindowCopy copy = NextWindowCopy(textures_[kBackBufferId].id);
         queued_ = QueuedFrame{copy, glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)};
         glFlush();  // the rasteriser starts on this frame now, while the caller goes on
-        unsubmittedPrimitives_ = 0;
         // The next frame is drawn into the other back buffer while this one is drawn and shown.
         std::swap(textures_[kBackBufferId].id, spareBackBuffer_);
         attachmentsDirty_ = true;
@@ -863,25 +867,29 @@ private:
         }
     }
 
-    // A software rasteriser draws nothing of a frame until it is handed over (a flush), and then
-    // draws it on its own threads while this one goes on. The frame goes over in parts of about
-    // kHandOverPrimitives, so that the first parts are drawn while the rest are still set up here
-    // rather than all of it after the last draw. A swap waits for everything handed over before it,
-    // so no part goes over while the frame before is still queued for the window.
-    static constexpr int kHandOverPrimitives = 8000;
-
-    void HandOverInParts(int primitives) {
-        if (!software_) return;
-        unsubmittedPrimitives_ += primitives;
-        if (unsubmittedPrimitives_ < kHandOverPrimitives) return;
-        if (!ShowQueuedFrame(std::chrono::microseconds(0))) return;
+    // A window that is never shown (the offscreen video driver) gets no copy of a frame unless the
+    // picture is asked for: the frame is handed over to be drawn, and the present waits only for
+    // the frame before it, so that one frame is drawn while the next is set up. Reading a render
+    // target back makes a software rasteriser finish all it was handed first, so a copy at every
+    // present would hold the caller until the whole frame was drawn.
+    void HandOverOffscreenFrame() {
+        GLsync previous = handedOver_;
+        handedOver_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
         glFlush();
-        unsubmittedPrimitives_ = 0;
+        if (previous) {
+            glClientWaitSync(previous, 0, GLuint64(std::chrono::nanoseconds(std::chrono::hours(1)).count()));
+            glDeleteSync(previous);
+        }
     }
 
     void ForgetQueuedFrame() {
         if (queued_.drawn) glDeleteSync(queued_.drawn);
         queued_ = {};
+    }
+
+    void ForgetHandedOverFrame() {
+        if (handedOver_) glDeleteSync(handedOver_);
+        handedOver_ = nullptr;
     }
 
     // A software rasteriser draws everything handed to it in order, and a swap waits for all of it.
@@ -1602,7 +1610,8 @@ private:
     SDL_GLContext context_;
     bool fullScreen_;
     bool software_ = false;
-    int unsubmittedPrimitives_ = 0;  // drawn since the last hand-over to the rasteriser
+    bool offscreen_ = false;         // the window is never shown
+    GLsync handedOver_ = nullptr;    // the last frame handed over to an offscreen window
     bool clipControl_ = false;
 
     // Scene programs by pixel key (high word) and vertex key (low word), and the one used last.
