@@ -369,10 +369,9 @@ public:
                        !std::getenv("ZBVN_GFX_NO_CLIP_CONTROL");
         if (clipControl_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
         ReadScreenshotRequest();
-        software_ = IsSoftwareRasterizer();
-        const char* videoDriver = SDL_GetCurrentVideoDriver();
-        offscreen_ = videoDriver && std::string_view(videoDriver) == "offscreen";
-        if (software_) KeepHeapForSoftwareRasterizer();
+        const bool software = IsSoftwareRasterizer();
+        offscreen_ = !VideoDriverShowsWindows();
+        if (software) KeepHeapForSoftwareRasterizer();
         glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &maxLayers_);
         maxLayers_ = std::clamp(maxLayers_, 1, 2048);
         copyImage_ = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
@@ -423,7 +422,7 @@ public:
             return false;
         }
         Clear(ClearTarget | ClearDepth, 0xFF000000, 1.0f);
-        if (software_ && !offscreen_) StartPresentContext();
+        if (software && !offscreen_) StartPresentContext();
         return true;
     }
 
@@ -1609,7 +1608,6 @@ private:
     SDL_Window* window_;
     SDL_GLContext context_;
     bool fullScreen_;
-    bool software_ = false;
     bool offscreen_ = false;         // the window is never shown
     GLsync handedOver_ = nullptr;    // the last frame handed over to an offscreen window
     bool clipControl_ = false;
@@ -1710,6 +1708,13 @@ void PinGlDriver() {
 }
 
 }  // namespace
+
+bool VideoDriverShowsWindows() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    const std::string_view name(driver);
+    return name != "offscreen" && name != "dummy";
+}
 
 std::unique_ptr<Device> CreateGlDevice(SDL_Window* window, const DeviceDesc& desc, std::string& error) {
     if (!window) {

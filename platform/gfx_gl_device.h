@@ -17,4 +17,8 @@ namespace gfx {
 // environment the device remaps depth in its shaders as on a plain 3.3 context (for tests).
 std::unique_ptr<Device> CreateGlDevice(SDL_Window* window, const DeviceDesc& desc, std::string& error);
 
+// True when SDL's video driver shows its windows on a display (not the offscreen or dummy driver
+// of headless runs).
+bool VideoDriverShowsWindows();
+
 }  // namespace gfx

@@ -91,18 +91,11 @@ public:
         const Uint32 flags = style == MessageStyle::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
         // Headless runs (no display, the offscreen driver) cannot show a box: the text goes to
         // standard error, where the player or the test sees it.
-        if (!HasDisplay() || SDL_ShowSimpleMessageBox(flags, c.c_str(), t.c_str(), nullptr) != 0)
+        if (!gfx::VideoDriverShowsWindows() || SDL_ShowSimpleMessageBox(flags, c.c_str(), t.c_str(), nullptr) != 0)
             std::fprintf(stderr, "[%s] %s\n", c.c_str(), t.c_str());
     }
 
 private:
-    static bool HasDisplay() {
-        const char* driver = SDL_GetCurrentVideoDriver();
-        if (!driver) return false;
-        const std::string name(driver);
-        return name != "offscreen" && name != "dummy";
-    }
-
     SDL_Window* window_ = nullptr;
     bool quit_ = false;
     SdlTextEntry text_;
