@@ -62,10 +62,15 @@ void RefuseSaveFile(const std::string& why) {
 
 // Says what became of a refused or missing "effectOptionEx.ini".
 void ReportEffectOptionsLoad(const CEffectOptionLoad& load) {
-    if (load.refused)
-        ReportRefusedFile(CEffectOptionEx::kFileName, load.why, load.kept,
-                          load.rewritten ? "rewritten with the defaults"
-                                         : "the defaults are used, and the file is left as it is");
+    if (load.refused) {
+        // A rewrite that failed is said on its own line after this one.
+        const char* instead = "rewritten with the defaults";
+        if (!load.rewritten)
+            instead = "the defaults are used, and the file is left as it is";
+        else if (load.written == platform::SaveResult::Failed)
+            instead = "the defaults are used";
+        ReportRefusedFile(CEffectOptionEx::kFileName, load.why, load.kept, instead);
+    }
     if (load.rewritten) ReportSave(CEffectOptionEx::kFileName, load.written, load.writeError);
 }
 

@@ -766,8 +766,8 @@ void PhaseSaveReplay() {
         r.replaySaved = result != platform::SaveResult::Failed ? 1 : 0;
         if (!r.replaySaved) {
             // The slot keeps its old file; the line says so and the menu stays up for another
-            // choice. A replay written whose directory could not be synced is in its slot: the
-            // line says it may not survive a power cut, and the race goes on.
+            // choice. A replay written whose directory could not be synced is in its slot: its
+            // line says it is not synced to disk, and the race goes on.
             r.menuChosen = -1;
             r.menuCounter = 0;
             return;

@@ -249,6 +249,49 @@ TEST_F(SaveFile, RefusedFilesNeverReplaceAnEarlierCopy) {
     EXPECT_FALSE(fs::exists(RefusedCopyName(kSaveFileName, kRefusedCopies + 1)));
 }
 
+// A broken effect options file is kept beside the new one and said, first on the screen; when the
+// defaults cannot be written either, that comes after it.
+TEST_F(SaveFile, BrokenEffectOptionsFileIsKeptAndSaid) {
+    struct Case {
+        const char* what;
+        rlim_t room;  // bytes a file may hold: the default file takes 1,707
+        const char* errors;
+        std::vector<std::string> lines;  // on the screen, one after another
+    };
+    const Case kCases[] = {
+        {"rewritten", RLIM_INFINITY,
+         "load refused: \"effectOptionEx.ini\": no valid \"GLARE=\" value; kept as \"effectOptionEx.ini.bak\"; "
+         "rewritten with the defaults\n",
+         {"REFUSED - KEPT AS \"EFFECTOPTIONEX.INI.BAK\""}},
+        {"no room for the defaults", 1'000,
+         "load refused: \"effectOptionEx.ini\": no valid \"GLARE=\" value; kept as \"effectOptionEx.ini.bak\"; "
+         "the defaults are used\nsave failed: \"effectOptionEx.ini\": File too large\n",
+         {"REFUSED - KEPT AS \"EFFECTOPTIONEX.INI.BAK\"", "\"EFFECTOPTIONEX.INI\" NOT SAVED - FILE TOO LARGE"}},
+    };
+    const std::string text =
+        "[SECTION]\nENABLE=1\nBOOSTTAIL=2\nGLARE=abc\nBLUR=1\nSPARK=2\nSMOKE=1\nMODIFICATION=1\nFOG=1\n[/SECTION]\n";
+    const std::vector<uint8_t> broken(text.begin(), text.end());
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(CEffectOptionEx::kFileName);
+        fs::remove("effectOptionEx.ini.bak");
+        WriteFileBytes(CEffectOptionEx::kFileName, broken);
+        ClearTopNotice();
+        testing::internal::CaptureStderr();
+        {
+            ScopedFileSizeLimit room(c.room);
+            LoadGameData();
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors);
+        EXPECT_EQ(ReadFileBytes("effectOptionEx.ini.bak"), broken);
+        EXPECT_EQ(fs::exists(CEffectOptionEx::kFileName), c.room == RLIM_INFINITY);
+        EXPECT_EQ(TopNoticeText(), c.lines[0]);
+        DrawTopNotice();
+        ShowTopNotice("LATER");  // replaces the drawn line; one that waited comes first
+        EXPECT_EQ(TopNoticeText(), c.lines.size() > 1 ? c.lines[1] : "LATER");
+    }
+}
+
 TEST_F(SaveFile, MissingFileGivesDefaultsAndNoBackup) {
     MakeProgress();
     EXPECT_FALSE(LoadSaveOrDefaults());
