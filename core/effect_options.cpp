@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -100,7 +101,7 @@ bool CEffectOptionEx::Load() {
     return Read(in);
 }
 
-bool CEffectOptionEx::Read(std::istream& in) {
+bool CEffectOptionEx::Read(std::istream& in, std::string* why) {
     for (int32_t& v : value) v = -1;
     bool inSection = false;
     bool complete = false;
@@ -127,9 +128,15 @@ bool CEffectOptionEx::Read(std::istream& in) {
         }
     }
 
-    bool valid = complete;
-    for (int32_t v : value) valid = valid && v >= 0;
-    if (!valid) {
+    std::string wrong;
+    if (!inSection)
+        wrong = "no \"[SECTION]\" line";
+    else if (!complete)
+        wrong = "no \"[/SECTION]\" line";
+    for (int key = 0; key < kCount && wrong.empty(); ++key)
+        if (value[key] < 0) wrong = "no valid \"" + std::string(kKeys[key].prefix) + "\" value";
+    if (!wrong.empty()) {
+        if (why) *why = std::move(wrong);
         SetDefaults();
         return false;
     }
@@ -139,11 +146,11 @@ bool CEffectOptionEx::Read(std::istream& in) {
     return true;
 }
 
-bool CEffectOptionEx::Save() const {
+platform::SaveResult CEffectOptionEx::Save() const {
     std::optional<std::string> bytes = platform::Utf8ToCp932(kHeaderUtf8);
     if (!bytes) {
         errno = EILSEQ;
-        return false;
+        return platform::SaveResult::Failed;
     }
     for (int key = 0; key < kCount; ++key) {
         bytes->append(kKeys[key].prefix);
@@ -155,12 +162,30 @@ bool CEffectOptionEx::Save() const {
     return platform::ReplaceFileDurably(kFileName, *bytes);
 }
 
-bool CEffectOptionEx::LoadOrCreate() {
-    const bool kept = Load() || Save();
-    const int error = errno;
-    if (value[Enable] == 0) SetDefaults();
-    errno = error;
-    return kept;
+CEffectOptionLoad CEffectOptionEx::LoadOrCreate() {
+    CEffectOptionLoad load;
+    std::error_code error;
+    const auto type = std::filesystem::symlink_status(kFileName, error).type();
+    if (type != std::filesystem::file_type::not_found) {
+        std::ifstream in(kFileName, std::ios::binary);
+        if (in && Read(in, &load.why)) {
+            if (value[Enable] == 0) SetDefaults();
+            return load;
+        }
+        if (!in) {
+            load.why = CannotBeRead(errno);
+            SetDefaults();
+        }
+        load.refused = true;
+        load.kept = KeepRefusedFile(kFileName);
+        if (load.kept.name.empty()) return load;  // left as it is: nothing of it may be lost
+    } else {
+        SetDefaults();
+    }
+    load.rewritten = true;
+    load.written = Save();
+    if (load.written != platform::SaveResult::Saved) load.writeError = errno;
+    return load;
 }
 
 CEffectOptionEx& GetEffectOptionEx() {

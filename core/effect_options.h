@@ -4,6 +4,20 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
+
+#include "core/refused_file.h"
+#include "platform/durable_file.h"
+
+// What CEffectOptionEx::LoadOrCreate found and did with the file.
+struct CEffectOptionLoad {
+    bool refused = false;  // the file was there but not complete and valid (or not readable)
+    std::string why;       // why it was refused
+    KeptFile kept;         // where the refused file went; a file that could not be kept is left as it is
+    bool rewritten = false;  // the defaults were written: the file was missing, or refused and kept
+    platform::SaveResult written = platform::SaveResult::Saved;  // how that write went
+    int writeError = 0;    // errno of a write that was not Saved
+};
 
 class CEffectOptionEx {
 public:
@@ -14,13 +28,15 @@ public:
 
     void SetDefaults();
     bool Load();          // true when "effectOptionEx.ini" was complete and valid
-    bool Read(std::istream& in);  // the same from the file's bytes in in
-    // Writes the file through a temporary file; false when it could not be (errno tells why, and
-    // the old file is kept).
-    bool Save() const;
-    // Load, rewrite a bad file, then defaults in memory unless ENABLE is 1; false when the file
-    // had to be rewritten and could not be (errno tells why).
-    bool LoadOrCreate();
+    // The same from the file's bytes in in; on false, why (when given) says what was wrong.
+    bool Read(std::istream& in, std::string* why = nullptr);
+    // Writes the file through a temporary file; unless Saved, errno tells why (on Failed the old
+    // file is kept).
+    platform::SaveResult Save() const;
+    // Load; a missing file is written with the defaults, and a refused one is first set aside
+    // (KeepRefusedFile) and then rewritten; one that cannot be set aside is left as it is. Then
+    // the defaults in memory unless ENABLE is 1.
+    CEffectOptionLoad LoadOrCreate();
 };
 
 // The one process-wide object, created with the defaults on first use.

@@ -46,11 +46,12 @@ namespace {
 bool g_shutdownDone = true;      // nothing to tear down before a start
 int g_loadingProgress = 0;
 
-// Writes "save.dat"; a failure is told on the screen and on standard error.
+// Writes "save.dat"; a failure, or a file written but not synced, is told on the screen and on
+// standard error. True when it was saved without either.
 bool SaveAndReport() {
-    if (SaveGameData()) return true;
-    ReportSaveFailure(kSaveFileName, errno);
-    return false;
+    const platform::SaveResult result = SaveGameData();
+    ReportSave(kSaveFileName, result, errno);
+    return result == platform::SaveResult::Saved;
 }
 
 // The race screen's services with the save file, which only the frame reaches.
@@ -224,11 +225,12 @@ void ShutdownGame() {
 
 namespace {
 
-// Longest the window stays up after the quit for a failed save's line to be read.
+// Longest the window stays up after the quit for a save's line to be read.
 constexpr auto kQuitNoticeLimit = std::chrono::seconds(kTopNoticeSeconds + 2);
 
-// The save at quit, made while the window still shows the game: when it fails, the screen stays
-// as it is (no step runs) until the player has had the time to read the line that says so.
+// The save at quit, made while the window still shows the game: when it fails (or its file is not
+// synced), the screen stays as it is (no step runs) until the player has had the time to read the
+// line that says so.
 void SaveBeforeQuit(platform::Services& services) {
     if (!IsSaveOnExitArmed()) return;
     const bool saved = SaveAndReport();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/blowfish.h"
 #include "core/byte_io.h"
@@ -11,6 +12,7 @@
 #include "core/file_ptr.h"
 #include "core/game_options.h"
 #include "core/input.h"
+#include "core/refused_file.h"
 #include "sound/music.h"
 #include "race/best_time_table.h"
 #include "race/ranking_record.h"
@@ -49,9 +51,27 @@ struct SaveCipher : CBlowfish {
     SaveCipher() { SetKey(kSaveKey); }
 };
 
-// Keeps a refused "save.dat" as "save.dat.bak" so that the next save cannot destroy it.
-void KeepRefusedSaveFile() {
-    std::rename(kSaveFileName, kSaveBackupFileName);
+// Sets a refused "save.dat" aside (never over a copy set aside before) so that the next save
+// cannot destroy it, and says so.
+void RefuseSaveFile(const std::string& why) {
+    const KeptFile kept = KeepRefusedFile(kSaveFileName);
+    ReportRefusedFile(kSaveFileName, why, kept,
+                      kept.name.empty() ? "the defaults are used, and the next save replaces it"
+                                        : "the defaults are used");
+}
+
+// Says what became of a refused or missing "effectOptionEx.ini".
+void ReportEffectOptionsLoad(const CEffectOptionLoad& load) {
+    if (load.refused) {
+        // A rewrite that failed is said on its own line after this one.
+        const char* instead = "rewritten with the defaults";
+        if (!load.rewritten)
+            instead = "the defaults are used, and the file is left as it is";
+        else if (load.written == platform::SaveResult::Failed)
+            instead = "the defaults are used";
+        ReportRefusedFile(CEffectOptionEx::kFileName, load.why, load.kept, instead);
+    }
+    if (load.rewritten) ReportSave(CEffectOptionEx::kFileName, load.written, load.writeError);
 }
 
 }  // namespace
@@ -80,9 +100,9 @@ void CSaveRecord::Capture() {
 
 void CSaveRecord::Seal() { SetWord(kCrcAt, int32_t(ComputeCrc(bytes.data(), kCrcAt))); }
 
-bool CSaveRecord::IsValid() const {
-    return uint32_t(Word(kCrcAt)) == ComputeCrc(bytes.data(), kCrcAt) && Word(kVersionAt) == kVersion;
-}
+bool CSaveRecord::HasValidCrc() const { return uint32_t(Word(kCrcAt)) == ComputeCrc(bytes.data(), kCrcAt); }
+
+bool CSaveRecord::IsValid() const { return HasValidCrc() && Word(kVersionAt) == kVersion; }
 
 void CSaveRecord::Apply() const {
     CInputState& input = InputState();
@@ -107,7 +127,7 @@ void CSaveRecord::Encipher(std::span<uint8_t, kFileSize> out) const { SaveCipher
 
 void CSaveRecord::Decipher(std::span<const uint8_t, kFileSize> in) { SaveCipher().Decrypt(in, bytes); }
 
-bool SaveGameData() {
+platform::SaveResult SaveGameData() {
     auto record = std::make_unique<CSaveRecord>();
     auto image = std::make_unique<std::array<uint8_t, CSaveRecord::kFileSize>>();
     record->Capture();
@@ -117,27 +137,36 @@ bool SaveGameData() {
 }
 
 bool LoadGameData() {
-    if (!GetEffectOptionEx().LoadOrCreate()) ReportSaveFailure(CEffectOptionEx::kFileName, errno);
+    ReportEffectOptionsLoad(GetEffectOptionEx().LoadOrCreate());
 
     auto image = std::make_unique<std::array<uint8_t, CSaveRecord::kFileSize>>();
     {
         File file(std::fopen(kSaveFileName, "rb"));
         if (!file) {
-            if (errno != ENOENT) KeepRefusedSaveFile();  // there, but unreadable
+            if (errno != ENOENT) RefuseSaveFile(CannotBeRead(errno));
             return false;
         }
         // A longer file is read only up to the record's length.
-        if (std::fread(image->data(), 1, image->size(), file.get()) != image->size()) {
+        const size_t read = std::fread(image->data(), 1, image->size(), file.get());
+        if (read != image->size()) {
+            const int error = std::ferror(file.get()) ? errno : 0;
             file.reset();
-            KeepRefusedSaveFile();
+            RefuseSaveFile(error != 0 ? CannotBeRead(error)
+                                      : "cut short (" + std::to_string(read) + " of " +
+                                            std::to_string(image->size()) + " bytes)");
             return false;
         }
     }
 
     auto record = std::make_unique<CSaveRecord>();
     record->Decipher(*image);
+    if (!record->HasValidCrc()) {
+        RefuseSaveFile("damaged (its check word does not match)");
+        return false;
+    }
     if (!record->IsValid()) {
-        KeepRefusedSaveFile();
+        RefuseSaveFile("version " + std::to_string(record->Word(CSaveRecord::kVersionAt)) + ", not " +
+                       std::to_string(CSaveRecord::kVersion));
         return false;
     }
     record->Apply();
@@ -166,7 +195,7 @@ bool LoadSaveOrDefaults() {
     return loaded;
 }
 
-bool SaveGameOnExit() { return g_loadRan && SaveGameData(); }
+bool SaveGameOnExit() { return g_loadRan && SaveGameData() != platform::SaveResult::Failed; }
 
 void DisarmSaveOnExit() { g_loadRan = false; }
 

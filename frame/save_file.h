@@ -2,20 +2,24 @@
 // "save.dat" in the working directory: the controller button map, the options block and the three
 // best-time tables in one fixed-size record, sealed with the game's CRC and enciphered with
 // Blowfish under a built-in key. Read once at start-up; written at shutdown and whenever a race
-// screen is left. A missing, short, damaged or foreign file silently yields the defaults.
+// screen is left. A missing file yields the defaults; so does a short, damaged or foreign one,
+// which is set aside first and said (below).
 //
 // Writing never empties the old file first: the record goes to a temporary file, which replaces
 // "save.dat" only once it is written whole and synced to disk (platform/durable_file.h), so a
 // crash or a power cut leaves the old record or the new one. A "save.dat" that is there but
-// refused at load is renamed to "save.dat.bak" before a later save could replace it.
+// refused at load is renamed to "save.dat.bak" (or the next free name, "save.dat.bak2" ...: see
+// core/refused_file.h) before a later save could replace it, and the screen and standard error
+// say so.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "platform/durable_file.h"
+
 inline constexpr char kSaveFileName[] = "save.dat";
-inline constexpr char kSaveBackupFileName[] = "save.dat.bak";
 
 // The built-in key: 24 characters and a zero byte.
 inline constexpr std::array<uint8_t, 25> kSaveKey = {
@@ -47,6 +51,8 @@ public:
     void Capture();
     // Writes the CRC of bytes 0..kCrcAt-1 at kCrcAt.
     void Seal();
+    // The stored CRC matches the record.
+    bool HasValidCrc() const;
     // The stored CRC matches and the version is 123.
     bool IsValid() const;
     // Copies the record into the live data (IsValid first): a bad button map becomes the default
@@ -62,13 +68,13 @@ public:
     void Decipher(std::span<const uint8_t, kFileSize> in);
 };
 
-// Writes "save.dat" (through a temporary file of its own); true when the file was written whole and
-// in place. On false, errno tells why and the old file is kept.
-bool SaveGameData();
+// Writes "save.dat" (through a temporary file of its own). Unless Saved, errno tells why; on
+// Failed the old file is kept.
+platform::SaveResult SaveGameData();
 
 // Loads "save.dat" into the live data; true when a valid file was loaded. Any failure leaves the
-// live data as it was (the effect options file is loaded first either way; when it has to be
-// rewritten and cannot be, that is told on the screen and on standard error).
+// live data as it was; a file there but refused is set aside and said. The effect options file is
+// loaded first either way, and what became of a refused or missing one is said too.
 bool LoadGameData();
 
 // Start-up, before anything is read: removes the temporary files that a run killed while saving
@@ -80,7 +86,7 @@ void RemoveSaveLeftovers();
 bool LoadSaveOrDefaults();
 
 // Shutdown: SaveGameData, but only when LoadSaveOrDefaults has run (so a start-up that failed
-// before the load never replaces the player's file by defaults). True when it saved.
+// before the load never replaces the player's file by defaults). True when the file was written.
 bool SaveGameOnExit();
 // Forgets that LoadSaveOrDefaults ran (tests, a shutdown that must leave the file alone, or a quit
 // that has saved already).

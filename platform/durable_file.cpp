@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 
 namespace platform {
@@ -166,15 +167,15 @@ bool DurableFile::Write(std::span<const uint8_t> bytes) {
     return error_ == 0;
 }
 
-bool DurableFile::Commit() {
+SaveResult DurableFile::Commit() {
     if (error_ != 0 || fd_ < 0) {
         Abandon();
-        return false;
+        return SaveResult::Failed;
     }
     if (fs_.Sync(fd_) != 0 || fs_.Rename(temp_, path_) != 0) {
         Fail(errno);
         Abandon();
-        return false;
+        return SaveResult::Failed;
     }
     // path is the new file now; the temporary name is gone. The file stays locked until here, so
     // no start-up clean-up takes it for a leftover before the rename.
@@ -184,24 +185,36 @@ bool DurableFile::Commit() {
     fs_.Close(fd_);
     fd_ = -1;
     Abandon();
-    return synced;
+    return synced ? SaveResult::Saved : SaveResult::SavedUnsynced;
 }
 
-bool ReplaceFileDurably(std::string_view path, std::span<const uint8_t> bytes, DurableFileSystem& fs) {
-    bool done = false;
+SaveResult ReplaceFileDurably(std::string_view path, std::span<const uint8_t> bytes, DurableFileSystem& fs) {
+    SaveResult result = SaveResult::Failed;
     int error = 0;
     {
         DurableFile file(path, fs);
         file.Write(bytes);
-        done = file.Commit();
+        result = file.Commit();
         error = file.Error();
     }
-    if (!done) errno = error;
-    return done;
+    if (result != SaveResult::Saved) errno = error;
+    return result;
 }
 
-bool ReplaceFileDurably(std::string_view path, std::string_view text, DurableFileSystem& fs) {
+SaveResult ReplaceFileDurably(std::string_view path, std::string_view text, DurableFileSystem& fs) {
     return ReplaceFileDurably(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), fs);
+}
+
+int RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
+    struct stat there {};
+    if (::lstat(to.c_str(), &there) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    if (errno != ENOENT) return -1;
+    return ::rename(from.c_str(), to.c_str());
 }
 
 bool IsDurableTempName(std::string_view path, std::string_view candidate) {

@@ -35,6 +35,14 @@ public:
 // The real calls.
 DurableFileSystem& SystemFileSystem();
 
+// What a replacement came to.
+enum class SaveResult {
+    Failed,         // path keeps its old content; the error tells why
+    Saved,          // path holds the new content, and the rename is on disk
+    SavedUnsynced,  // path holds the new content, but the directory could not be synced after the
+                    // rename (the error tells why): a power cut may still bring the old file back
+};
+
 // One replacement, written in pieces: Write as often as needed, then Commit. Destroyed without a
 // successful Commit, the temporary file is removed and path keeps its old content. Any failure
 // makes the rest fail: a single check of Commit's result covers every Write.
@@ -46,10 +54,10 @@ public:
     DurableFile& operator=(const DurableFile&) = delete;
 
     bool Write(std::span<const uint8_t> bytes);
-    // Syncs the temporary file, renames it over path and syncs the directory. True when path holds
-    // the new content on disk. A failure before the rename leaves path as it was; a directory that
-    // cannot be synced after it fails the save too (the new content may not survive a power cut).
-    bool Commit();
+    // Syncs the temporary file, renames it over path and syncs the directory. A failure before
+    // the rename leaves path as it was (Failed); a directory that cannot be synced after it leaves
+    // the new content in place but not sure to survive a power cut (SavedUnsynced).
+    SaveResult Commit();
 
     // errno of the first call that failed; 0 while none has.
     int Error() const { return error_; }
@@ -68,10 +76,15 @@ private:
     int error_ = 0;
 };
 
-// The whole new content of path in one call. On false, errno tells why.
-bool ReplaceFileDurably(std::string_view path, std::span<const uint8_t> bytes,
-                        DurableFileSystem& fs = SystemFileSystem());
-bool ReplaceFileDurably(std::string_view path, std::string_view text, DurableFileSystem& fs = SystemFileSystem());
+// The whole new content of path in one call. Unless Saved, errno tells why.
+SaveResult ReplaceFileDurably(std::string_view path, std::span<const uint8_t> bytes,
+                              DurableFileSystem& fs = SystemFileSystem());
+SaveResult ReplaceFileDurably(std::string_view path, std::string_view text, DurableFileSystem& fs = SystemFileSystem());
+
+// Renames from to to, but never over a file that is there: 0, or -1 with errno (EEXIST when to
+// exists). Where the file system cannot refuse a replacement itself, to is checked first: two
+// processes renaming to one name at that very moment could then still meet.
+int RenameNoReplace(const std::string& from, const std::string& to);
 
 // True for a name that a replacement of path may leave behind: "<path>.<pid>-<n>.tmp", or
 // "<path>.tmp" from runs that shared one temporary name.

@@ -66,7 +66,8 @@ bool KeyFileProfile::SetString(std::string_view section, std::string_view key, s
         errno = EINVAL;
         return false;
     }
-    return ReplaceFileDurably(path_.string(), text);
+    // A file written whose directory could not be synced holds the value: it counts as set.
+    return ReplaceFileDurably(path_.string(), text) != SaveResult::Failed;
 }
 
 std::string KeyFileString(std::string_view text, std::string_view section, std::string_view key) {

@@ -104,7 +104,7 @@ std::string EncodeRecord(std::string_view playerName, const RecordItems& items, 
     return SealRecordBlob(blob);
 }
 
-bool WriteRecordFile() {
+platform::SaveResult WriteRecordFile() {
     RecordItems items{};
     const CBestTimeTable* tables[] = {&AllTimeTable(), &ThisWeekTable(), &LastWeekTable()};
     for (size_t t = 0; t < 3; ++t)

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/durable_file.h"
 #include "race/best_time_table.h"
 
 // One table entry flattened for the record.
@@ -47,5 +48,5 @@ std::string SealRecordBlob(std::span<const uint8_t> blob);
 std::string EncodeRecord(std::string_view playerName, const RecordItems& items, uint32_t value);
 
 // Rewrites "record.txt" in the working directory from the options' player name and the three
-// tables, through a temporary file; false when it could not be written (errno tells why).
-bool WriteRecordFile();
+// tables, through a temporary file; unless Saved, errno tells why.
+platform::SaveResult WriteRecordFile();

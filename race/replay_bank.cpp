@@ -335,18 +335,18 @@ const CReplayListRow& CReplayBank::GetListRow(int slot) const {
     return list_[slot];
 }
 
-bool CReplayBank::SaveReplay(int slot) {
+platform::SaveResult CReplayBank::SaveReplay(int slot) {
     const std::string name = FormatReplayFileName(slot);
     CReplayHeader& h = recording_.block->header;
     if (name.empty() || h.carCount < 1 || h.carCount > kReplayTracks) {
         errno = EINVAL;
-        return false;
+        return platform::SaveResult::Failed;
     }
     h.word0 = 0;
     h.version = kReplayVersion;
 
     // A failed or interrupted write keeps the old replay.
-    bool saved = false;
+    platform::SaveResult saved = platform::SaveResult::Failed;
     int error = EINVAL;
     {
         platform::DurableFile file(name);
@@ -354,10 +354,10 @@ bool CReplayBank::SaveReplay(int slot) {
         bool written = WriteHeader(h, header) && file.Write(header);
         for (int i = 0; written && i < h.carCount; ++i)
             written = WriteTrack(recording_.block->tracks[size_t(i)], *io_) && file.Write(*io_);
-        saved = written && file.Commit();
+        if (written) saved = file.Commit();
         if (file.Error() != 0) error = file.Error();
     }
-    if (!saved) errno = error;
+    if (saved != platform::SaveResult::Saved) errno = error;
     return saved;
 }
 

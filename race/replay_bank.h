@@ -19,6 +19,7 @@
 #include <string>
 
 #include "core/zeroed_block.h"
+#include "platform/durable_file.h"
 
 constexpr int kReplayTracks = 8;
 constexpr int kReplayFrames = 100'000;
@@ -146,8 +147,9 @@ public:
     const CReplayBlock& Recording() const { return *recording_.block; }
     const CReplayBlock& Listing() const { return *listing_.block; }
 
-    // Files in the working directory. A failed save keeps the slot's old file; errno tells why.
-    bool SaveReplay(int slot);
+    // Files in the working directory. A failed save keeps the slot's old file; unless Saved,
+    // errno tells why.
+    platform::SaveResult SaveReplay(int slot);
     bool LoadReplay(int slot, bool headerOnly, ReplayTarget target);
     // The same load from any source: the file's checks, and a refused file changes nothing.
     bool LoadReplay(CReplaySource& source, bool headerOnly, ReplayTarget target);

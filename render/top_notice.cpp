@@ -27,7 +27,9 @@ struct Notice {
     bool shown = false;  // its time runs from the first frame that draws it
     Clock::time_point until{};
 };
-Notice g_notice;
+// The line shown now first, then those waiting for it.
+Notice g_lines[kTopNoticeQueue];
+int g_lineCount = 0;
 CFontGroupSet g_fonts;
 int g_group = -1;
 CSpriteBatch g_batch;
@@ -37,21 +39,31 @@ void DrawRect(gfx::TextureId square, float x, float y, float w, float h, gfx::Ar
     g_batch.Draw(square, m, colour);
 }
 
+void DropFrontLine() {
+    std::move(g_lines + 1, g_lines + g_lineCount, g_lines);
+    g_lines[--g_lineCount] = Notice{};
+}
+
 }  // namespace
 
 void ShowTopNotice(std::string_view text) {
+    if (text.empty()) return;
+    if (g_lineCount > 0 && g_lines[0].shown) DropFrontLine();
+    if (g_lineCount == kTopNoticeQueue) --g_lineCount;  // the newest waiting line gives way
+    Notice& line = g_lines[g_lineCount++];
+    line = Notice{};
     const size_t n = std::min(text.size(), size_t(kTopNoticeLength));
-    std::copy_n(text.data(), n, g_notice.text);
-    g_notice.text[n] = '\0';
-    g_notice.shown = false;
+    std::copy_n(text.data(), n, line.text);
 }
 
 std::string_view TopNoticeText() {
-    if (g_notice.text[0] == '\0' || (g_notice.shown && Clock::now() >= g_notice.until)) return {};
-    return g_notice.text;
+    while (g_lineCount > 0 && g_lines[0].shown && Clock::now() >= g_lines[0].until) DropFrontLine();
+    return g_lineCount > 0 ? std::string_view(g_lines[0].text) : std::string_view();
 }
 
-void ClearTopNotice() { g_notice = Notice{}; }
+void ClearTopNotice() {
+    while (g_lineCount > 0) DropFrontLine();
+}
 
 bool CreateTopNotice() {
     ReleaseTopNotice();
@@ -82,9 +94,10 @@ const CFontGroupSet& TopNoticeFonts() { return g_fonts; }
 void DrawTopNotice() {
     const std::string_view text = TopNoticeText();
     if (text.empty()) return;
-    if (!g_notice.shown) {
-        g_notice.shown = true;
-        g_notice.until = Clock::now() + std::chrono::seconds(kTopNoticeSeconds);
+    Notice& notice = g_lines[0];
+    if (!notice.shown) {
+        notice.shown = true;
+        notice.until = Clock::now() + std::chrono::seconds(kTopNoticeSeconds);
     }
     if (g_group < 0 || g_fonts.Select(g_group) != 1) return;
     const Vec2 s = LayoutScale();
@@ -96,7 +109,7 @@ void DrawTopNotice() {
     g_fonts.SetColour(kTextColour);
     g_fonts.SetPos((float(ScreenWidth) - TopNoticeTextWidth(text)) / 2,
                    top + (height - kGlyphHeight * kTopNoticeScale * s.y) / 2);
-    g_fonts.PrintString(g_notice.text);
+    g_fonts.PrintString(notice.text);
 
     gfx::Device* device = RenderDevice();
     if (!device) return;

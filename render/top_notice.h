@@ -18,8 +18,11 @@ inline constexpr float kTopNoticeTop = 0, kTopNoticeHeight = 32;
 inline constexpr float kTopNoticeScale = 0.55f, kTopNoticeSpacing = -9;
 
 // Shows text, cut to kTopNoticeLength characters, for kTopNoticeSeconds from the first frame that
-// draws it (a failure during the loading is still seen); a later line replaces it.
+// draws it (a failure during the loading is still seen). A later line replaces a line that has
+// been drawn; lines given before a frame draws the first (several told at start-up) are shown one
+// after another, up to kTopNoticeQueue of them.
 void ShowTopNotice(std::string_view text);
+inline constexpr int kTopNoticeQueue = 4;
 // The line shown now; empty when none is (or its time is over).
 std::string_view TopNoticeText();
 void ClearTopNotice();

@@ -73,7 +73,8 @@ PlayerId LoadOrCreatePlayerId(const std::filesystem::path& path, const RandomSou
     std::array<uint8_t, 16> bytes{};
     if (!random || !random(bytes)) return id;
     std::string guid = FormatRandomGuid(bytes);
-    if (!platform::ReplaceFileDurably(path.string(), guid)) {
+    // A file written whose directory could not be synced holds the identifier: it counts as made.
+    if (platform::ReplaceFileDurably(path.string(), guid) == platform::SaveResult::Failed) {
         id.status = PlayerIdStatus::WriteFailed;
         id.error = errno;
         return id;

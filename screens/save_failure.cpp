@@ -7,6 +7,41 @@
 #include "race/replay_bank.h"
 #include "render/top_notice.h"
 
+namespace {
+
+std::string Quoted(std::string_view name) {
+    std::string text = "\"";
+    text += name;
+    text += '"';
+    return text;
+}
+
+std::string UpperQuoted(std::string_view name) {
+    std::string text = Quoted(name);
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return text;
+}
+
+std::string ReplaySlotName(int slot) {
+    char name[16];
+    std::snprintf(name, sizeof name, "DATA%02d", slot);
+    return name;
+}
+
+void LogSaveFailure(std::string_view fileName, int error) {
+    std::fprintf(stderr, "save failed: %s: %s\n", Quoted(fileName).c_str(), std::strerror(error));
+}
+
+void LogUnsyncedSave(std::string_view fileName, int error) {
+    std::fprintf(stderr,
+                 "saved, not synced: %s is written, but its directory could not be synced (%s): it may not "
+                 "survive a power cut\n",
+                 Quoted(fileName).c_str(), std::strerror(error));
+}
+
+}  // namespace
+
 std::string_view SaveFailureReason(int error) {
     switch (error) {
     case ENOSPC:
@@ -20,33 +55,55 @@ std::string_view SaveFailureReason(int error) {
 }
 
 std::string SaveFailureLine(std::string_view fileName, int error) {
-    std::string line = "\"";
-    for (char c : fileName) line += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-    line += "\" NOT SAVED - ";
-    line += SaveFailureReason(error);
-    return line;
+    return UpperQuoted(fileName) + " NOT SAVED - " + std::string(SaveFailureReason(error));
 }
+
+std::string UnsyncedSaveLine(std::string_view fileName) { return UpperQuoted(fileName) + " SAVED - NOT SYNCED TO DISK"; }
 
 std::string ReplayFailureLine(int slot, int error) {
-    char line[64];
-    std::snprintf(line, sizeof line, "REPLAY NOT SAVED TO DATA%02d - %s", slot, SaveFailureReason(error).data());
-    return line;
+    return "REPLAY NOT SAVED TO " + ReplaySlotName(slot) + " - " + std::string(SaveFailureReason(error));
 }
 
-namespace {
+std::string ReplayUnsyncedLine(int slot) { return "REPLAY SAVED TO " + ReplaySlotName(slot) + " - NOT SYNCED TO DISK"; }
 
-void LogSaveFailure(std::string_view fileName, int error) {
-    std::fprintf(stderr, "save failed: \"%.*s\": %s\n", int(fileName.size()), fileName.data(), std::strerror(error));
+std::string RefusedFileLine(std::string_view fileName, const KeptFile& kept) {
+    if (kept.name.empty()) return UpperQuoted(fileName) + " REFUSED, NOT KEPT";
+    const std::string line = UpperQuoted(fileName) + " REFUSED - KEPT AS " + UpperQuoted(kept.name);
+    // The kept name holds the file's own: a long one is named once.
+    return line.size() <= kTopNoticeLength ? line : "REFUSED - KEPT AS " + UpperQuoted(kept.name);
 }
 
-}  // namespace
-
-void ReportSaveFailure(std::string_view fileName, int error) {
-    LogSaveFailure(fileName, error);
-    ShowTopNotice(SaveFailureLine(fileName, error));
+void ReportSave(std::string_view fileName, platform::SaveResult result, int error) {
+    if (result == platform::SaveResult::Failed) {
+        LogSaveFailure(fileName, error);
+        ShowTopNotice(SaveFailureLine(fileName, error));
+    } else if (result == platform::SaveResult::SavedUnsynced) {
+        LogUnsyncedSave(fileName, error);
+        ShowTopNotice(UnsyncedSaveLine(fileName));
+    }
 }
 
-void ReportReplayNotSaved(int slot, int error) {
-    LogSaveFailure(FormatReplayFileName(slot), error);
-    ShowTopNotice(ReplayFailureLine(slot, error));
+void ReportReplaySave(int slot, platform::SaveResult result, int error) {
+    if (result == platform::SaveResult::Failed) {
+        LogSaveFailure(FormatReplayFileName(slot), error);
+        ShowTopNotice(ReplayFailureLine(slot, error));
+    } else if (result == platform::SaveResult::SavedUnsynced) {
+        LogUnsyncedSave(FormatReplayFileName(slot), error);
+        ShowTopNotice(ReplayUnsyncedLine(slot));
+    }
+}
+
+void ReportRefusedFile(std::string_view fileName, std::string_view why, const KeptFile& kept,
+                       std::string_view instead) {
+    std::string where;
+    if (!kept.name.empty())
+        where = "kept as " + Quoted(kept.name);
+    else if (kept.error == EEXIST)
+        where = "not kept, as " + Quoted(RefusedCopyName(fileName, 1)) + " to " +
+                Quoted(RefusedCopyName(fileName, kRefusedCopies)) + " are all taken";
+    else
+        where = "not kept (" + std::string(std::strerror(kept.error)) + ")";
+    std::fprintf(stderr, "load refused: %s: %.*s; %s; %.*s\n", Quoted(fileName).c_str(), int(why.size()), why.data(),
+                 where.c_str(), int(instead.size()), instead.data());
+    ShowTopNotice(RefusedFileLine(fileName, kept));
 }

@@ -127,7 +127,7 @@ void ReplaySeeds() {
             for (int t = 0; t < cars; ++t) bank->RecordFrame(f, t, frame);
         bank->SetLapTime(0, 3000, 1);
         bank->MarkRecordingComplete();
-        if (!bank->SaveReplay(0)) std::abort();
+        if (bank->SaveReplay(0) == platform::SaveResult::Failed) std::abort();
         const Bytes file = ReadFile("replay00.dat");
         fs::remove("replay00.dat");
 
@@ -162,7 +162,7 @@ void TextSeeds() {
 
     GameOptions().SetPlayerName("SEED");
     ResetAllRecordTables();
-    if (!WriteRecordFile()) std::abort();
+    if (WriteRecordFile() == platform::SaveResult::Failed) std::abort();
     const Bytes record = ReadFile("record.txt");
     Put("scorepost_record_fuzz", "record", record);
     Bytes lines;

@@ -761,10 +761,13 @@ void PhaseSaveReplay() {
     r.hudAlpha = kMenuAlphaMax;
     if (row > 0) {
         const int slot = r.savePage * 10 + row - 1;
-        r.replaySaved = Bank().SaveReplay(slot) ? 1 : 0;
+        const platform::SaveResult result = Bank().SaveReplay(slot);
+        ReportReplaySave(slot, result, errno);
+        r.replaySaved = result != platform::SaveResult::Failed ? 1 : 0;
         if (!r.replaySaved) {
-            // The slot keeps its old file; the menu says so and stays up for another choice.
-            ReportReplayNotSaved(slot, errno);
+            // The slot keeps its old file; the line says so and the menu stays up for another
+            // choice. A replay written whose directory could not be synced is in its slot: its
+            // line says it is not synced to disk, and the race goes on.
             r.menuChosen = -1;
             r.menuCounter = 0;
             return;

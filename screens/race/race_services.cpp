@@ -88,5 +88,6 @@ void CRaceServices::UnloadRaceResources(int machine, int course) {
 
 int64_t CRaceServices::Now() { return int64_t(std::time(nullptr)); }
 void CRaceServices::WriteRecord() {
-    if (!WriteRecordFile()) ReportSaveFailure(kRecordFileName, errno);
+    const platform::SaveResult result = WriteRecordFile();
+    ReportSave(kRecordFileName, result, errno);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "core/refused_file.h"
 
 namespace {
 
@@ -89,7 +92,7 @@ protected:
 TEST_F(EffectOptionsFile, Save_WritesTheDefaultFileByteExact) {
     CEffectOptionEx options;
     options.SetDefaults();
-    options.Save();
+    ASSERT_EQ(options.Save(), platform::SaveResult::Saved);
 
     std::optional<std::string> bytes = ReadFile(kFile);
     ASSERT_TRUE(bytes.has_value()) << "no " << kFile << " after Save";
@@ -122,7 +125,9 @@ TEST_F(EffectOptionsFile, Save_LeavesNothingWhenTheFileCannotBeReplaced) {
     EXPECT_EQ(DirectoryEntries(), std::set<std::string>{kFile}) << "the temporary file is left behind";
 }
 
-enum class Disk { Kept, Rewritten };
+// What LoadOrCreate leaves on disk: the player's file as it was; the default file where there was
+// none; or the default file with the refused one kept beside it as "effectOptionEx.ini.bak".
+enum class Disk { Kept, Created, Rewritten };
 
 struct FileCase {
     const char* name;
@@ -130,6 +135,7 @@ struct FileCase {
     bool loads;                       // what Load returns
     Values afterLoadOrCreate;
     Disk disk;
+    const char* why = "";             // why a rewritten file was refused
 };
 
 constexpr const char* kAllKeys =
@@ -151,8 +157,12 @@ std::vector<FileCase> FileCases() {
     const std::string longLineTail = std::string(4095, 'x') + "FOG=2\n";
     return {
         {"complete file", Complete(kAllKeys), true, kAllKeysValues, Disk::Kept},
-        {"no file", std::nullopt, false, kDefaults, Disk::Rewritten},
-        {"no section end", std::string("[SECTION]\n") + kAllKeys, false, kDefaults, Disk::Rewritten},
+        {"no file", std::nullopt, false, kDefaults, Disk::Created},
+        {"no section end", std::string("[SECTION]\n") + kAllKeys, false, kDefaults, Disk::Rewritten,
+         "no \"[/SECTION]\" line"},
+        {"no section", "ENABLE=1\n", false, kDefaults, Disk::Rewritten, "no \"[SECTION]\" line"},
+        {"GLARE=abc", Complete("ENABLE=1\nBOOSTTAIL=2\nGLARE=abc\nBLUR=1\nSPARK=1\nSMOKE=2\nMODIFICATION=1\nFOG=1\n"),
+         false, kDefaults, Disk::Rewritten, "no valid \"GLARE=\" value"},
         {"GLARE above its largest value",
          Complete("ENABLE=1\nBOOSTTAIL=2\nGLARE=7\nBLUR=1\nSPARK=1\nSMOKE=2\nMODIFICATION=1\nFOG=1\n"), true,
          {1, 2, 0, 1, 1, 2, 1, 1}, Disk::Kept},
@@ -163,18 +173,18 @@ std::vector<FileCase> FileCases() {
          Complete("ENABLE=0\nBOOSTTAIL=2\nGLARE=2\nBLUR=1\nSPARK=1\nSMOKE=2\nMODIFICATION=1\nFOG=1\n"), true, kDefaults,
          Disk::Kept},
         {"no FOG line", Complete("ENABLE=1\nBOOSTTAIL=2\nGLARE=2\nBLUR=1\nSPARK=1\nSMOKE=2\nMODIFICATION=1\n"), false,
-         kDefaults, Disk::Rewritten},
+         kDefaults, Disk::Rewritten, "no valid \"FOG=\" value"},
         {"negative value", Complete("ENABLE=1\nBOOSTTAIL=2\nGLARE=2\nBLUR=1\nSPARK=-1\nSMOKE=2\nMODIFICATION=1\nFOG=1\n"),
-         false, kDefaults, Disk::Rewritten},
+         false, kDefaults, Disk::Rewritten, "no valid \"SPARK=\" value"},
         {"negative beyond int32",
          Complete("ENABLE=1\nBOOSTTAIL=2\nGLARE=2\nBLUR=1\nSPARK=-99999999999999999999\nSMOKE=2\nMODIFICATION=1\nFOG=1\n"),
-         false, kDefaults, Disk::Rewritten},
+         false, kDefaults, Disk::Rewritten, "no valid \"SPARK=\" value"},
         {"key without a number", Complete("ENABLE=1\nBOOSTTAIL=2\nGLARE=2\nBLUR=1\nSPARK=1\nSMOKE=\nMODIFICATION=1\nFOG=1\n"),
-         false, kDefaults, Disk::Rewritten},
+         false, kDefaults, Disk::Rewritten, "no valid \"SMOKE=\" value"},
         {"later line wins", Complete(std::string("SPARK=2\n") + kAllKeys + "SPARK=3\n"), true,
          {1, 2, 2, 1, 3, 2, 1, 1}, Disk::Kept},
         {"keys before the section", std::string(kAllKeys) + "[SECTION]\n[/SECTION]\n", false, kDefaults,
-         Disk::Rewritten},
+         Disk::Rewritten, "no valid \"ENABLE=\" value"},
         {"blank lines", "\n[SECTION]\n\nENABLE=1\nBOOSTTAIL=2\n\n\nGLARE=2\nBLUR=1\nSPARK=1\nSMOKE=2\nMODIFICATION=1\nFOG=1\n\n[/SECTION]\n\n",
          true, kAllKeysValues, Disk::Kept},
         // A file saved by a Windows editor reads as it would with line feeds.
@@ -190,17 +200,23 @@ TEST_F(EffectOptionsFile, LoadOrCreate_HandlesEachFileAsAPlayerExpects) {
     const std::optional<std::string> defaultFile = ReadFile(kFile);
     ASSERT_TRUE(defaultFile.has_value());
 
+    const std::string kept = std::string(kFile) + ".bak";
     for (const FileCase& c : FileCases()) {
         SCOPED_TRACE(c.name);
         fs::remove(kFile);
+        fs::remove(kept);
         if (c.text) WriteFile(kFile, *c.text);
 
         CEffectOptionEx loaded;
         EXPECT_EQ(loaded.Load(), c.loads);
 
         CEffectOptionEx options;
-        options.LoadOrCreate();
+        const CEffectOptionLoad load = options.LoadOrCreate();
         EXPECT_EQ(ValuesOf(options), c.afterLoadOrCreate) << "in memory: " << PrintValues(ValuesOf(options));
+        EXPECT_EQ(load.refused, c.disk == Disk::Rewritten);
+        EXPECT_EQ(load.why, c.why);
+        EXPECT_EQ(load.rewritten, c.disk != Disk::Kept);
+        EXPECT_EQ(load.written, platform::SaveResult::Saved);
 
         std::optional<std::string> onDisk = ReadFile(kFile);
         ASSERT_TRUE(onDisk.has_value()) << "no file after LoadOrCreate";
@@ -208,8 +224,33 @@ TEST_F(EffectOptionsFile, LoadOrCreate_HandlesEachFileAsAPlayerExpects) {
             EXPECT_TRUE(*onDisk == *c.text) << "the player's file was rewritten";
         else
             EXPECT_TRUE(*onDisk == *defaultFile) << "expected the default file, found:\n" << *onDisk;
-        EXPECT_EQ(DirectoryEntries(), std::set<std::string>{kFile});
+        if (c.disk == Disk::Rewritten) {
+            EXPECT_EQ(load.kept.name, kept);
+            EXPECT_EQ(ReadFile(kept), c.text) << "the refused file is kept beside the new one";
+            EXPECT_EQ(DirectoryEntries(), (std::set<std::string>{kFile, kept}));
+        } else {
+            EXPECT_EQ(DirectoryEntries(), std::set<std::string>{kFile});
+        }
     }
+}
+
+// A refused file that cannot be set aside (every copy name taken) is left as the player wrote it:
+// the defaults apply in memory only, and nothing is written.
+TEST_F(EffectOptionsFile, LoadOrCreate_LeavesARefusedFileThatCannotBeKept) {
+    for (int n = 1; n <= kRefusedCopies; ++n) WriteFile(RefusedCopyName(kFile, n), "copy " + std::to_string(n));
+    const std::string broken = Complete("ENABLE=1\nGLARE=abc\n");
+    WriteFile(kFile, broken);
+
+    CEffectOptionEx options;
+    const CEffectOptionLoad load = options.LoadOrCreate();
+    EXPECT_TRUE(load.refused);
+    EXPECT_TRUE(load.kept.name.empty());
+    EXPECT_EQ(load.kept.error, EEXIST);
+    EXPECT_FALSE(load.rewritten);
+    EXPECT_EQ(ValuesOf(options), kDefaults);
+    EXPECT_EQ(ReadFile(kFile), broken);
+    for (int n = 1; n <= kRefusedCopies; ++n)
+        EXPECT_EQ(ReadFile(RefusedCopyName(kFile, n)), "copy " + std::to_string(n));
 }
 
 }  // namespace

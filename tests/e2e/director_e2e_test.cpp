@@ -65,7 +65,7 @@ TEST_F(DirectorEndToEnd, TheReplayDemoIsFilmedShotAfterShot) {
     Enter(kSceneRace, course, 2, kGameEightCars, kRaceSingle);
     for (int i = 0; i < 20000 && RaceState().phase != kRaceResults; ++i) Step();
     ASSERT_EQ(RaceState().phase, kRaceResults);
-    ASSERT_TRUE(ReplayBank()->SaveReplay(0));
+    ASSERT_EQ(ReplayBank()->SaveReplay(0), platform::SaveResult::Saved);
     ASSERT_TRUE(WriteSaveFor1024());
 
     // Four steps a frame; the demo starts at about present 360 and runs a lap of about 1,500 steps.

@@ -44,16 +44,21 @@ TEST(GameStart, ClearsTheTemporaryFilesOfASaveThatWasKilled) {
     EXPECT_EQ(std::filesystem::file_size("save.dat"), kSaveFileSize);
 }
 
-TEST(GameStart, CorruptedSaveStartsWithDefaultsAndIsKeptAsBackup) {
-    struct Case { const char* what; size_t keep; bool flipByte; };
+// The player's good save already kept as "save.dat.bak" and a damaged "save.dat" (cut short, or
+// one byte changed): the start uses the defaults, keeps the damaged file under the next free name
+// without touching the good copy, and says so on standard error.
+TEST(GameStart, DamagedSaveIsKeptBesideTheEarlierCopyAndSaid) {
+    struct Case { const char* what; size_t keep; bool flipByte; const char* why; };
     constexpr Case kCases[] = {
-        {"truncated", 21'895, false},
-        {"bad check word", kSaveFileSize, true},
+        {"truncated", 21'895, false, "cut short (21895 of 21896 bytes)"},
+        {"bad check word", kSaveFileSize, true, "damaged (its check word does not match)"},
     };
     for (const Case& c : kCases) {
         ScopedTempDir dir;
         ASSERT_TRUE(RunGame(dir.path(), kQuitAfter300Frames).finished);
-        auto bytes = ReadFileBytes("save.dat");
+        const auto good = ReadFileBytes("save.dat");
+        WriteFileBytes("save.dat.bak", good);
+        auto bytes = good;
         bytes.resize(c.keep);
         if (c.flipByte) bytes[1000] ^= 0x5A;
         WriteFileBytes("save.dat", bytes);
@@ -61,18 +66,31 @@ TEST(GameStart, CorruptedSaveStartsWithDefaultsAndIsKeptAsBackup) {
         const GameRun run = RunGame(dir.path(), kQuitAfter300Frames);
         ASSERT_TRUE(run.finished) << c.what;
         EXPECT_EQ(run.exitCode, 0) << c.what;
-        EXPECT_EQ(ReadFileBytes("save.dat.bak"), bytes) << c.what << ": the rejected file is kept";
+        EXPECT_EQ(ReadFileBytes("save.dat.bak"), good) << c.what << ": the earlier copy is untouched";
+        EXPECT_EQ(ReadFileBytes("save.dat.bak2"), bytes) << c.what << ": the refused file is kept";
         EXPECT_EQ(std::filesystem::file_size("save.dat"), kSaveFileSize) << c.what;
+        EXPECT_EQ(run.errors, std::string("load refused: \"save.dat\": ") + c.why +
+                                  "; kept as \"save.dat.bak2\"; the defaults are used\n")
+            << c.what;
     }
 }
 
-TEST(GameStart, BrokenEffectOptionsFileIsRewritten) {
+// One bad value in the player's tuned effect options: the file is rewritten with the defaults,
+// the player's file kept beside it, and that is said.
+TEST(GameStart, BrokenEffectOptionsFileIsKeptThenRewritten) {
     ScopedTempDir dir;
     ASSERT_TRUE(RunGame(dir.path(), kQuitAfter300Frames).finished);
     const auto good = ReadFileBytes("effectOptionEx.ini");
-    std::ofstream("effectOptionEx.ini") << "[SECTION]\nENABLE=1\n";
-    ASSERT_TRUE(RunGame(dir.path(), kQuitAfter300Frames).finished);
+    const std::string tuned = "[SECTION]\nENABLE=1\nBOOSTTAIL=2\nGLARE=abc\nBLUR=1\nSPARK=2\nSMOKE=1\n"
+                              "MODIFICATION=1\nFOG=1\n[/SECTION]\n";
+    std::ofstream("effectOptionEx.ini") << tuned;
+    const GameRun run = RunGame(dir.path(), kQuitAfter300Frames);
+    ASSERT_TRUE(run.finished) << run.errors;
     EXPECT_EQ(ReadFileBytes("effectOptionEx.ini"), good);
+    EXPECT_EQ(ReadFileBytes("effectOptionEx.ini.bak"), std::vector<uint8_t>(tuned.begin(), tuned.end()));
+    EXPECT_EQ(run.errors,
+              "load refused: \"effectOptionEx.ini\": no valid \"GLARE=\" value; kept as \"effectOptionEx.ini.bak\"; "
+              "rewritten with the defaults\n");
 }
 
 }  // namespace

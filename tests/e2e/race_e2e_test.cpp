@@ -82,7 +82,7 @@ TEST_P(RaceEndToEnd, SingleRaceRunsToTheResultWritesTheRecordAndSavesTheBestTime
     saved.Apply();
     std::filesystem::create_directory("again");
     std::filesystem::current_path("again");
-    ASSERT_TRUE(WriteRecordFile());
+    ASSERT_EQ(WriteRecordFile(), platform::SaveResult::Saved);
     EXPECT_EQ(ReadFileBytes("record.txt"), record) << "course " << course;
     std::filesystem::current_path("..");
 }

@@ -38,7 +38,7 @@ constexpr int kKillsPerFile = 25;
 // One of the game's files and how to write it with content 0 or 1.
 struct Writer {
     std::string file;
-    std::function<bool(int content)> write;
+    std::function<platform::SaveResult(int content)> write;
 };
 
 // Two finished one-car recordings (a header and one track: the file is written in two pieces)
@@ -97,7 +97,7 @@ int TempFilesOf(const std::string& file) {
 // Runs write(0), write(1), write(0)... until killed; never returns.
 [[noreturn]] void WriteForever(const Writer& writer) {
     for (int i = 0;; ++i)
-        if (!writer.write(i & 1)) _exit(1);
+        if (writer.write(i & 1) != platform::SaveResult::Saved) _exit(1);
 }
 
 TEST(DurableSave, KilledSavesLeaveTheOldOrTheNewFileWhole) {
@@ -110,9 +110,9 @@ TEST(DurableSave, KilledSavesLeaveTheOldOrTheNewFileWhole) {
     for (const Writer& writer : writers) {
         // Both contents, and how long one save takes, so that the kills spread over whole saves.
         const Clock::time_point start = Clock::now();
-        ASSERT_TRUE(writer.write(1)) << writer.file;
+        ASSERT_EQ(writer.write(1), platform::SaveResult::Saved) << writer.file;
         const std::vector<uint8_t> second = ReadFileBytes(writer.file);
-        ASSERT_TRUE(writer.write(0)) << writer.file;
+        ASSERT_EQ(writer.write(0), platform::SaveResult::Saved) << writer.file;
         const std::vector<uint8_t> first = ReadFileBytes(writer.file);
         ASSERT_NE(first, second) << writer.file;
         const auto oneSave = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start) / 2;
@@ -161,7 +161,7 @@ TEST(DurableSave, TwoGamesSavingInOneDirectoryNeverMixTheirFiles) {
     std::vector<std::vector<uint8_t>> contents[2];
     for (int c = 0; c < 2; ++c) {
         for (const Writer& writer : writers) {
-            ASSERT_TRUE(writer.write(c)) << writer.file;
+            ASSERT_EQ(writer.write(c), platform::SaveResult::Saved) << writer.file;
             contents[c].push_back(ReadFileBytes(writer.file));
         }
     }
@@ -174,7 +174,7 @@ TEST(DurableSave, TwoGamesSavingInOneDirectoryNeverMixTheirFiles) {
         if (games[c] == 0) {
             while (Clock::now() < end)
                 for (const Writer& writer : writers)
-                    if (!writer.write(c)) _exit(1);
+                    if (writer.write(c) != platform::SaveResult::Saved) _exit(1);
             _exit(0);
         }
     }

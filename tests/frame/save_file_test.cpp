@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "core/effect_options.h"
+#include "core/refused_file.h"
 #include "core/game_options.h"
 #include "core/input.h"
 #include "platform/durable_file.h"
 #include "race/best_time_table.h"
+#include "render/top_notice.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
@@ -23,6 +25,9 @@ namespace fs = std::filesystem;
 using T = CBestTimeTable;
 
 constexpr int32_t kDefaultMap[kButtonMapSize] = {2, 3, 0, 1, 5, 4, 8, 9, 6, 7};
+
+// Where the first refused "save.dat" is kept.
+const std::string kFirstCopy = RefusedCopyName(kSaveFileName, 1);
 
 std::vector<int32_t> ButtonMap() {
     const auto& map = InputState().buttonMap;
@@ -51,7 +56,10 @@ protected:
         GetEffectOptionEx().SetDefaults();
         DisarmSaveOnExit();
     }
-    void TearDown() override { DisarmSaveOnExit(); }
+    void TearDown() override {
+        DisarmSaveOnExit();
+        ClearTopNotice();
+    }
 
     // Changes to the live data that a save must carry.
     static void MakeProgress() {
@@ -86,7 +94,7 @@ protected:
 
 TEST_F(SaveFile, RoundTrip) {
     MakeProgress();
-    ASSERT_TRUE(SaveGameData());
+    ASSERT_EQ(SaveGameData(), platform::SaveResult::Saved);
     EXPECT_EQ(fs::file_size(kSaveFileName), CSaveRecord::kFileSize);
     for (const fs::directory_entry& entry : fs::directory_iterator("."))
         EXPECT_FALSE(platform::IsDurableTempName(kSaveFileName, entry.path().filename().string())) << entry.path();
@@ -94,11 +102,11 @@ TEST_F(SaveFile, RoundTrip) {
     SetUp();  // forget everything
     ASSERT_TRUE(LoadGameData());
     ExpectProgress();
-    EXPECT_FALSE(fs::exists(kSaveBackupFileName));
+    EXPECT_FALSE(fs::exists(kFirstCopy));
 }
 
 TEST_F(SaveFile, FileIsTheEncipheredRecordWithZeroPadding) {
-    ASSERT_TRUE(SaveGameData());
+    ASSERT_EQ(SaveGameData(), platform::SaveResult::Saved);
     const std::vector<uint8_t> image = ReadFileBytes(kSaveFileName);
     ASSERT_EQ(image.size(), CSaveRecord::kFileSize);
     EXPECT_FALSE(std::equal(image.begin(), image.begin() + 4, "KTRM")) << "the file is enciphered";
@@ -116,48 +124,63 @@ TEST_F(SaveFile, FileIsTheEncipheredRecordWithZeroPadding) {
     EXPECT_TRUE(record->IsValid());
 }
 
-// How a refused or accepted file is made from a valid image.
+// How a refused or accepted file is made from a valid image, and why standard error says a
+// refused one was refused.
 struct LoadCase {
     const char* name;
     bool loads;
     std::vector<uint8_t> (*make)(std::vector<uint8_t> valid);
+    const char* why;
 };
 
+constexpr const char* kDamaged = "damaged (its check word does not match)";
+
 const LoadCase kLoadCases[] = {
-    {"21,895 bytes", false, [](std::vector<uint8_t> v) { v.resize(21'895); return v; }},
-    {"empty", false, [](std::vector<uint8_t>) { return std::vector<uint8_t>(); }},
-    {"21,900 bytes", true, [](std::vector<uint8_t> v) { v.resize(21'900, 0x77); return v; }},
-    {"one enciphered byte flipped", false, [](std::vector<uint8_t> v) { v[1'000] ^= 0x10; return v; }},
+    {"21,895 bytes", false, [](std::vector<uint8_t> v) { v.resize(21'895); return v; },
+     "cut short (21895 of 21896 bytes)"},
+    {"empty", false, [](std::vector<uint8_t>) { return std::vector<uint8_t>(); }, "cut short (0 of 21896 bytes)"},
+    {"21,900 bytes", true, [](std::vector<uint8_t> v) { v.resize(21'900, 0x77); return v; }, ""},
+    {"one enciphered byte flipped", false, [](std::vector<uint8_t> v) { v[1'000] ^= 0x10; return v; }, kDamaged},
     {"bad CRC", false,
      [](std::vector<uint8_t>) {
          return ImageWith([](CSaveRecord& r) { r.SetWord(CSaveRecord::kCrcAt, r.Word(CSaveRecord::kCrcAt) + 1); },
                           false);
-     }},
+     },
+     kDamaged},
     {"version 122 with a matching CRC", false,
-     [](std::vector<uint8_t>) { return ImageWith([](CSaveRecord& r) { r.SetWord(CSaveRecord::kVersionAt, 122); }); }},
+     [](std::vector<uint8_t>) { return ImageWith([](CSaveRecord& r) { r.SetWord(CSaveRecord::kVersionAt, 122); }); },
+     "version 122, not 123"},
     {"other letters", true,
-     [](std::vector<uint8_t>) { return ImageWith([](CSaveRecord& r) { r.bytes[0] = 'X'; }); }},
+     [](std::vector<uint8_t>) { return ImageWith([](CSaveRecord& r) { r.bytes[0] = 'X'; }); }, ""},
 };
 
 TEST_F(SaveFile, LoadAcceptsOrRefuses) {
     for (const LoadCase& c : kLoadCases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        fs::remove(kSaveBackupFileName);
+        fs::remove(kFirstCopy);
         MakeProgress();
         const std::vector<uint8_t> file = c.make(ImageWith([](CSaveRecord&) {}));
         WriteFileBytes(kSaveFileName, file);
 
         SetUp();
+        ClearTopNotice();
         GameOptions().SetPlayerName("LIVE");
+        testing::internal::CaptureStderr();
         EXPECT_EQ(LoadGameData(), c.loads);
+        const std::string errors = testing::internal::GetCapturedStderr();
         if (c.loads) {
             ExpectProgress();
-            EXPECT_FALSE(fs::exists(kSaveBackupFileName));
+            EXPECT_FALSE(fs::exists(kFirstCopy));
+            EXPECT_EQ(errors, "");
+            EXPECT_EQ(TopNoticeText(), "");
         } else {
             EXPECT_STREQ(GameOptions().GetPlayerName(), "LIVE") << "a refused file changes nothing";
             EXPECT_FALSE(fs::exists(kSaveFileName));
-            EXPECT_EQ(ReadFileBytes(kSaveBackupFileName), file) << "the refused file is kept";
+            EXPECT_EQ(ReadFileBytes(kFirstCopy), file) << "the refused file is kept";
+            EXPECT_EQ(errors, "load refused: \"save.dat\": " + std::string(c.why) +
+                                  "; kept as \"save.dat.bak\"; the defaults are used\n");
+            EXPECT_EQ(TopNoticeText(), "\"SAVE.DAT\" REFUSED - KEPT AS \"SAVE.DAT.BAK\"");
         }
     }
 }
@@ -179,8 +202,94 @@ TEST_F(SaveFile, RefusedFileFallsBackToDefaultsAndSurvivesTheNextSave) {
     EXPECT_EQ(WeekStartWord(), 0);
 
     ASSERT_TRUE(SaveGameOnExit());
-    EXPECT_EQ(ReadFileBytes(kSaveBackupFileName), refused);
+    EXPECT_EQ(ReadFileBytes(kFirstCopy), refused);
     EXPECT_TRUE(fs::exists(kSaveFileName));
+}
+
+// A good copy the player already has as "save.dat.bak", then one damaged "save.dat" after another:
+// each refused file goes to the next free name and no copy is ever replaced; with all nine names
+// taken the refused file stays as "save.dat" (the next save replaces it), and each start says
+// where its file went.
+TEST_F(SaveFile, RefusedFilesNeverReplaceAnEarlierCopy) {
+    MakeProgress();
+    const std::vector<uint8_t> good = ImageWith([](CSaveRecord&) {});
+    WriteFileBytes(kFirstCopy, good);
+    std::vector<std::vector<uint8_t>> refused;
+    for (int start = 2; start <= kRefusedCopies + 1; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        std::vector<uint8_t> damaged(CSaveRecord::kFileSize, uint8_t(start));
+        WriteFileBytes(kSaveFileName, damaged);
+        ClearTopNotice();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(LoadSaveOrDefaults());
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_STREQ(GameOptions().GetPlayerName(), "UNKNOWN") << "the defaults are used";
+        if (start <= kRefusedCopies) {
+            const std::string copy = RefusedCopyName(kSaveFileName, start);
+            EXPECT_EQ(copy, "save.dat.bak" + std::to_string(start));
+            EXPECT_EQ(ReadFileBytes(copy), damaged);
+            EXPECT_FALSE(fs::exists(kSaveFileName));
+            EXPECT_NE(errors.find("; kept as \"" + copy + "\""), std::string::npos) << errors;
+            EXPECT_NE(TopNoticeText().find("KEPT AS \"SAVE.DAT.BAK" + std::to_string(start) + "\""),
+                      std::string::npos)
+                << TopNoticeText();
+        } else {
+            EXPECT_EQ(ReadFileBytes(kSaveFileName), damaged) << "not moved: every name is taken";
+            EXPECT_EQ(errors, "load refused: \"save.dat\": " + std::string(kDamaged) +
+                                  "; not kept, as \"save.dat.bak\" to \"save.dat.bak9\" are all taken; the "
+                                  "defaults are used, and the next save replaces it\n");
+            EXPECT_EQ(TopNoticeText(), "\"SAVE.DAT\" REFUSED, NOT KEPT");
+        }
+        refused.push_back(std::move(damaged));
+        DisarmSaveOnExit();
+    }
+    EXPECT_EQ(ReadFileBytes(kFirstCopy), good) << "the good copy is never replaced";
+    for (int n = 2; n <= kRefusedCopies; ++n)
+        EXPECT_EQ(ReadFileBytes(RefusedCopyName(kSaveFileName, n)), refused[size_t(n - 2)]) << n;
+    EXPECT_FALSE(fs::exists(RefusedCopyName(kSaveFileName, kRefusedCopies + 1)));
+}
+
+// A broken effect options file is kept beside the new one and said, first on the screen; when the
+// defaults cannot be written either, that comes after it.
+TEST_F(SaveFile, BrokenEffectOptionsFileIsKeptAndSaid) {
+    struct Case {
+        const char* what;
+        rlim_t room;  // bytes a file may hold: the default file takes 1,707
+        const char* errors;
+        std::vector<std::string> lines;  // on the screen, one after another
+    };
+    const Case kCases[] = {
+        {"rewritten", RLIM_INFINITY,
+         "load refused: \"effectOptionEx.ini\": no valid \"GLARE=\" value; kept as \"effectOptionEx.ini.bak\"; "
+         "rewritten with the defaults\n",
+         {"REFUSED - KEPT AS \"EFFECTOPTIONEX.INI.BAK\""}},
+        {"no room for the defaults", 1'000,
+         "load refused: \"effectOptionEx.ini\": no valid \"GLARE=\" value; kept as \"effectOptionEx.ini.bak\"; "
+         "the defaults are used\nsave failed: \"effectOptionEx.ini\": File too large\n",
+         {"REFUSED - KEPT AS \"EFFECTOPTIONEX.INI.BAK\"", "\"EFFECTOPTIONEX.INI\" NOT SAVED - FILE TOO LARGE"}},
+    };
+    const std::string text =
+        "[SECTION]\nENABLE=1\nBOOSTTAIL=2\nGLARE=abc\nBLUR=1\nSPARK=2\nSMOKE=1\nMODIFICATION=1\nFOG=1\n[/SECTION]\n";
+    const std::vector<uint8_t> broken(text.begin(), text.end());
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(CEffectOptionEx::kFileName);
+        fs::remove("effectOptionEx.ini.bak");
+        WriteFileBytes(CEffectOptionEx::kFileName, broken);
+        ClearTopNotice();
+        testing::internal::CaptureStderr();
+        {
+            ScopedFileSizeLimit room(c.room);
+            LoadGameData();
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors);
+        EXPECT_EQ(ReadFileBytes("effectOptionEx.ini.bak"), broken);
+        EXPECT_EQ(fs::exists(CEffectOptionEx::kFileName), c.room == RLIM_INFINITY);
+        EXPECT_EQ(TopNoticeText(), c.lines[0]);
+        DrawTopNotice();
+        ShowTopNotice("LATER");  // replaces the drawn line; one that waited comes first
+        EXPECT_EQ(TopNoticeText(), c.lines.size() > 1 ? c.lines[1] : "LATER");
+    }
 }
 
 TEST_F(SaveFile, MissingFileGivesDefaultsAndNoBackup) {
@@ -188,7 +297,7 @@ TEST_F(SaveFile, MissingFileGivesDefaultsAndNoBackup) {
     EXPECT_FALSE(LoadSaveOrDefaults());
     EXPECT_STREQ(GameOptions().GetPlayerName(), "UNKNOWN");
     EXPECT_EQ(AllTimeTable()[4], kDefaultRecordRow);
-    EXPECT_FALSE(fs::exists(kSaveBackupFileName));
+    EXPECT_FALSE(fs::exists(kFirstCopy));
     EXPECT_TRUE(fs::exists("effectOptionEx.ini")) << "the effect options file is loaded or created first";
 }
 
@@ -256,7 +365,7 @@ TEST_F(SaveFile, PresetBelow4ResetsTheEffectOptions) {
     for (int preset = 0; preset <= 4; ++preset) {
         SCOPED_TRACE(preset);
         GameOptions().SetQualityPreset(preset);
-        ASSERT_TRUE(SaveGameData());
+        ASSERT_EQ(SaveGameData(), platform::SaveResult::Saved);
         effects.SetDefaults();
         ASSERT_TRUE(LoadGameData());
         const int32_t* expected = preset == 4 ? tuned : defaults.value;
@@ -266,14 +375,14 @@ TEST_F(SaveFile, PresetBelow4ResetsTheEffectOptions) {
 
 TEST_F(SaveFile, FailedWriteLeavesTheOldFileWhole) {
     MakeProgress();
-    ASSERT_TRUE(SaveGameData());
+    ASSERT_EQ(SaveGameData(), platform::SaveResult::Saved);
     const std::vector<uint8_t> before = ReadFileBytes(kSaveFileName);
 
     GameOptions().SetPlayerName("OTHER");
     {
         ScopedFileSizeLimit noRoom(CSaveRecord::kFileSize - 1);
         errno = 0;
-        EXPECT_FALSE(SaveGameData());
+        EXPECT_EQ(SaveGameData(), platform::SaveResult::Failed);
         EXPECT_EQ(errno, EFBIG) << "the reason reaches the caller";
     }
     EXPECT_EQ(ReadFileBytes(kSaveFileName), before);

@@ -79,7 +79,7 @@ TEST(DurableFile, PiecesReplaceTheFileOnlyAtCommit) {
             EXPECT_EQ(ReadFileBytes(path), Bytes("old content, longer than the new")) << path << ": before the commit";
             EXPECT_TRUE(platform::IsDurableTempName(path, file.TempPath())) << file.TempPath();
             EXPECT_TRUE(fs::exists(file.TempPath()));
-            ASSERT_TRUE(file.Commit()) << path;
+            ASSERT_EQ(file.Commit(), platform::SaveResult::Saved) << path;
             EXPECT_FALSE(fs::exists(file.TempPath())) << path;
         }
         EXPECT_EQ(ReadFileBytes(path), Bytes("new data")) << path;
@@ -92,7 +92,7 @@ TEST(DurableFile, SyncsTheDataBeforeTheRenameAndTheDirectoryAfterIt) {
     ScopedTempDir dir;
     WriteFileBytes("f.dat", Bytes("old"));
     RecordingFileSystem calls;
-    ASSERT_TRUE(platform::ReplaceFileDurably("f.dat", std::string_view("new"), calls));
+    ASSERT_EQ(platform::ReplaceFileDurably("f.dat", std::string_view("new"), calls), platform::SaveResult::Saved);
     EXPECT_EQ(ReadFileBytes("f.dat"), Bytes("new"));
 
     std::vector<std::string> steps;
@@ -103,12 +103,13 @@ TEST(DurableFile, SyncsTheDataBeforeTheRenameAndTheDirectoryAfterIt) {
 }
 
 // Each call of a save made to fail in turn: up to the rename the old file stays whole and no
-// temporary file is left; a directory that cannot be synced after the rename still fails the save
-// (the rename may not survive a power cut). Only closing the synced file cannot lose anything.
-TEST(DurableFile, AnyFailingCallKeepsTheOldFileAndReportsTheFailure) {
+// temporary file is left; a directory that cannot be synced after the rename leaves the new file in
+// place, told apart as not synced (the rename may not survive a power cut). Only closing the
+// synced file cannot lose anything.
+TEST(DurableFile, AnyFailingCallKeepsTheOldFileOrSaysTheNewOneIsNotSynced) {
     ScopedTempDir dir;
     RecordingFileSystem clean;
-    ASSERT_TRUE(platform::ReplaceFileDurably("f.dat", std::string_view("new"), clean));
+    ASSERT_EQ(platform::ReplaceFileDurably("f.dat", std::string_view("new"), clean), platform::SaveResult::Saved);
     ASSERT_GE(clean.calls.size(), 7u);
 
     for (int failAt = 0; failAt < int(clean.calls.size()); ++failAt) {
@@ -118,15 +119,16 @@ TEST(DurableFile, AnyFailingCallKeepsTheOldFileAndReportsTheFailure) {
         RecordingFileSystem calls;
         calls.failAt = failAt;
         errno = 0;
-        const bool saved = platform::ReplaceFileDurably("f.dat", std::string_view("new"), calls);
+        const platform::SaveResult saved = platform::ReplaceFileDurably("f.dat", std::string_view("new"), calls);
         if (call == "close file" || call == "close directory") {
-            EXPECT_TRUE(saved);
+            EXPECT_EQ(saved, platform::SaveResult::Saved);
             EXPECT_EQ(ReadFileBytes("f.dat"), Bytes("new"));
         } else if (call == "sync directory") {
-            EXPECT_FALSE(saved);
+            EXPECT_EQ(saved, platform::SaveResult::SavedUnsynced);
             EXPECT_EQ(errno, EIO);
+            EXPECT_EQ(ReadFileBytes("f.dat"), Bytes("new")) << "the file is in place";
         } else {
-            EXPECT_FALSE(saved);
+            EXPECT_EQ(saved, platform::SaveResult::Failed);
             EXPECT_EQ(errno, EIO);
             EXPECT_EQ(ReadFileBytes("f.dat"), Bytes("old"));
         }
@@ -144,10 +146,10 @@ TEST(DurableFile, TwoWritersOfOneFileNeverMixTheirContents) {
     ASSERT_TRUE(first.Write(Bytes("AAAA")));
     ASSERT_TRUE(second.Write(Bytes("BB")));
     ASSERT_TRUE(first.Write(Bytes("AAAA")));
-    ASSERT_TRUE(first.Commit());
+    ASSERT_EQ(first.Commit(), platform::SaveResult::Saved);
     EXPECT_EQ(ReadFileBytes("shared.dat"), Bytes("AAAAAAAA"));
     ASSERT_TRUE(second.Write(Bytes("BB")));
-    ASSERT_TRUE(second.Commit());
+    ASSERT_EQ(second.Commit(), platform::SaveResult::Saved);
     EXPECT_EQ(ReadFileBytes("shared.dat"), Bytes("BBBB"));
     EXPECT_TRUE(TempFilesOf("shared.dat").empty());
 }
@@ -172,7 +174,7 @@ TEST(DurableFile, LeftoverRemovalSparesALiveWriterAndWhatIsNotOurs) {
     for (const char* other : {"a.dat.tmpx", "a.dat.x-1.tmp", "b.dat.1-1.tmp", "a.dat.bak"}) EXPECT_TRUE(fs::exists(other)) << other;
     EXPECT_EQ(ReadFileBytes("a.dat"), Bytes("old"));
 
-    ASSERT_TRUE(live.Commit()) << "the clean-up left the live writer's file alone";
+    ASSERT_EQ(live.Commit(), platform::SaveResult::Saved) << "the clean-up left the live writer's file alone";
     EXPECT_EQ(ReadFileBytes("a.dat"), Bytes("being written"));
     fs::remove("a.dat.7-7.tmp");
     EXPECT_TRUE(platform::RemoveDurableLeftover("a.dat"));
@@ -182,11 +184,11 @@ TEST(DurableFile, LeftoverRemovalSparesALiveWriterAndWhatIsNotOurs) {
 TEST(DurableFile, NoDirectoryOrNoNameFailsBeforeAnythingIsWritten) {
     ScopedTempDir dir;
     errno = 0;
-    EXPECT_FALSE(platform::ReplaceFileDurably("missing/f.dat", std::string_view("new")));
+    EXPECT_EQ(platform::ReplaceFileDurably("missing/f.dat", std::string_view("new")), platform::SaveResult::Failed);
     EXPECT_EQ(errno, ENOENT);
-    EXPECT_FALSE(platform::ReplaceFileDurably("", std::string_view("new")));
+    EXPECT_EQ(platform::ReplaceFileDurably("", std::string_view("new")), platform::SaveResult::Failed);
     fs::create_directory("target_is_a_dir");  // the rename fails
-    EXPECT_FALSE(platform::ReplaceFileDurably("target_is_a_dir", std::string_view("new")));
+    EXPECT_EQ(platform::ReplaceFileDurably("target_is_a_dir", std::string_view("new")), platform::SaveResult::Failed);
     EXPECT_TRUE(TempFilesOf("target_is_a_dir").empty()) << "a failed rename leaves no temporary file";
 }
 

@@ -71,7 +71,7 @@ TEST(WriteRecordFile, MatchesTheIndependentlyMadeGoldenFile) {
     ASSERT_EQ(InsertBestLap(ThisWeekTable(), 3, 10, 5'000, 0x12345, 123), 0);
     GameOptions().SetPlayerName("ZEMBRA");
 
-    ASSERT_TRUE(WriteRecordFile());
+    ASSERT_EQ(WriteRecordFile(), platform::SaveResult::Saved);
     const auto written = ReadFileBytes("record.txt");
     const auto golden = ReadFileBytes(std::filesystem::path(ZBVN_TEST_DATA_DIR) / "record_golden.txt");
     ASSERT_EQ(golden.size(), kRecordTextLength);

@@ -67,7 +67,7 @@ protected:
 
 TEST_F(ReplayBankTest, EightCarRaceFileHasTheLayoutAndLoadsBack) {
     Record(*bank_, 0, 299);
-    ASSERT_TRUE(bank_->SaveReplay(7));
+    ASSERT_EQ(bank_->SaveReplay(7), platform::SaveResult::Saved);
     const std::vector<uint8_t> file = ReadFileBytes("replay07.dat");
     ASSERT_EQ(file.size(), 25'600'512u);
 
@@ -125,9 +125,9 @@ TEST_F(ReplayBankTest, EightCarRaceFileHasTheLayoutAndLoadsBack) {
 
 TEST_F(ReplayBankTest, TimeTrialRestoresItsTrackAndKeepsTheOtherPlaybackTracks) {
     Record(*bank_, 0, 9, 0);
-    ASSERT_TRUE(bank_->SaveReplay(0));
+    ASSERT_EQ(bank_->SaveReplay(0), platform::SaveResult::Saved);
     Record(*bank_, 1, 19, 10);
-    ASSERT_TRUE(bank_->SaveReplay(1));
+    ASSERT_EQ(bank_->SaveReplay(1), platform::SaveResult::Saved);
     EXPECT_EQ(ReadFileBytes("replay01.dat").size(), 320u + 3'200'024u);
 
     auto loadedOwner = std::make_unique<CReplayBank>();
@@ -141,7 +141,7 @@ TEST_F(ReplayBankTest, TimeTrialRestoresItsTrackAndKeepsTheOtherPlaybackTracks) 
 
 TEST_F(ReplayBankTest, RefusedFilesLeaveTheBankAsItWas) {
     Record(*bank_, 0, 4);
-    ASSERT_TRUE(bank_->SaveReplay(2));
+    ASSERT_EQ(bank_->SaveReplay(2), platform::SaveResult::Saved);
     const std::vector<uint8_t> good = ReadFileBytes("replay02.dat");
     const size_t track0 = 320;
 
@@ -200,7 +200,7 @@ TEST_F(ReplayBankTest, RefusedFilesLeaveTheBankAsItWas) {
 // more tracks is read whole, and the tracks past its own must pass the same checks.
 TEST_F(ReplayBankTest, ScanChecksEveryTrackItReads) {
     Record(*bank_, 0, 4, 2);
-    ASSERT_TRUE(bank_->SaveReplay(0));
+    ASSERT_EQ(bank_->SaveReplay(0), platform::SaveResult::Saved);
     std::vector<uint8_t> bytes = ReadFileBytes("replay00.dat");
     StoreLe32(&bytes[12], 1);  // a time trial of one car ...
     StoreLe32(&bytes[20], 1);
@@ -290,9 +290,9 @@ TEST_F(ReplayBankTest, ListShowsLoadableFilesAndDemoCyclesThroughThem) {
     EXPECT_FALSE(other.LoadNextReplay());  // no files at all
 
     Record(*bank_, 1, 2, 9);
-    ASSERT_TRUE(bank_->SaveReplay(4));   // a time trial
+    ASSERT_EQ(bank_->SaveReplay(4), platform::SaveResult::Saved);   // a time trial
     Record(*bank_, 0, 2, 6);
-    ASSERT_TRUE(bank_->SaveReplay(42));
+    ASSERT_EQ(bank_->SaveReplay(42), platform::SaveResult::Saved);
     WriteFileBytes("replay43.dat", {1, 2, 3});
 
     other.BuildReplayList();
@@ -318,10 +318,10 @@ TEST_F(ReplayBankTest, ListShowsLoadableFilesAndDemoCyclesThroughThem) {
 // a shorter recording, copy or load holding exactly what a fresh bank would.
 TEST_F(ReplayBankTest, ShorterRecordingsCopiesAndLoadsReplaceEveryFrameOfLongerOnes) {
     Record(*bank_, 0, 999);
-    ASSERT_TRUE(bank_->SaveReplay(0));
+    ASSERT_EQ(bank_->SaveReplay(0), platform::SaveResult::Saved);
     auto freshOwner = std::make_unique<CReplayBank>();
     Record(*freshOwner, 0, 9, 5);
-    ASSERT_TRUE(freshOwner->SaveReplay(1));
+    ASSERT_EQ(freshOwner->SaveReplay(1), platform::SaveResult::Saved);
 
     // A recording reset clears the controls of every frame and keeps positions and yaw.
     ASSERT_TRUE(bank_->LoadReplay(0, false, ReplayTarget::Playback));

@@ -27,7 +27,7 @@ TEST(ReplayGhost, RecordedRaceDrivesAGhostAlongTheSameTrack) {
         for (int slot = 0; slot < kRacerCount; ++slot) bank->RecordFrame(f, slot, field->racers[slot].RecordFrame());
     }
     bank->MarkRecordingComplete();
-    ASSERT_TRUE(bank->SaveReplay(11));
+    ASSERT_EQ(bank->SaveReplay(11), platform::SaveResult::Saved);
 
     auto viewer = std::make_unique<CReplayBank>();
     ASSERT_TRUE(viewer->LoadReplay(11, false, ReplayTarget::Playback));

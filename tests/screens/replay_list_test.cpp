@@ -31,7 +31,7 @@ void SaveRecording(int slot, int gameMode, int course, int machine, const char* 
     bank.BeginRecording(course, gameMode, 2);
     bank.SetTrackInfo(0, machine, 1, name);
     bank.MarkRecordingComplete();
-    ASSERT_TRUE(bank.SaveReplay(slot));
+    ASSERT_EQ(bank.SaveReplay(slot), platform::SaveResult::Saved);
 }
 
 // A copy of the time trial with one little-endian word changed.

@@ -26,19 +26,32 @@ TEST(SaveFailure, LinesNameTheFileAndAReasonAPlayerReads) {
     EXPECT_EQ(SaveFailureLine("record.txt", EROFS), "\"RECORD.TXT\" NOT SAVED - NOT WRITABLE");
     EXPECT_EQ(SaveFailureLine("effectOptionEx.ini", EIO), "\"EFFECTOPTIONEX.INI\" NOT SAVED - WRITE ERROR");
     EXPECT_EQ(ReplayFailureLine(7, EDQUOT), "REPLAY NOT SAVED TO DATA07 - DISK FULL") << "the save menu's slot name";
+    EXPECT_EQ(UnsyncedSaveLine("save.dat"), "\"SAVE.DAT\" SAVED - NOT SYNCED TO DISK");
+    EXPECT_EQ(ReplayUnsyncedLine(7), "REPLAY SAVED TO DATA07 - NOT SYNCED TO DISK");
+    EXPECT_EQ(RefusedFileLine("save.dat", KeptFile{"save.dat.bak2", 0}), "\"SAVE.DAT\" REFUSED - KEPT AS \"SAVE.DAT.BAK2\"");
+    EXPECT_EQ(RefusedFileLine("effectOptionEx.ini", KeptFile{"effectOptionEx.ini.bak", 0}),
+              "REFUSED - KEPT AS \"EFFECTOPTIONEX.INI.BAK\"")
+        << "a long name once, in the kept name";
+    EXPECT_EQ(RefusedFileLine("save.dat", KeptFile{"", EEXIST}), "\"SAVE.DAT\" REFUSED, NOT KEPT");
 }
 
 // Every line the game can show, at the notice's size on a 640x480 screen, leaves a margin inside
 // the band.
 TEST(SaveFailure, EveryLineFitsTheBandAt640x480) {
     const std::string files[] = {kSaveFileName, kRecordFileName, CEffectOptionEx::kFileName};
+    std::vector<std::string> lines = {ReplayUnsyncedLine(99)};
     for (int error : kErrors) {
-        std::vector<std::string> lines = {ReplayFailureLine(99, error)};
+        lines.push_back(ReplayFailureLine(99, error));
         for (const std::string& file : files) lines.push_back(SaveFailureLine(file, error));
-        for (const std::string& line : lines) {
-            EXPECT_LE(int(line.size()), kTopNoticeLength) << line;
-            EXPECT_LE(TopNoticeTextWidth(line), 640 - 2 * 16) << line;
-        }
+    }
+    for (const std::string& file : files) {
+        lines.push_back(UnsyncedSaveLine(file));
+        lines.push_back(RefusedFileLine(file, KeptFile{RefusedCopyName(file, kRefusedCopies), 0}));
+        lines.push_back(RefusedFileLine(file, KeptFile{"", EEXIST}));
+    }
+    for (const std::string& line : lines) {
+        EXPECT_LE(int(line.size()), kTopNoticeLength) << line;
+        EXPECT_LE(TopNoticeTextWidth(line), 640 - 2 * 16) << line;
     }
 }
 
@@ -58,7 +71,7 @@ protected:
 };
 
 TEST_F(SaveNoticePixelTest, TheLineIsReadableOverABrightSceneAndStaysInsideItsBand) {
-    ReportSaveFailure(CEffectOptionEx::kFileName, EACCES);  // the longest file name
+    ReportSave(CEffectOptionEx::kFileName, platform::SaveResult::Failed, EACCES);  // the longest file name
     DrawScreenTint(0xFFFFFFFF);
     RenderFrame();
     const std::vector<uint8_t> px = device_->ReadSurface(device_->BackBuffer());

@@ -92,7 +92,7 @@ TEST(WheelMenuLeave, ReplayDemoWithAReplayFileGoesToTheAttractDemoAndStopsTheMus
     bank.BeginRecording(4, 0, 3);
     for (int t = 0; t < kReplayTracks; ++t) bank.SetTrackInfo(t, t, 1, "CPU");
     bank.MarkRecordingComplete();
-    ASSERT_TRUE(bank.SaveReplay(3));
+    ASSERT_EQ(bank.SaveReplay(3), platform::SaveResult::Saved);
     LeaveWith(40, 1);
     EXPECT_EQ(SceneState().next, kSceneAttractDemo);
     EXPECT_EQ(SceneState().race.raceType, 3);

@@ -77,7 +77,7 @@ inline bool WriteSaveFor1024() {
     LoadSaveOrDefaults();
     GameOptions().SetResolution(kResolution1024);
     GameOptions().SetBrightness(kIdentityBrightness);
-    const bool written = SaveGameData();
+    const bool written = SaveGameData() == platform::SaveResult::Saved;
     DisarmSaveOnExit();
     GameOptions() = saved;
     return written;
@@ -89,7 +89,7 @@ inline void WriteSave(const std::function<void(CGameOptions&)>& edit) {
     const CGameOptions saved = GameOptions();
     LoadSaveOrDefaults();
     edit(GameOptions());
-    const bool written = SaveGameData();
+    const bool written = SaveGameData() == platform::SaveResult::Saved;
     DisarmSaveOnExit();
     GameOptions() = saved;
     if (!written) throw std::runtime_error("save.dat could not be written");
