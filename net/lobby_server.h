@@ -99,12 +99,10 @@ private:
 
 class CLobbyServer : private CLobbyRoom::Outbox {
 public:
-    explicit CLobbyServer(CLobbyRoom::Settings settings = {}, CLobbyRoom::LogSink log = {});
-    ~CLobbyServer();
-
     // The capacity is cut to what the process's descriptor limit leaves once the connections in
     // their handshake have theirs, so that the players the room lets in always have a descriptor.
-    const CLobbyRoom::Settings& Settings() const { return settings_; }
+    explicit CLobbyServer(CLobbyRoom::Settings settings = {}, CLobbyRoom::LogSink log = {});
+    ~CLobbyServer();
 
     // Listens on a numeric IPv4 address and port (0: a free port), and says so in the log with
     // the capacity and the bound on one address. False when it cannot (platform::SocketError()
