@@ -426,17 +426,13 @@ TEST(RacePositions, ScoreOrdersCarsAndTheNearerToTheNextGateWinsATie) {
     cars[3].finishPlace = 1;
     cars[4].laps = 3;                            // a lap ahead
     std::array<int32_t, 8> places{};
+    const auto firstFive = [&] { return std::vector<int32_t>(places.begin(), places.begin() + 5); };
     ASSERT_TRUE(ComputeRacePlaces(cars, places));
-    EXPECT_EQ(places[3], 0);
-    EXPECT_EQ(places[4], 1);
-    EXPECT_EQ(places[1], 2);
-    EXPECT_EQ(places[2], 3);
-    EXPECT_EQ(places[0], 4);
+    EXPECT_EQ(firstFive(), (std::vector<int32_t>{4, 2, 3, 0, 1}));
 
     cars[2].distanceToNext = 100;  // equal in everything: the lower slot first
     ASSERT_TRUE(ComputeRacePlaces(cars, places));
-    EXPECT_EQ(places[0], 3);
-    EXPECT_EQ(places[2], 4);
+    EXPECT_EQ(firstFive(), (std::vector<int32_t>{3, 2, 4, 0, 1}));
 
     cars[0].point = -1;
     places = {7, 7, 7, 7, 7, 7, 7, 7};
@@ -449,11 +445,7 @@ TEST(RacePositions, ScoreOrdersCarsAndTheNearerToTheNextGateWinsATie) {
     cars[3].drivenHere = false;
     cars[3].point = -1;
     ASSERT_TRUE(ComputeRacePlaces(cars, places));
-    EXPECT_EQ(places[4], 0);
-    EXPECT_EQ(places[1], 1);
-    EXPECT_EQ(places[2], 2);
-    EXPECT_EQ(places[3], 3);
-    EXPECT_EQ(places[0], 4);
+    EXPECT_EQ(firstFive(), (std::vector<int32_t>{4, 1, 2, 3, 0}));
 }
 
 // What the network sends is checked before it is used: a machine of 15, a course point of 1023,
@@ -482,12 +474,22 @@ TEST_F(RaceScreenTest, NetworkValuesOutOfRangeAreClamped) {
     EXPECT_EQ(Racers()[1].GetCar().progress.currentGate, -1) << "point 1023 names no gate";
 }
 
+constexpr uint32_t kHostId = 100, kGuestId = 200;
+
+// The host's table of a session of two: this machine the host in slot 0, a guest in slot 1.
+void SeatHostAndGuest(CNetPlayerTable& table) {
+    table.Reset();
+    table.SetSlotPlayer(0, kHostId);
+    table.SetSlotPlayer(1, kGuestId);
+    table.SetLocalPlayerId(kHostId);
+    table.SetSessionActive(true);
+}
+
 // Whatever a guest's status blocks say, the host ranks the cars and records its own finish: a
 // guest whose blocks give its car no point of this course (none yet, one past the course) or are
 // dropped for a value no car can have is ranked behind the host, as an honest guest standing on
 // the grid is.
 TEST_F(RaceScreenTest, NetworkHostRanksAndFinishesWhateverAGuestSends) {
-    constexpr uint32_t kHostId = 100, kGuestId = 200;
     struct Case {
         const char* what;
         int32_t point;  // kGridPoint: the point behind the line
@@ -504,11 +506,7 @@ TEST_F(RaceScreenTest, NetworkHostRanksAndFinishesWhateverAGuestSends) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CNetPlayerTable table{};
-        table.Reset();
-        table.SetSlotPlayer(0, kHostId);
-        table.SetSlotPlayer(1, kGuestId);
-        table.SetLocalPlayerId(kHostId);
-        table.SetSessionActive(true);
+        SeatHostAndGuest(table);
         const auto network = MakePeerRaceNetwork(table);
         SetRaceNetwork(network.get());
         RaceTestSwitches().laps = 1;
@@ -548,15 +546,10 @@ TEST_F(RaceScreenTest, NetworkHostRanksAndFinishesWhateverAGuestSends) {
 // is ahead of a host still on its fourth lap: the host, which alone ranks the cars, puts it first
 // and tells everyone so in its status block.
 TEST_F(RaceScreenTest, NetworkHostRanksAGuestThatFinishedSixteenOrThirtyTwoLapsFirst) {
-    constexpr uint32_t kHostId = 100, kGuestId = 200;
     for (const int option : {4, 5}) {
         SCOPED_TRACE(option);
         CNetPlayerTable table{};
-        table.Reset();
-        table.SetSlotPlayer(0, kHostId);
-        table.SetSlotPlayer(1, kGuestId);
-        table.SetLocalPlayerId(kHostId);
-        table.SetSessionActive(true);
+        SeatHostAndGuest(table);
         table.hostRaceOption = option;
         const auto network = MakePeerRaceNetwork(table);
         SetRaceNetwork(network.get());
