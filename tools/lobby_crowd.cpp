@@ -16,10 +16,9 @@
 #include <vector>
 
 #include "net/lobby_client.h"
-#include "net/lobby_crypt.h"
-#include "net/lobby_message.h"
-#include "platform/text.h"
 #include "platform/tcp_socket.h"
+#include "platform/text.h"
+#include "tests/net/lobby_strangers.h"
 
 namespace {
 
@@ -28,29 +27,9 @@ using namespace std::chrono_literals;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// A connection that greets the server as a player does and waits for its answer (or its end).
-platform::TcpSocket Stranger(int port, std::string_view from, const CLobbySendBuffer& greeting) {
-    platform::TcpSocket socket = platform::ConnectTcpFrom(from, "127.0.0.1", port, 2s).socket;
-    if (socket.IsValid() && socket.Send(greeting.Frame())) {
-        platform::ReadWait answer{&socket};
-        platform::WaitReadable({&answer, 1}, 2s);
-    }
-    return socket;
-}
-
-// Whether the server still holds the connection (what it sent is read away).
-bool Held(const platform::TcpSocket& socket) {
-    uint8_t sink[512];
-    for (;;) {
-        const long got = socket.ReceiveNow(sink);
-        if (got < 0 && platform::SocketErrorWouldBlock()) return true;
-        if (got <= 0) return false;
-    }
-}
-
 size_t CountHeld(const std::vector<platform::TcpSocket>& strangers) {
     size_t held = 0;
-    for (const platform::TcpSocket& socket : strangers) held += Held(socket) ? 1 : 0;
+    for (const platform::TcpSocket& socket : strangers) held += Ended(socket) ? 0 : 1;
     return held;
 }
 
@@ -81,15 +60,9 @@ int main(int argc, char** argv) {
     }
     if (port < 1 || port > 65535 || argc % 2 != 0) return Usage();
 
-    const lobby::CCrypt cipher(lobby::kPassPhrase, lobby::kClientToServerVector, lobby::kServerToClientVector);
-    CLobbySendBuffer greeting(cipher);
-    greeting.Begin("stup");
-    greeting.Append(WriteLobbyIdName(kLobbyVersion, "SILENT"));
-    if (!greeting.Seal()) return 1;
-
     const Clock::time_point start = Clock::now();
     std::vector<platform::TcpSocket> strangers;
-    for (int i = 0; i < count; ++i) strangers.push_back(Stranger(port, from, greeting));
+    for (int i = 0; i < count; ++i) strangers.push_back(GreetedConnection(port, from));
     const double seconds = SecondsSince(start);
     std::this_thread::sleep_for(200ms);  // a connection refused after its answer is closed a moment later
     std::printf("%d greeted connections from %s in %.2f s: the server holds %zu\n", count, from.c_str(), seconds,

@@ -16,6 +16,7 @@
 #include "net/lobby_client.h"
 #include "tests/net/lobby_peers.h"
 #include "tests/net/lobby_server_process.h"
+#include "tests/net/lobby_strangers.h"
 #include "tests/net/lobby_test_support.h"
 #include "tests/support/temp_dir.h"
 
@@ -26,28 +27,6 @@ using namespace std::chrono_literals;
 // A connection from a stranger that sends nothing.
 platform::TcpSocket IdleConnection(int port) {
     return platform::ConnectTcp("127.0.0.1", port, 500ms, {}).socket;
-}
-
-// A connection from the local address that greets the server as a player does, waits for its
-// answer (or its end), and then says nothing.
-platform::TcpSocket GreetedConnection(int port, const char* from) {
-    platform::TcpSocket socket = platform::ConnectTcpFrom(from, "127.0.0.1", port, 1s).socket;
-    const std::vector<uint8_t> greeting = Frame(ClientCipher(), Plaintext("stup", WriteLobbyIdName(kLobbyVersion, "SILENT")));
-    if (socket.IsValid() && socket.Send(greeting)) {
-        platform::ReadWait answer{&socket};
-        platform::WaitReadable({&answer, 1}, 2s);
-    }
-    return socket;
-}
-
-// Whether the server has ended the connection (what it sent before, if anything, is read away).
-bool Ended(const platform::TcpSocket& socket) {
-    uint8_t sink[256];
-    for (;;) {
-        const long got = socket.ReceiveNow(sink);
-        if (got == 0 || (got < 0 && !platform::SocketErrorWouldBlock())) return true;
-        if (got < 0) return false;
-    }
 }
 
 bool Joined(CLobbyClient& client) {
