@@ -311,10 +311,12 @@ TEST(NetworkEndToEnd, TwoGamesHostAndConnectDirectlyAndRaceEachOther) {
 
 // A car as a guest's status blocks give it.
 struct GuestCar {
-    const char* what;
-    int32_t point;  // the course point index as sent (1023 stands for none)
+    const char* name;  // of the test case
+    int32_t point;     // the course point index as sent (1023 stands for none); -1: a game sends it
     float x, speed;
 };
+
+void PrintTo(const GuestCar& car, std::ostream* out) { *out << car.name; }
 
 // A guest of our own on the real transport, in this process: once the host is there it joins as
 // the game does, says it is ready, follows the host's net phase from the race on (so that the host
@@ -350,46 +352,45 @@ void RunOwnGuest(std::stop_token stop, int port, const GuestCar& car, const std:
 // none, one past the course) or that are dropped for a value no car can have (x = 1e30, a speed
 // of 2000), and a game that stands still on the grid: none of them holds up the host's places or
 // its finish, and the host, which alone drives round, shows itself first.
-TEST(NetworkEndToEnd, NoGuestHoldsUpThePlacesOrTheFinishOfTheHost) {
-    const GuestCar cars[] = {
-        {"point 1023", 1023, 0, 0},
-        {"point 1000, past the course", 1000, 0, 0},
-        {"x = 1e30", 5, 1e30f, 0},
-        {"speed 2000", 5, 0, 2000},
-        {"a game standing still", -1, 0, 0},
-    };
-    for (const GuestCar& car : cars) {
-        SCOPED_TRACE(car.what);
-        ScopedTempDir root;
-        const int racePort = FreeUdpPort();
-        ASSERT_GT(racePort, 0);
-        Player host(root.path(), "HOST", 1, racePort);
-        host.script = HostKeys(root.path());
-        Player guest(root.path(), "GUEST", 1, racePort, "127.0.0.-1");
-        guest.script = GuestKeys(root.path());
-        guest.environment = {{"ZBVN_AUTOPILOT", "0"}};
-        const std::vector<Mark> marks = {
-            {&host, "room HOST", "hosting"},
-            {&guest, "room HOST|GUEST", "guest-in-room"},
-            {&host, "room HOST|GUEST*", "ready"},
-            {&host, "race phase 10", "host-results"},
-            {&host, "race phase 10", "guest-done"},  // the host leaves its results first
-        };
-        const auto started = std::chrono::steady_clock::now();
-        if (car.point < 0) {
-            RunGames(root.path(), {&host, &guest}, 28, marks);
-        } else {
-            std::jthread own(RunOwnGuest, racePort, car, root.path());
-            RunGames(root.path(), {&host}, 28, marks);
-        }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        const std::vector<std::string> trace = host.Trace();
-        RecordProperty(car.what, ResultsOf(trace) + " after " + std::to_string(seconds) + " s");
+class NoGuestHoldsUpTheHost : public testing::TestWithParam<GuestCar> {};
 
-        EXPECT_TRUE(host.run.finished) << Joined(trace) << host.run.errors;
-        EXPECT_EQ(host.run.exitCode, 0) << host.run.errors;
-        EXPECT_EQ(ResultsOf(trace), "results 0:0 1:1") << Joined(trace);
+TEST_P(NoGuestHoldsUpTheHost, WhichShowsItselfFirst) {
+    const GuestCar& car = GetParam();
+    ScopedTempDir root;
+    const int racePort = FreeUdpPort();
+    ASSERT_GT(racePort, 0);
+    Player host(root.path(), "HOST", 1, racePort);
+    host.script = HostKeys(root.path());
+    Player guest(root.path(), "GUEST", 1, racePort, "127.0.0.-1");
+    guest.script = GuestKeys(root.path());
+    guest.environment = {{"ZBVN_AUTOPILOT", "0"}};
+    const std::vector<Mark> marks = {
+        {&host, "room HOST", "hosting"},
+        {&guest, "room HOST|GUEST", "guest-in-room"},
+        {&host, "room HOST|GUEST*", "ready"},
+        {&host, "race phase 10", "host-results"},
+        {&host, "race phase 10", "guest-done"},  // the host leaves its results first
+    };
+    const auto started = std::chrono::steady_clock::now();
+    if (car.point < 0) {
+        RunGames(root.path(), {&host, &guest}, 28, marks);
+    } else {
+        std::jthread own(RunOwnGuest, racePort, car, root.path());
+        RunGames(root.path(), {&host}, 28, marks);
     }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const std::vector<std::string> trace = host.Trace();
+    RecordProperty("host", ResultsOf(trace) + " after " + std::to_string(seconds) + " s");
+
+    EXPECT_TRUE(host.run.finished) << Joined(trace) << host.run.errors;
+    EXPECT_EQ(host.run.exitCode, 0) << host.run.errors;
+    EXPECT_EQ(ResultsOf(trace), "results 0:0 1:1") << Joined(trace);
 }
+
+INSTANTIATE_TEST_SUITE_P(NetworkEndToEnd, NoGuestHoldsUpTheHost,
+                         testing::Values(GuestCar{"Point1023", 1023, 0, 0}, GuestCar{"Point1000PastTheCourse", 1000, 0, 0},
+                                         GuestCar{"XOf1e30", 5, 1e30f, 0}, GuestCar{"SpeedOf2000", 5, 0, 2000},
+                                         GuestCar{"AGameStandingStill", -1, 0, 0}),
+                         [](const testing::TestParamInfo<GuestCar>& info) { return std::string(info.param.name); });
 
 }  // namespace
