@@ -1,9 +1,11 @@
 // lobby_server: the game's lobby for players on one machine or a LAN.
 //
-//   lobby_server [--address A.B.C.D] [--port N] [--capacity N]
+//   lobby_server [--address A.B.C.D] [--port N] [--capacity N] [--per-address N]
 //
 // Listens on all IPv4 interfaces (--address 127.0.0.1 for this machine only) at the LobbyPort of
-// "network.conf" in the working directory (28164 without one). Ctrl+C or SIGTERM stops it.
+// "network.conf" in the working directory (28164 without one). Ctrl+C or SIGTERM stops it. Its
+// first line says the capacity (cut to what the descriptor limit leaves) and how many
+// connections one address may hold.
 
 #include <cstdio>
 #include <ctime>
@@ -29,7 +31,7 @@ void Print(const std::string& text) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: lobby_server [--address A.B.C.D] [--port 1-65535] [--capacity N]\n");
+    std::fprintf(stderr, "usage: lobby_server [--address A.B.C.D] [--port 1-65535] [--capacity N] [--per-address N]\n");
     return 2;
 }
 
@@ -51,6 +53,8 @@ int main(int argc, char** argv) {
             port = number;
         } else if (option == "--capacity" && number >= 1) {
             settings.capacity = size_t(number);
+        } else if (option == "--per-address" && number >= 1) {
+            settings.perAddress = size_t(number);
         } else {
             return Usage();
         }
@@ -62,7 +66,6 @@ int main(int argc, char** argv) {
                      std::strerror(platform::SocketError()));
         return 1;
     }
-    Print("listening on " + address + " port " + std::to_string(server.Port()));
     std::jthread serving([&server](std::stop_token stop) { server.Run(stop); });
     platform::WaitForStopSignal();
     Print("stopping");

@@ -12,8 +12,26 @@ constexpr std::chrono::milliseconds kStopCheckInterval{50};
 constexpr std::chrono::milliseconds kListenerRest{100};
 // Descriptors per connection still in its handshake, at most: the rest stay for the players.
 constexpr size_t kDescriptorsPerPending = 4;
+// Descriptors the server keeps out of its count: the standard streams, the listener, a newcomer
+// accepted before the connection it displaces is dropped, and a few to spare.
+constexpr size_t kReservedDescriptors = 8;
 
 std::string Quoted(const LobbyName& name) { return "\"" + std::string(LobbyNameText(name)) + "\""; }
+
+std::string AddressText(const Ipv4Address& address) {
+    return std::to_string(address[0]) + "." + std::to_string(address[1]) + "." + std::to_string(address[2]) + "." +
+           std::to_string(address[3]);
+}
+
+// The settings cut to what the descriptor limit leaves: at most a quarter of it for connections
+// in their handshake, and the rest, at most, for the players.
+CLobbyRoom::Settings WithinDescriptors(CLobbyRoom::Settings settings, size_t limit) {
+    const size_t left = limit > kReservedDescriptors + 2 ? limit - kReservedDescriptors : 2;
+    settings.maxPending = std::clamp<size_t>(settings.maxPending, 1, std::max<size_t>(1, left / kDescriptorsPerPending));
+    settings.capacity = std::min(settings.capacity, left - settings.maxPending);
+    settings.perAddress = std::max<size_t>(settings.perAddress, 1);
+    return settings;
+}
 
 }  // namespace
 
@@ -226,12 +244,11 @@ void CLobbyRoom::Disconnected(int connection) {
 
 CLobbyServer::CLobbyServer(CLobbyRoom::Settings settings, CLobbyRoom::LogSink log)
     : cipher_(lobby::kPassPhrase, lobby::kServerToClientVector, lobby::kClientToServerVector),
-      settings_(settings),
-      room_(cipher_, *this, settings, log),
-      log_(std::move(log)) {
-    settings_.maxPending =
-        std::clamp<size_t>(settings_.maxPending, 1, std::max<size_t>(1, platform::OpenDescriptorLimit() / kDescriptorsPerPending));
-}
+      descriptorLimit_(platform::OpenDescriptorLimit()),
+      askedCapacity_(settings.capacity),
+      settings_(WithinDescriptors(settings, descriptorLimit_)),
+      room_(cipher_, *this, settings_, log),
+      log_(std::move(log)) {}
 
 void CLobbyServer::Log(const std::string& text) const {
     if (log_) log_(EscapeControlBytes(text));
@@ -239,7 +256,17 @@ void CLobbyServer::Log(const std::string& text) const {
 
 CLobbyServer::~CLobbyServer() = default;
 
-bool CLobbyServer::Listen(std::string_view address, int port) { return listener_.Listen(address, port); }
+bool CLobbyServer::Listen(std::string_view address, int port) {
+    if (!listener_.Listen(address, port)) return false;
+    std::string capacity = std::to_string(settings_.capacity) + " players";
+    if (settings_.capacity < askedCapacity_)
+        capacity += " (" + std::to_string(askedCapacity_) + " asked: cut to what the descriptor limit of " +
+                    std::to_string(descriptorLimit_) + " leaves)";
+    Log("listening on " + std::string(address) + " port " + std::to_string(Port()) + ": room for " + capacity + ", " +
+        std::to_string(settings_.perAddress) + " connections from one address, " + std::to_string(settings_.maxPending) +
+        " in their handshake");
+    return true;
+}
 
 void CLobbyServer::Run(std::stop_token stop) {
     std::vector<platform::ReadWait> waits;
@@ -269,21 +296,38 @@ void CLobbyServer::Run(std::stop_token stop) {
     connections_.clear();  // the players see the connection end
 }
 
-int CLobbyServer::OldestPending(size_t& pending) const {
+int CLobbyServer::OldestPending(size_t& pending, const Ipv4Address* from) const {
     pending = 0;
     int oldest = 0;
     for (const auto& [id, connection] : connections_) {
-        if (connection->closing || room_.HasJoined(id)) continue;
+        if (connection->closing || room_.HasJoined(id) || (from != nullptr && connection->address != *from)) continue;
         if (pending++ == 0) oldest = id;  // ids rise with the time of acceptance
     }
     return oldest;
 }
 
+bool CLobbyServer::MakeRoomFor(const Ipv4Address& address) {
+    const size_t held = size_t(std::count_if(connections_.begin(), connections_.end(), [&](const auto& entry) {
+        return !entry.second->closing && entry.second->address == address;
+    }));
+    size_t pending = 0;
+    if (held >= settings_.perAddress) {
+        const int oldest = OldestPending(pending, &address);
+        if (oldest == 0) {
+            if (fullAddresses_.insert(address).second)
+                Log("address " + AddressText(address) + " holds " + std::to_string(held) +
+                    " connections: more from it are closed");
+            return false;
+        }
+        Drop(oldest);
+    }
+    // Beyond the cap, the connection that has waited longest makes room.
+    if (const int oldest = OldestPending(pending); pending >= settings_.maxPending) Drop(oldest);
+    return true;
+}
+
 void CLobbyServer::AcceptWaiting() {
     for (;;) {
-        // A newcomer beyond the cap takes the place of the connection that has waited longest.
-        size_t pending = 0;
-        if (const int oldest = OldestPending(pending); pending >= settings_.maxPending) Drop(oldest);
         platform::TcpSocket socket = listener_.Accept();
         if (!socket.IsValid()) {
             if (platform::SocketErrorWouldBlock()) return;
@@ -292,6 +336,7 @@ void CLobbyServer::AcceptWaiting() {
             outOfDescriptors_ = true;
             // Out of descriptors: one held by a connection still in its handshake is given to
             // the newcomer; with none, the listener rests rather than wake at once to fail again.
+            size_t pending = 0;
             if (const int oldest = OldestPending(pending); oldest != 0) {
                 Drop(oldest);
                 continue;
@@ -300,10 +345,11 @@ void CLobbyServer::AcceptWaiting() {
             return;
         }
         outOfDescriptors_ = false;
-        const int id = nextConnection_++;
         const Ipv4Address address = socket.PeerIpv4();
-        connections_.emplace(id, std::make_unique<Connection>(
-                                     Connection{std::move(socket), CLobbyRecvBuffer(cipher_), {}, Clock::now(), false}));
+        if (!MakeRoomFor(address)) continue;  // the newcomer's socket closes here
+        const int id = nextConnection_++;
+        connections_.emplace(id, std::make_unique<Connection>(Connection{std::move(socket), address,
+                                                                         CLobbyRecvBuffer(cipher_), {}, Clock::now(), false}));
         room_.Connected(id, address);
     }
 }
@@ -344,6 +390,7 @@ void CLobbyServer::Drop(int id) {
     if (found == connections_.end()) return;
     const std::unique_ptr<Connection> connection = std::move(found->second);
     connections_.erase(found);
+    fullAddresses_.erase(connection->address);
     room_.Disconnected(id);
 }
 

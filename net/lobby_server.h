@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <stop_token>
 #include <string>
@@ -29,9 +30,13 @@ public:
         size_t raceCapacity = 8;          // players in one race, its owner included
         // The server's: a connection that has not completed its handshake in this time is
         // dropped, and at most this many such connections are kept (the oldest makes room for a
-        // newcomer); never more than a quarter of the process's descriptors.
+        // newcomer); never more than a quarter of the descriptors the process may open.
         std::chrono::milliseconds handshakeTimeout{5000};
         size_t maxPending = 64;
+        // The server's: connections from one address at once, its players and its connections in
+        // their handshake together. A newcomer beyond it takes the place of that address's
+        // connection that has waited longest in its handshake, or with none is closed at once.
+        size_t perAddress = 8;
     };
 
     // Where the room's messages go. Close ends a connection after what was sent to it.
@@ -94,11 +99,14 @@ private:
 
 class CLobbyServer : private CLobbyRoom::Outbox {
 public:
+    // The capacity is cut to what the process's descriptor limit leaves once the connections in
+    // their handshake have theirs, so that the players the room lets in always have a descriptor.
     explicit CLobbyServer(CLobbyRoom::Settings settings = {}, CLobbyRoom::LogSink log = {});
     ~CLobbyServer();
 
-    // Listens on a numeric IPv4 address and port (0: a free port). False when it cannot
-    // (platform::SocketError() tells why).
+    // Listens on a numeric IPv4 address and port (0: a free port), and says so in the log with
+    // the capacity and the bound on one address. False when it cannot (platform::SocketError()
+    // tells why).
     bool Listen(std::string_view address, int port);
     int Port() const { return listener_.Port(); }
 
@@ -111,6 +119,7 @@ private:
     using Clock = std::chrono::steady_clock;
     struct Connection {
         platform::TcpSocket socket;
+        Ipv4Address address{};
         CLobbyRecvBuffer buffer;
         CLobbyInMessage message;
         Clock::time_point accepted;
@@ -121,13 +130,18 @@ private:
     void Close(int connection) override;
     void AcceptWaiting();
     void ReceiveFrom(int id);
-    // The connection still in its handshake that came first, or 0.
-    int OldestPending(size_t& pending) const;
+    // The connection still in its handshake that came first (of those from the address, when
+    // given), or 0; pending is set to how many there are.
+    int OldestPending(size_t& pending, const Ipv4Address* from = nullptr) const;
+    // Drops what a newcomer from the address displaces; false when it is to be refused.
+    bool MakeRoomFor(const Ipv4Address& address);
     void DropSilent();
     void Drop(int id);
     void Log(const std::string& text) const;
 
     lobby::CCrypt cipher_;  // decrypts with the client-to-server vector, encrypts the other way
+    size_t descriptorLimit_;
+    size_t askedCapacity_;
     CLobbyRoom::Settings settings_;
     CLobbyRoom room_;
     CLobbyRoom::LogSink log_;
@@ -136,4 +150,5 @@ private:
     int nextConnection_ = 1;
     Clock::time_point listenerRestsUntil_{};
     bool outOfDescriptors_ = false;  // said once until an accept succeeds again
+    std::set<Ipv4Address> fullAddresses_;  // said once until one of their connections ends
 };

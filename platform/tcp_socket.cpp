@@ -155,13 +155,11 @@ size_t OpenDescriptorLimit() {
     return size_t(limit.rlim_cur);
 }
 
-ConnectResult ConnectTcp(std::string_view host, int port, std::chrono::milliseconds timeout, std::stop_token stop) {
-    const TcpEndpoint endpoint{host, port};
-    return ConnectTcpFirstOf({&endpoint, 1}, timeout, std::move(stop));
-}
+namespace {
 
-ConnectResult ConnectTcpFirstOf(std::span<const TcpEndpoint> endpoints, std::chrono::milliseconds timeout,
-                                std::stop_token stop) {
+// ConnectTcpFirstOf, from the local IPv4 address when one is given (only IPv4 addresses are tried then).
+ConnectResult ConnectFrom(const sockaddr_in* local, std::span<const TcpEndpoint> endpoints,
+                          std::chrono::milliseconds timeout, const std::stop_token& stop) {
     ConnectResult result;
     for (const TcpEndpoint& endpoint : endpoints) {
         if (endpoint.port < 1 || endpoint.port > 65535) {
@@ -209,6 +207,11 @@ ConnectResult ConnectTcpFirstOf(std::span<const TcpEndpoint> endpoints, std::chr
             continue;
         }
         TcpSocket socket = SocketAccess::Adopt(fd);
+        if (local != nullptr && (a->ai_family != AF_INET ||
+                                 bind(fd, reinterpret_cast<const sockaddr*>(local), sizeof *local) != 0)) {
+            lastError = a->ai_family != AF_INET ? EAFNOSUPPORT : errno;
+            continue;
+        }
         // This address's share of the time left; the last one has all of it.
         const Clock::time_point now = Clock::now();
         const auto share = (deadline - now) / std::ptrdiff_t(addresses.size() - i);
@@ -238,6 +241,31 @@ ConnectResult ConnectTcpFirstOf(std::span<const TcpEndpoint> endpoints, std::chr
     if (timedOut && lastError == ETIMEDOUT) result.status = ConnectStatus::TimedOut;
     result.code = lastError;
     return result;
+}
+
+}  // namespace
+
+ConnectResult ConnectTcp(std::string_view host, int port, std::chrono::milliseconds timeout, std::stop_token stop) {
+    const TcpEndpoint endpoint{host, port};
+    return ConnectFrom(nullptr, {&endpoint, 1}, timeout, stop);
+}
+
+ConnectResult ConnectTcpFirstOf(std::span<const TcpEndpoint> endpoints, std::chrono::milliseconds timeout,
+                                std::stop_token stop) {
+    return ConnectFrom(nullptr, endpoints, timeout, stop);
+}
+
+ConnectResult ConnectTcpFrom(std::string_view localAddress, std::string_view host, int port,
+                             std::chrono::milliseconds timeout) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    if (inet_pton(AF_INET, std::string(localAddress).c_str(), &local.sin_addr) != 1) {
+        ConnectResult result;
+        result.code = EINVAL;
+        return result;
+    }
+    const TcpEndpoint endpoint{host, port};
+    return ConnectFrom(&local, {&endpoint, 1}, timeout, {});
 }
 
 bool TcpListener::Listen(std::string_view address, int port) {

@@ -90,6 +90,11 @@ struct TcpEndpoint {
 ConnectResult ConnectTcpFirstOf(std::span<const TcpEndpoint> endpoints, std::chrono::milliseconds timeout,
                                 std::stop_token stop);
 
+// ConnectTcp from a numeric local IPv4 address of this machine (such as 127.0.0.2), for tests and
+// tools that stand for players at more than one address.
+ConnectResult ConnectTcpFrom(std::string_view localAddress, std::string_view host, int port,
+                             std::chrono::milliseconds timeout);
+
 // A listening IPv4 socket.
 class TcpListener {
 public:

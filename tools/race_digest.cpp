@@ -1,6 +1,6 @@
-// A digest of whole races, for checking that a change to the race code leaves every race as it
-// was: replays and ghosts store only inputs and network races run in lockstep, so every car must
-// come out of every step bit for bit the same. Each course is raced in the race screen, headless,
+// A digest of whole races, for checking that a change meant to leave the race as it was (a
+// refactoring, a faster way to the same result) does: every car must come out of every step bit
+// for bit the same. Each course is raced in the race screen, headless,
 // as several races (eight computer-driven cars under two seeds and two machines, eight cars with
 // the player on the keys, a time trial on the keys), and every car's state,
 // the race's clock and places, the sound cues and the effect particles are hashed after every

@@ -307,6 +307,7 @@ void ComputePositions() {
         const CCourseProgress& pr = Racers()[size_t(slot)].GetCar().progress;
         CRaceStanding& c = cars[size_t(slot)];
         c.considered = true;
+        c.drivenHere = kind != kControlRemote;
         c.finished = r.finished[size_t(slot)] != 0;
         c.finishPlace = r.places[size_t(slot)];
         c.started = pr.started != 0;

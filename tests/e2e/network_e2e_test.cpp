@@ -20,6 +20,8 @@
 
 #include "core/game_options.h"
 #include "net/lobby_server.h"
+#include "net/net_player_table.h"
+#include "net/peer_network.h"
 #include "tests/support/loopback_port.h"
 #include "tests/support/run_game.h"
 #include "tests/support/screenshot.h"
@@ -88,11 +90,11 @@ std::string Wait(int frame, const std::filesystem::path& root, const std::string
     return std::to_string(frame) + " wait " + (root / mark).string() + "\n";
 }
 
-// Runs both games until each ends by itself (or the deadline), creating the marks under root as
+// Runs the games until each ends by itself (or the deadline), creating the marks under root as
 // the traces reach them. The menus run six steps a frame, the race forty.
-void RunBoth(const std::filesystem::path& root, Player& host, Player& guest, int startScene,
-             const std::vector<Mark>& marks) {
-    std::atomic<int> running{2};
+void RunGames(const std::filesystem::path& root, const std::vector<Player*>& players, int startScene,
+              const std::vector<Mark>& marks) {
+    std::atomic<int> running{int(players.size())};
     auto run = [startScene, &running](Player& p) {
         std::vector<GameEnv> environment = {{"ZBVN_START_SCENE", std::to_string(startScene)},
                                             {"ZBVN_TRACE", (p.dir / "trace.txt").string()},
@@ -105,7 +107,8 @@ void RunBoth(const std::filesystem::path& root, Player& host, Player& guest, int
         p.run = RunGame(p.dir, p.script, 180s, environment);
         --running;
     };
-    std::thread hostThread(run, std::ref(host)), guestThread(run, std::ref(guest));
+    std::vector<std::thread> threads;
+    for (Player* p : players) threads.emplace_back(run, std::ref(*p));
     std::vector<bool> made(marks.size(), false);
     while (running > 0) {
         for (size_t i = 0; i < marks.size(); ++i)
@@ -115,8 +118,7 @@ void RunBoth(const std::filesystem::path& root, Player& host, Player& guest, int
             }
         std::this_thread::sleep_for(5ms);
     }
-    hostThread.join();
-    guestThread.join();
+    for (std::thread& thread : threads) thread.join();
 }
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -202,7 +204,7 @@ TEST(NetworkEndToEnd, TwoGamesMeetInTheLobbyChatCreateAndEnterARaceAndRaceEachOt
                    Wait(110, r, "guest-in-room") + Tap(112, "DOWN") + Tap(115, "RETURN") + Tap(118, "UP") +
                    Wait(130, r, "host-results") + SpaceTaps(132);
     const auto started = std::chrono::steady_clock::now();
-    RunBoth(r, host, guest, 3, marks);
+    RunGames(r, {&host, &guest}, 3, marks);
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     serving.request_stop();
     serving.join();
@@ -223,8 +225,25 @@ TEST(NetworkEndToEnd, TwoGamesMeetInTheLobbyChatCreateAndEnterARaceAndRaceEachOt
     ExpectRacedEachOther(host, guest);
 }
 
+// From the network menu: HOST RACE; in the entry room the start row, START once the guest is
+// ready, and the results once the guest is done.
+std::string HostKeys(const std::filesystem::path& root) {
+    return Tap(14, "DOWN") + Tap(18, "RETURN") + Wait(30, root, "ready") + Tap(32, "DOWN") + Tap(36, "SPACE") +
+           Wait(50, root, "guest-done") + SpaceTaps(52);
+}
+
+// CONNECT; on the address: left to the last digit, up to 1, right to JOIN RACE and confirm once
+// the host is there; in the entry room the ready row, ready, and back to its own row; its results
+// once the host shows its own.
+std::string GuestKeys(const std::filesystem::path& root) {
+    return Tap(14, "DOWN") + Tap(17, "DOWN") + Tap(20, "RETURN") + Tap(36, "LEFT") + Tap(40, "UP") + Tap(44, "RIGHT") +
+           Wait(46, root, "hosting") + Tap(48, "RETURN") + Wait(60, root, "guest-in-room") + Tap(62, "DOWN") +
+           Tap(65, "RETURN") + Tap(68, "UP") + Wait(80, root, "host-results") + SpaceTaps(82);
+}
+
 // Host and guest meet directly (the guest types the host's address) and race laps of the first
-// course; environment goes to each game beside the usual switches.
+// course; environment goes to each game beside the usual switches. The host leaves its results
+// once the guest has seen its own (leaving first would end the session under the guest).
 void HostAndConnect(const std::filesystem::path& root, Player& host, Player& guest) {
     const std::vector<Mark> marks = {
         {&host, "room HOST", "hosting"},               // the host's session is open
@@ -233,18 +252,9 @@ void HostAndConnect(const std::filesystem::path& root, Player& host, Player& gue
         {&host, "race phase 10", "host-results"},      // the host shows its results
         {&guest, "scene 1", "guest-done"},             // the guest saw its results and left
     };
-    // From the network menu: HOST RACE; in the entry room the start row, START once the guest is
-    // ready, and the results once the guest has seen its own.
-    host.script = Tap(14, "DOWN") + Tap(18, "RETURN") + Wait(30, root, "ready") + Tap(32, "DOWN") +
-                  Tap(36, "SPACE") + Wait(50, root, "guest-done") + SpaceTaps(52);
-    // CONNECT; on the address: left to the last digit, up to 1, right to JOIN RACE and confirm
-    // once the host is there; in the entry room the ready row, ready, and back to its own row; its
-    // results once the host shows its own.
-    guest.script = Tap(14, "DOWN") + Tap(17, "DOWN") + Tap(20, "RETURN") + Tap(36, "LEFT") + Tap(40, "UP") +
-                   Tap(44, "RIGHT") + Wait(46, root, "hosting") + Tap(48, "RETURN") + Wait(60, root, "guest-in-room") +
-                   Tap(62, "DOWN") + Tap(65, "RETURN") + Tap(68, "UP") + Wait(80, root, "host-results") +
-                   SpaceTaps(82);
-    RunBoth(root, host, guest, 28, marks);
+    host.script = HostKeys(root);
+    guest.script = GuestKeys(root);
+    RunGames(root, {&host, &guest}, 28, marks);
 }
 
 // A race of laps laps that the guest finishes first: its race runs four times as many steps a
@@ -298,5 +308,89 @@ TEST(NetworkEndToEnd, TwoGamesHostAndConnectDirectlyAndRaceEachOther) {
     std::filesystem::current_path(root.path());
     EXPECT_STREQ(saved.GetHostAddress(), "127.0.0.1");
 }
+
+// A car as a guest's status blocks give it.
+struct GuestCar {
+    const char* name;  // of the test case
+    int32_t point;     // the course point index as sent (1023 stands for none); -1: a game sends it
+    float x, speed;
+};
+
+void PrintTo(const GuestCar& car, std::ostream* out) { *out << car.name; }
+
+// A guest of our own on the real transport, in this process: once the host is there it joins as
+// the game does, says it is ready, follows the host's net phase from the race on (so that the host
+// waits for nobody), and sends the car in every status block, one every 16 ms, until the session
+// ends or a stop is asked for.
+void RunOwnGuest(std::stop_token stop, int port, const GuestCar& car, const std::filesystem::path& root) {
+    while (!stop.stop_requested() && !std::filesystem::exists(root / "hosting")) std::this_thread::sleep_for(5ms);
+    CNetPlayerTable table{};
+    CPeerNetwork peer(table);
+    peer.SetPlayerName("GUEST");
+    int step = 0;
+    if (stop.stop_requested() || peer.Init() != 0 || peer.Connect(step, "127.0.0.1", port) != 0) return;
+    CNetPlayerSlot status;
+    status.statusI = car.point;
+    status.values[0] = car.x;
+    status.values[3] = car.speed;
+    table.PackCarSetup(status);
+    table.SetRuleFlagB(1);
+    for (bool active = true; active && !stop.stop_requested(); std::this_thread::sleep_for(16ms)) {
+        int hostPhase = 0;
+        {
+            std::lock_guard lock(PeerLock());
+            active = table.IsSessionActive();
+            hostPhase = table.GetWord3();
+        }
+        if (hostPhase >= 3) table.SetNetPhase(hostPhase);
+        peer.SendState();
+    }
+    peer.Close();
+}
+
+// A guest whose status blocks give its car no point of the course (the value that stands for
+// none, one past the course) or that are dropped for a value no car can have (x = 1e30, a speed
+// of 2000), and a game that stands still on the grid: none of them holds up the host's places or
+// its finish, and the host, which alone drives round, shows itself first.
+class NoGuestHoldsUpTheHost : public testing::TestWithParam<GuestCar> {};
+
+TEST_P(NoGuestHoldsUpTheHost, WhichShowsItselfFirst) {
+    const GuestCar& car = GetParam();
+    ScopedTempDir root;
+    const int racePort = FreeUdpPort();
+    ASSERT_GT(racePort, 0);
+    Player host(root.path(), "HOST", 1, racePort);
+    host.script = HostKeys(root.path());
+    Player guest(root.path(), "GUEST", 1, racePort, "127.0.0.-1");
+    guest.script = GuestKeys(root.path());
+    guest.environment = {{"ZBVN_AUTOPILOT", "0"}};
+    const std::vector<Mark> marks = {
+        {&host, "room HOST", "hosting"},
+        {&guest, "room HOST|GUEST", "guest-in-room"},
+        {&host, "room HOST|GUEST*", "ready"},
+        {&host, "race phase 10", "host-results"},
+        {&host, "race phase 10", "guest-done"},  // the host leaves its results first
+    };
+    const auto started = std::chrono::steady_clock::now();
+    if (car.point < 0) {
+        RunGames(root.path(), {&host, &guest}, 28, marks);
+    } else {
+        std::jthread own(RunOwnGuest, racePort, car, root.path());
+        RunGames(root.path(), {&host}, 28, marks);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const std::vector<std::string> trace = host.Trace();
+    RecordProperty("host", ResultsOf(trace) + " after " + std::to_string(seconds) + " s");
+
+    EXPECT_TRUE(host.run.finished) << Joined(trace) << host.run.errors;
+    EXPECT_EQ(host.run.exitCode, 0) << host.run.errors;
+    EXPECT_EQ(ResultsOf(trace), "results 0:0 1:1") << Joined(trace);
+}
+
+INSTANTIATE_TEST_SUITE_P(NetworkEndToEnd, NoGuestHoldsUpTheHost,
+                         testing::Values(GuestCar{"Point1023", 1023, 0, 0}, GuestCar{"Point1000PastTheCourse", 1000, 0, 0},
+                                         GuestCar{"XOf1e30", 5, 1e30f, 0}, GuestCar{"SpeedOf2000", 5, 0, 2000},
+                                         GuestCar{"AGameStandingStill", -1, 0, 0}),
+                         [](const testing::TestParamInfo<GuestCar>& info) { return std::string(info.param.name); });
 
 }  // namespace

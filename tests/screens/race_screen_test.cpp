@@ -426,22 +426,26 @@ TEST(RacePositions, ScoreOrdersCarsAndTheNearerToTheNextGateWinsATie) {
     cars[3].finishPlace = 1;
     cars[4].laps = 3;                            // a lap ahead
     std::array<int32_t, 8> places{};
+    const auto firstFive = [&] { return std::vector<int32_t>(places.begin(), places.begin() + 5); };
     ASSERT_TRUE(ComputeRacePlaces(cars, places));
-    EXPECT_EQ(places[3], 0);
-    EXPECT_EQ(places[4], 1);
-    EXPECT_EQ(places[1], 2);
-    EXPECT_EQ(places[2], 3);
-    EXPECT_EQ(places[0], 4);
+    EXPECT_EQ(firstFive(), (std::vector<int32_t>{4, 2, 3, 0, 1}));
 
     cars[2].distanceToNext = 100;  // equal in everything: the lower slot first
     ASSERT_TRUE(ComputeRacePlaces(cars, places));
-    EXPECT_EQ(places[0], 3);
-    EXPECT_EQ(places[2], 4);
+    EXPECT_EQ(firstFive(), (std::vector<int32_t>{3, 2, 4, 0, 1}));
 
     cars[0].point = -1;
     places = {7, 7, 7, 7, 7, 7, 7, 7};
-    EXPECT_FALSE(ComputeRacePlaces(cars, places)) << "a car without a course point stores nothing";
+    EXPECT_FALSE(ComputeRacePlaces(cars, places)) << "a car driven here without a course point stores nothing";
     EXPECT_EQ(places[0], 7);
+
+    // A remote car without one ranks behind every car with one, even a lap ahead and finished;
+    // two such cars keep their order among themselves.
+    cars[0].drivenHere = false;
+    cars[3].drivenHere = false;
+    cars[3].point = -1;
+    ASSERT_TRUE(ComputeRacePlaces(cars, places));
+    EXPECT_EQ(firstFive(), (std::vector<int32_t>{4, 1, 2, 3, 0}));
 }
 
 // What the network sends is checked before it is used: a machine of 15, a course point of 1023,
@@ -470,19 +474,82 @@ TEST_F(RaceScreenTest, NetworkValuesOutOfRangeAreClamped) {
     EXPECT_EQ(Racers()[1].GetCar().progress.currentGate, -1) << "point 1023 names no gate";
 }
 
+constexpr uint32_t kHostId = 100, kGuestId = 200;
+
+// The host's table of a session of two: this machine the host in slot 0, a guest in slot 1.
+void SeatHostAndGuest(CNetPlayerTable& table) {
+    table.Reset();
+    table.SetSlotPlayer(0, kHostId);
+    table.SetSlotPlayer(1, kGuestId);
+    table.SetLocalPlayerId(kHostId);
+    table.SetSessionActive(true);
+}
+
+// Whatever a guest's status blocks say, the host ranks the cars and records its own finish: a
+// guest whose blocks give its car no point of this course (none yet, one past the course) or are
+// dropped for a value no car can have is ranked behind the host, as an honest guest standing on
+// the grid is.
+TEST_F(RaceScreenTest, NetworkHostRanksAndFinishesWhateverAGuestSends) {
+    struct Case {
+        const char* what;
+        int32_t point;  // kGridPoint: the point behind the line
+        float x, speed;
+    };
+    constexpr int32_t kGridPoint = -2;
+    const Case cases[] = {
+        {"no point", -1, 0, 0},
+        {"a point past the course", 1022, 0, 0},
+        {"x = 1e30", kGridPoint, 1e30f, 0},
+        {"speed 2000", kGridPoint, 0, 2000},
+        {"standing on the grid", kGridPoint, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CNetPlayerTable table{};
+        SeatHostAndGuest(table);
+        const auto network = MakePeerRaceNetwork(table);
+        SetRaceNetwork(network.get());
+        RaceTestSwitches().laps = 1;
+        Enter(kSceneRace, kCourse, kMachine, kGameNetworkHost, kRaceSingle);
+        const CRaceState& r = RaceState();
+        Step();  // waiting for the players
+        ASSERT_EQ(r.places[0], 1) << "the grid puts the host second";
+        StartRacing();
+
+        CNetPlayerTable guest{};
+        guest.Reset();
+        CRaceNetStatus status;
+        const int gateCount = r.line.gateCount;
+        status.pointIndex = c.point == kGridPoint ? (r.line.checkpoints[0].gate + gateCount - 1) % gateCount : c.point;
+        ASSERT_LT(r.line.gateCount, 1022);
+        const Vec3 grid = r.grid[1].position;
+        status.x = c.x != 0 ? c.x : grid.x;
+        status.z = grid.z;
+        status.speed = c.speed;
+        MakePeerRaceNetwork(guest)->PackCarStatus(status);
+        table.ApplyPlayerMessage(kGuestId, guest.GetPackedWord());
+
+        PlaceBeforeLine(1, true);  // the host's last pass of the line
+        Step();
+        EXPECT_EQ(r.places[0], 0) << "the host";
+        EXPECT_EQ(r.places[1], 1) << "the guest";
+        EXPECT_EQ(r.finished[0], 1) << "the host's finish is recorded";
+        EXPECT_EQ(r.finished[1], 0);
+        EXPECT_EQ(r.phase, kRaceGoal);
+        Step();  // the status block holds the places of the step before
+        EXPECT_EQ(table.GetPackedWord()[8], 0x10) << "the places the host sends: slot 0 first, slot 1 second";
+        SetRaceNetwork(nullptr);
+    }
+}
+
 // Races of 16 and 32 laps take 17 and 33 line passes. A guest that has made them all and finished
 // is ahead of a host still on its fourth lap: the host, which alone ranks the cars, puts it first
 // and tells everyone so in its status block.
 TEST_F(RaceScreenTest, NetworkHostRanksAGuestThatFinishedSixteenOrThirtyTwoLapsFirst) {
-    constexpr uint32_t kHostId = 100, kGuestId = 200;
     for (const int option : {4, 5}) {
         SCOPED_TRACE(option);
         CNetPlayerTable table{};
-        table.Reset();
-        table.SetSlotPlayer(0, kHostId);
-        table.SetSlotPlayer(1, kGuestId);
-        table.SetLocalPlayerId(kHostId);
-        table.SetSessionActive(true);
+        SeatHostAndGuest(table);
         table.hostRaceOption = option;
         const auto network = MakePeerRaceNetwork(table);
         SetRaceNetwork(network.get());
