@@ -116,8 +116,7 @@ bool LoadStartupModel(int modelId) {
 
 bool LoadSpriteArchive(int group) {
     if (LoadTextureArchive(group)) return true;
-    const ArchiveTableRow* row = FindArchiveRow(group);
-    ShowStartupError(ArchiveFailedMessage(group), row ? row->path : nullptr);
+    ShowStartupError(ArchiveFailedMessage(group), ArchiveFile(group));
     return false;
 }
 

@@ -186,8 +186,7 @@ const char* SwitchToRaceResources() {
     CompactTextureMemory();  // before the race art comes in (machine models may have gone too)
     const char* damagedFile = nullptr;
     for (int group : kRaceGroups)
-        if (!IsTextureGroupLoaded(group) && !LoadTextureArchive(group) && !damagedFile)
-            if (const ArchiveTableRow* row = FindArchiveRow(group)) damagedFile = row->path;
+        if (!IsTextureGroupLoaded(group) && !LoadTextureArchive(group) && !damagedFile) damagedFile = ArchiveFile(group);
     for (int model : kRaceModels) {
         const char* modelFile = nullptr;
         if (!IsModelLoaded(model) && !LoadModelFully(model, modelFile) && !damagedFile) damagedFile = modelFile;

@@ -225,7 +225,7 @@ ModelLoadResult LoadModelAndTextures(int modelId) {
     if (row->textureGroup != kNoTextureGroup) {
         // Without its textures the model still loads (drawn untextured); the archive is named.
         if (!IsTextureGroupLoaded(row->textureGroup) && !LoadTextureArchive(row->textureGroup))
-            if (const ArchiveTableRow* archive = FindArchiveRow(row->textureGroup)) result.damagedFile = archive->path;
+            result.damagedFile = ArchiveFile(row->textureGroup);
         RegisterGroupTextureNames(textures, row->textureGroup);
     }
     // A part at a time: the largest files are tens of megabytes of text.

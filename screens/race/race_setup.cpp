@@ -212,7 +212,8 @@ void InitRaceScene() {
     for (const SlotPlan& plan : plans)
         if (plan.kind != kControlEmpty) racingMachines[racingCount++] = plan.machine;
     // A race never runs without what it draws: a damaged data file ends the game before it starts.
-    if (const char* damagedFile = services.LoadRaceResources(machine, course, std::span(racingMachines).first(racingCount))) {
+    const std::span<const int> machinesRacing = std::span(racingMachines).first(racingCount);
+    if (const char* damagedFile = services.LoadRaceResources(machine, course, machinesRacing)) {
         services.ReportDamagedRaceData(damagedFile);
         r.phase = r.resumePhase = kRaceHalted;
         scene.phase = kPhaseUpdate;
