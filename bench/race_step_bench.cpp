@@ -83,7 +83,7 @@ BENCHMARK(BM_RaceAllocations)->Arg(0)->Arg(7)->Unit(benchmark::kMillisecond)->It
 class BenchRaceServices final : public CRaceServices {
 public:
     void ShowLoadingPicture(int, int) override {}
-    void LoadRaceResources(int, int, std::span<const int>) override {}
+    const char* LoadRaceResources(int, int, std::span<const int>) override { return nullptr; }
     void UnloadRaceResources(int, int) override {}
     void WriteRecord() override {}
 };

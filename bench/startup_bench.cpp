@@ -1,5 +1,6 @@
-// Start-up asset loading: the six start-up models, the eleven model groups and the two sprite
-// lists, read from the built data/ onto a recording device. The first run also reports how long
+// Start-up asset loading: the check of every model and archive file's entries, the six start-up
+// models, the eleven model groups and the two sprite lists, read from the built data/ onto a
+// recording device (and the check alone). The first run also reports how long
 // after the process started the loading was done.
 
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "frame/asset_loader.h"
+#include "render/data_file_check.h"
 #include "render/model_library.h"
 #include "render/render_device.h"
 #include "render/texture_archive.h"
@@ -40,10 +42,12 @@ double SecondsSinceProcessStart() {
 }
 
 bool LoadStartupAssets() {
+    if (FindDamagedDataFile()) return false;
     for (int id : kStartupModels)
         if (!LoadModel(id)) return false;
     int progress = 6;
-    if (!CAssetLoader().LoadAll(progress, 24)) return false;
+    const char* damagedFile = nullptr;
+    if (!CAssetLoader().LoadAll(progress, 24, damagedFile)) return false;
     for (int group : kSpriteLists)
         if (!LoadTextureArchive(group)) return false;
     return true;
@@ -85,5 +89,15 @@ void StartupAssetLoading(benchmark::State& state) {
     ReleaseAllTextureGroups();
 }
 BENCHMARK(StartupAssetLoading)->Unit(benchmark::kMillisecond);
+
+// The start's check that every model and archive file holds the entries of its row, alone.
+void StartupDataFileCheck(benchmark::State& state) {
+    if (g_processStartToLoaded < 0) {
+        state.SkipWithError("start-up assets do not load: run from build/game with the built data/");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(FindDamagedDataFile());
+}
+BENCHMARK(StartupDataFileCheck)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/data_file.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,10 @@ void DescramblePiece(std::span<uint8_t> piece, uint32_t key, uint64_t offset, ui
 
 }  // namespace
 
+bool EntryInside(const AssetFileEntry& entry, uint64_t fileSize) {
+    return entry.offset <= fileSize && entry.size <= fileSize - entry.offset;
+}
+
 bool DescrambleBuffer(std::span<uint8_t> image, uint32_t key) {
     if (image.empty()) return false;
     DescramblePiece(image, key, 0, image.size());
@@ -34,6 +39,12 @@ std::optional<std::vector<uint8_t>> ReadDataFile(const char* path, uint32_t key)
 }
 
 bool CDataFileReader::Open(const char* path, uint32_t key) {
+    // A directory opens as a file whose size no file has.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        file_.reset();
+        return false;
+    }
     file_.reset(std::fopen(path, "rb"));
     if (!file_ || std::fseek(file_.get(), 0, SEEK_END) != 0) return false;
     const long size = std::ftell(file_.get());
@@ -44,7 +55,7 @@ bool CDataFileReader::Open(const char* path, uint32_t key) {
 }
 
 std::optional<std::vector<uint8_t>> CDataFileReader::Entry(const AssetFileEntry& entry) const {
-    if (!file_ || entry.offset > size_ || entry.size > size_ - entry.offset) return std::nullopt;
+    if (!file_ || !EntryInside(entry, size_)) return std::nullopt;
     if (std::fseek(file_.get(), long(entry.offset), SEEK_SET) != 0) return std::nullopt;
     std::vector<uint8_t> bytes(entry.size);
     if (std::fread(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size()) return std::nullopt;
@@ -53,6 +64,6 @@ std::optional<std::vector<uint8_t>> CDataFileReader::Entry(const AssetFileEntry&
 }
 
 std::optional<std::span<const uint8_t>> EntryBytes(std::span<const uint8_t> image, const AssetFileEntry& entry) {
-    if (entry.offset > image.size() || entry.size > image.size() - entry.offset) return std::nullopt;
+    if (!EntryInside(entry, image.size())) return std::nullopt;
     return image.subspan(entry.offset, entry.size);
 }

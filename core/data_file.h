@@ -17,6 +17,9 @@ struct AssetFileEntry {
     const char* name;  // upper-case asset name without extension
 };
 
+// Whether the entry lies wholly inside a file of fileSize bytes.
+bool EntryInside(const AssetFileEntry& entry, uint64_t fileSize);
+
 // XORs each whole little-endian word of image with key; a trailing remainder of fewer than four
 // bytes is left as it is. False (nothing changed) for an empty image.
 bool DescrambleBuffer(std::span<uint8_t> image, uint32_t key);
@@ -29,7 +32,7 @@ std::optional<std::vector<uint8_t>> ReadDataFile(const char* path, uint32_t key)
 // one takes while it loads.
 class CDataFileReader {
 public:
-    // False when the file cannot be opened or its size told.
+    // False when the file is not a regular file, cannot be opened or its size told.
     bool Open(const char* path, uint32_t key);
     uint64_t Size() const { return size_; }
     // The entry's descrambled bytes; nothing when it does not lie wholly inside the file or

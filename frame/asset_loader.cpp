@@ -12,9 +12,9 @@ namespace {
 // The options' feature switch of the extra model lists.
 constexpr int kExtraModelsSwitch = 0;
 
-bool LoadList(std::span<const int> models) {
+bool LoadList(std::span<const int> models, const char*& damagedFile) {
     for (int id : models)
-        if (!LoadModel(id)) return false;
+        if (!LoadModelFully(id, damagedFile)) return false;
     return true;
 }
 
@@ -22,7 +22,7 @@ bool LoadList(std::span<const int> models) {
 
 std::span<const ModelGroup> StartupModelGroups() { return MachineModelGroups(); }
 
-bool CAssetLoader::LoadAll(int& progress, int total) {
+bool CAssetLoader::LoadAll(int& progress, int total, const char*& damagedFile) {
     ExtraModelsFlag = GameOptions().IsFeatureOn(kExtraModelsSwitch) &&
                       GetEffectOptionEx().value[CEffectOptionEx::Modification] != 1;
     // The car drawing reads the flag from the byte beside the options block.
@@ -32,10 +32,10 @@ bool CAssetLoader::LoadAll(int& progress, int total) {
         DrawLoadingScreen(total, progress);
     };
     for (const ModelGroup& group : MachineModelGroups()) {
-        if (!LoadList(group.first)) return false;
+        if (!LoadList(group.first, damagedFile)) return false;
         advance();
         if (ExtraModelsFlag && !group.second.empty()) {
-            if (!LoadList(group.second)) return false;
+            if (!LoadList(group.second, damagedFile)) return false;
             advance();
         }
     }

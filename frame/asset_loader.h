@@ -23,6 +23,6 @@ public:
     // Sets the extra-models flag (feature switch 0 on and MODIFICATION not 1), then loads each
     // group's first list and, with the flag, its second list. Progress rises by one after each
     // list that was loaded, and the loading screen is redrawn with it. False at the first model
-    // that fails.
-    bool LoadAll(int& progress, int total);
+    // that fails, or whose textures fail; damagedFile then names the data file at fault.
+    bool LoadAll(int& progress, int total, const char*& damagedFile);
 };

@@ -1,7 +1,9 @@
 #include "frame/game_main.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <thread>
 
@@ -28,6 +30,7 @@
 #include "render/gamma_ramp.h"
 #include "render/loading_screen.h"
 #include "render/matrix_stack.h"
+#include "render/data_file_check.h"
 #include "render/model_library.h"
 #include "render/texture_archive.h"
 #include "render/render_frame.h"
@@ -63,12 +66,25 @@ CGameRaceServices g_raceServices;
 
 // Start-up models, loaded in this order before the asset groups.
 constexpr int kStartupModels[] = {48, 0, 1, 83, 82, 121};
-// Sprite list B: texture archives loaded after list A (archive 0).
+// Sprite list A is archive 0; list B the archives loaded after it.
+constexpr int kSpriteListA = 0;
 constexpr int kSpriteListB[] = {1, 2, 112};
+constexpr std::string_view kSpriteListAFailed = "スプライト(A)のロードに失敗しました。";
+constexpr std::string_view kSpriteListBFailed = "スプライト(B)のロードに失敗しました。";
 
-constexpr std::string_view kModelLoadFailed = "モデルのロードに失敗しました。";
+// A start-up failure's message box, naming the data file at fault when there is one.
+void ShowStartupError(std::string_view message, const char* file = nullptr) {
+    ShowMessage(MessageNamingFile(message, file), kWindowClass, platform::MessageStyle::Error);
+}
 
-void ShowStartupError(std::string_view text) { ShowMessage(text, kWindowClass, platform::MessageStyle::Error); }
+// The message of the start-up step that loads the texture archive: a sprite list's, or the
+// models' (whose textures the other archives hold).
+std::string_view ArchiveFailedMessage(int group) {
+    if (group == kSpriteListA) return kSpriteListAFailed;
+    if (std::find(std::begin(kSpriteListB), std::end(kSpriteListB), group) != std::end(kSpriteListB))
+        return kSpriteListBFailed;
+    return kModelLoadFailedMessage;
+}
 
 void AdvanceLoading() {
     ++g_loadingProgress;
@@ -93,8 +109,26 @@ void InitGameSystems(platform::Clock& clock) {
 }
 
 bool LoadStartupModel(int modelId) {
-    if (LoadModel(modelId)) return true;
-    ShowStartupError(kModelLoadFailed);
+    const char* damagedFile = nullptr;
+    if (LoadModelFully(modelId, damagedFile)) return true;
+    ShowStartupError(kModelLoadFailedMessage, damagedFile);
+    return false;
+}
+
+bool LoadSpriteArchive(int group) {
+    if (LoadTextureArchive(group)) return true;
+    ShowStartupError(ArchiveFailedMessage(group), ArchiveFile(group));
+    return false;
+}
+
+// Every data file of the models and texture archives holds its entries; a missing or short one
+// ends the start before anything loads, with the message of the step that would load it.
+bool CheckDataFiles() {
+    const std::optional<DamagedDataFile> damaged = FindDamagedDataFile();
+    if (!damaged) return true;
+    std::fprintf(stderr, "%s: %s\n", damaged->path, damaged->what.c_str());
+    ShowStartupError(damaged->archiveGroup >= 0 ? ArchiveFailedMessage(damaged->archiveGroup) : kModelLoadFailedMessage,
+                     damaged->path);
     return false;
 }
 
@@ -124,30 +158,27 @@ bool StartGame() {
     for (int i = 0; i < 4; ++i) DrawLoadingScreen(kLoadingSteps, 0);
 
     if (InitInput(services->input) < 0) return false;  // input reports its own failure
-    if (InitSound() < 0) {
-        ShowMessage("File not found, sample will now quit", "KTRM Sound Ctrl", platform::MessageStyle::Plain);
+    if (std::string damagedFile; InitSound(SoundOutput::Device, &damagedFile) < 0) {
+        ShowMessage(MessageNamingFile("File not found, sample will now quit",
+                                      damagedFile.empty() ? nullptr : damagedFile.c_str()),
+                    "KTRM Sound Ctrl", platform::MessageStyle::Plain);
         return false;
     }
     CompactTextureMemory();  // the heap the sound data's checking left behind goes back first
+    if (!CheckDataFiles()) return false;
     for (int id : kStartupModels) {
         if (!LoadStartupModel(id)) return false;
         AdvanceLoading();
     }
-    if (!CAssetLoader().LoadAll(g_loadingProgress, kLoadingSteps)) {
-        ShowStartupError(kModelLoadFailed);
+    if (const char* damagedFile = nullptr; !CAssetLoader().LoadAll(g_loadingProgress, kLoadingSteps, damagedFile)) {
+        ShowStartupError(kModelLoadFailedMessage, damagedFile);
         return false;
     }
     CompactTextureMemory();
-    if (!LoadTextureArchive(0)) {
-        ShowStartupError("スプライト(A)のロードに失敗しました。");
-        return false;
-    }
+    if (!LoadSpriteArchive(kSpriteListA)) return false;
     CompactTextureMemory();
     for (int group : kSpriteListB) {
-        if (!LoadTextureArchive(group)) {
-            ShowStartupError("スプライト(B)のロードに失敗しました。");
-            return false;
-        }
+        if (!LoadSpriteArchive(group)) return false;
         CompactTextureMemory();  // each group's slack and freed heap gone before the next
     }
     AdvanceLoading();

@@ -180,16 +180,20 @@ void ReleaseMenuResources() {
     if (released) CompactTextureMemory();
 }
 
-void SwitchToRaceResources() {
+const char* SwitchToRaceResources() {
     ReleaseMenuResources();
     ReleaseStatePrograms();
     CompactTextureMemory();  // before the race art comes in (machine models may have gone too)
+    const char* damagedFile = nullptr;
     for (int group : kRaceGroups)
-        if (!IsTextureGroupLoaded(group)) LoadTextureArchive(group);
-    for (int model : kRaceModels)
-        if (!IsModelLoaded(model)) LoadModel(model);
+        if (!IsTextureGroupLoaded(group) && !LoadTextureArchive(group) && !damagedFile) damagedFile = ArchiveFile(group);
+    for (int model : kRaceModels) {
+        const char* modelFile = nullptr;
+        if (!IsModelLoaded(model) && !LoadModelFully(model, modelFile) && !damagedFile) damagedFile = modelFile;
+    }
     if (CPostEffects* post = PostEffects()) {
         post->RemakeGlareTargets();
         post->RemakeBlurTargets();
     }
+    return damagedFile;
 }

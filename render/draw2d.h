@@ -48,5 +48,6 @@ void SwitchToMenuResources();
 std::span<const int> MenuResourceModels();
 // Menu models and textures out, the room they leave compacted when there were any.
 void ReleaseMenuResources();
-// Menu models and textures out, race ones (and the after-image's targets) in.
-void SwitchToRaceResources();
+// Menu models and textures out, race ones (and the after-image's targets) in. The data file of
+// the first race model or archive that did not load whole; null when all did.
+const char* SwitchToRaceResources();

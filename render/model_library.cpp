@@ -210,22 +210,44 @@ bool LoadModelParts(const ModelTableRow& row, const TextureNameMap& textures, si
 
 }  // namespace
 
-bool LoadModel(int modelId) {
+namespace {
+
+struct ModelLoadResult {
+    bool loaded = false;              // the model is in its slot
+    const char* damagedFile = nullptr;  // the data file that failed: the model's or its textures'
+};
+
+ModelLoadResult LoadModelAndTextures(int modelId) {
+    ModelLoadResult result;
     const ModelTableRow* row = FindModelEntry(modelId);
-    if (!row) return false;
+    if (!row) return result;
     TextureNameMap textures;
     if (row->textureGroup != kNoTextureGroup) {
-        if (!IsTextureGroupLoaded(row->textureGroup)) LoadTextureArchive(row->textureGroup);
+        // Without its textures the model still loads (drawn untextured); the archive is named.
+        if (!IsTextureGroupLoaded(row->textureGroup) && !LoadTextureArchive(row->textureGroup))
+            result.damagedFile = ArchiveFile(row->textureGroup);
         RegisterGroupTextureNames(textures, row->textureGroup);
     }
     // A part at a time: the largest files are tens of megabytes of text.
     CDataFileReader file;
     if (!file.Open(row->path, row->key)) {
         std::fprintf(stderr, "model %s: cannot read %s\n", row->name, row->path);
-        return false;
+    } else {
+        result.loaded = LoadModelParts(*row, textures, size_t(file.Size()),
+                                       [&file](const AssetFileEntry& entry) { return file.Entry(entry); });
     }
-    return LoadModelParts(*row, textures, size_t(file.Size()),
-                          [&file](const AssetFileEntry& entry) { return file.Entry(entry); });
+    if (!result.loaded) result.damagedFile = row->path;
+    return result;
+}
+
+}  // namespace
+
+bool LoadModel(int modelId) { return LoadModelAndTextures(modelId).loaded; }
+
+bool LoadModelFully(int modelId, const char*& damagedFile) {
+    const ModelLoadResult result = LoadModelAndTextures(modelId);
+    damagedFile = result.damagedFile;
+    return result.loaded && !result.damagedFile;
 }
 
 bool LoadModelImage(const ModelTableRow& row, const TextureNameMap& textures, std::span<const uint8_t> image) {

@@ -85,6 +85,14 @@ private:
 // was, when the id has no row, the file cannot be read, a part lies outside the file or a part
 // fails to load.
 bool LoadModel(int modelId);
+// LoadModel, telling whether the model's textures loaded too: true when both did. Otherwise
+// damagedFile names the data file at fault (the model's own, or that of the texture archive its
+// parts take their textures from: the model is then loaded, untextured), or is null when the id
+// has no row.
+bool LoadModelFully(int modelId, const char*& damagedFile);
+
+// The message box text of a model or its data that did not load (MessageNamingFile adds the file).
+constexpr std::string_view kModelLoadFailedMessage = "モデルのロードに失敗しました。";
 // The model's parts from the row's data file already read and descrambled, their materials
 // finding their textures in textures.
 bool LoadModelImage(const ModelTableRow& row, const TextureNameMap& textures, std::span<const uint8_t> image);

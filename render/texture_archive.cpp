@@ -109,6 +109,11 @@ const ArchiveTableRow* FindArchiveRow(int groupId) {
     return nullptr;
 }
 
+const char* ArchiveFile(int groupId) {
+    const ArchiveTableRow* row = FindArchiveRow(groupId);
+    return row ? row->path : nullptr;
+}
+
 bool LoadTextureArchive(int groupId) { return LoadTextureArchiveEntries(groupId, {}); }
 
 bool LoadTextureArchiveEntries(int groupId, std::span<const int> only) {

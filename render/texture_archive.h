@@ -130,6 +130,8 @@ bool TextureEntryHasMipmaps(const ArchiveTableRow& row, int entry);
 
 // The archive row of a group id; null when there is none.
 const ArchiveTableRow* FindArchiveRow(int groupId);
+// The data file of the group's archive; null when the id has no row.
+const char* ArchiveFile(int groupId);
 
 // Adds every entry of a loaded group to names (a name already there keeps its texture); false
 // when the group is not loaded.

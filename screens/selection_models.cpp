@@ -16,13 +16,16 @@ void UnloadLoaded(std::span<const int> models, std::span<const int> keep = {}) {
         if (IsModelLoaded(id) && std::find(keep.begin(), keep.end(), id) == keep.end()) UnloadModel(id);
 }
 
-// Loads the group's lists (the second with the extra models); false when a model failed.
-bool LoadGroup(const ModelGroup& group) {
-    bool loaded = true;
+// Loads the group's lists (the second with the extra models); the data file of the first model
+// that did not load whole, null when all did.
+const char* LoadGroup(const ModelGroup& group) {
+    const char* damagedFile = nullptr;
     for (std::span<const int> list : {group.first, GameOptions().ExtraModelsLoaded() ? group.second : std::span<const int>()})
-        for (int id : list)
-            if (!IsModelLoaded(id)) loaded = LoadModel(id) && loaded;
-    return loaded;
+        for (int id : list) {
+            const char* modelFile = nullptr;
+            if (!IsModelLoaded(id) && !LoadModelFully(id, modelFile) && !damagedFile) damagedFile = modelFile;
+        }
+    return damagedFile;
 }
 
 bool InList(std::span<const int> list, int id) { return std::find(list.begin(), list.end(), id) != list.end(); }
@@ -39,7 +42,7 @@ void UnloadSelectionModels() {
         UnloadLoaded(list, MenuResourceModels());
 }
 
-bool KeepMachineModelsOf(std::span<const int> machines) {
+const char* KeepMachineModelsOf(std::span<const int> machines) {
     const std::span<const ModelGroup> groups = MachineModelGroups();
     std::array<bool, 16> kept{};
     static_assert(std::size(machine_models::kGroups) <= 16);
@@ -57,15 +60,16 @@ bool KeepMachineModelsOf(std::span<const int> machines) {
             for (int id : list)
                 if (IsModelLoaded(id) && !heldByKept(id)) UnloadModel(id);
     }
-    bool loaded = true;
+    const char* damagedFile = nullptr;
     for (size_t g = 0; g < groups.size(); ++g)
-        if (kept[g]) loaded = LoadGroup(groups[g]) && loaded;
-    return loaded;
+        if (const char* groupFile = kept[g] ? LoadGroup(groups[g]) : nullptr; groupFile && !damagedFile)
+            damagedFile = groupFile;
+    return damagedFile;
 }
 
 bool LoadMachineModelsOf(std::span<const int> machines) {
     bool loaded = true;
     for (int machine : machines)
-        if (const int g = MachineModelGroup(machine); g >= 0) loaded = LoadGroup(MachineModelGroups()[size_t(g)]) && loaded;
+        if (const int g = MachineModelGroup(machine); g >= 0) loaded = !LoadGroup(MachineModelGroups()[size_t(g)]) && loaded;
     return loaded;
 }

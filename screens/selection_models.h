@@ -14,10 +14,11 @@ inline constexpr int kShowroomModels[] = {kDisplayStandModel};
 // Loads the model unless it is loaded.
 void LoadModelIfMissing(int modelId);
 // Keeps the model groups of the listed machines loaded (loading what is missing) and unloads the
-// models of the other machines' groups: a race holds its own machines only. False when a model
-// failed to load.
-bool KeepMachineModelsOf(std::span<const int> machines);
-// Loads what is missing of the listed machines' model groups (the screens that show machines).
+// models of the other machines' groups: a race holds its own machines only. The data file of the
+// first model that did not load whole (its own or its textures' archive); null when all did.
+const char* KeepMachineModelsOf(std::span<const int> machines);
+// Loads what is missing of the listed machines' model groups (the screens that show machines);
+// false when a model or its textures did not load.
 bool LoadMachineModelsOf(std::span<const int> machines);
 // Unloads every loaded model of the three lists but the menu models: the press-start screen and
 // the main menu keep those with the menu resources, and unloading them would only load them again

@@ -97,7 +97,8 @@ void LoadSoundScript() {
                      [](const ScriptLine& a, const ScriptLine& b) { return a.frame < b.frame; });
 }
 
-int LoadMusicSegments() {
+// The tracks, checked by reading each whole; a failure names its file in damagedFile.
+int LoadMusicSegments(std::string& damagedFile) {
     CSoundSystem& s = SoundSystem();
     CMusicLoader loader;
     const auto rows = MusicFileRows();
@@ -105,7 +106,10 @@ int LoadMusicSegments() {
     for (int i = 0; i < kMusicTrackCount; ++i) {
         loader.SetPendingKey(rows[size_t(i)].key);
         CSoundSegment& segment = s.segments[size_t(kFirstMusicSegment + i)];
-        if (loader.GetObject(rows[size_t(i)].file, segment) < 0) return kSoundFail;
+        if (loader.GetObject(rows[size_t(i)].file, segment) < 0) {
+            damagedFile = rows[size_t(i)].file;
+            return kSoundFail;
+        }
         segment.repeat = rows[size_t(i)].repeat != 0;
     }
     return kSoundOk;
@@ -148,11 +152,16 @@ void StartUserSongDecode(int slot) {
 bool IsTrack(int index) { return index >= kFirstMusicSegment && index < kFirstMusicSegment + kMusicTrackCount; }
 
 // Hands the segment's voice samples that lie in bytes, which the segment then owns; false when
-// the mixer refuses them.
-bool GiveSamples(CSoundSegment& segment, const platform::PcmSource& pcm, std::vector<uint8_t>&& bytes) {
+// there is no mixer or it refuses them (its command ring is full: the audio thread has not kept
+// up), which is said naming the file whose samples these are.
+bool GiveSamples(CSoundSegment& segment, const platform::PcmSource& pcm, std::vector<uint8_t>&& bytes,
+                 const std::string& file) {
     platform::Mixer* mixer = MixerOrNull();
-    if (!mixer || segment.firstVoice < 0 || !mixer->SetSource(segment.firstVoice, pcm, platform::Bus::Music))
+    if (!mixer || segment.firstVoice < 0) return false;
+    if (!mixer->SetSource(segment.firstVoice, pcm, platform::Bus::Music)) {
+        std::fprintf(stderr, "music: the mixer's command queue is full: %s does not start\n", file.c_str());
         return false;
+    }
     segment.owned = std::move(bytes);  // the buffer moves; pcm.data stays valid
     segment.pcm = pcm;
     return true;
@@ -180,11 +189,11 @@ bool LoadTrack(int index) {
     CMusicLoader loader;
     loader.SetPendingKey(row.key);
     CSoundSegment read;
-    if (loader.GetObject(row.file, read) < 0 || !GiveSamples(segment, read.pcm, std::move(read.owned))) {
+    if (loader.GetObject(row.file, read) < 0) {
         std::fprintf(stderr, "music: %s no longer reads as a playable track\n", row.file);
         return false;
     }
-    return true;
+    return GiveSamples(segment, read.pcm, std::move(read.owned), row.file);
 }
 
 // A held track only stops.
@@ -210,7 +219,7 @@ bool InstallUserSegment(int slot, std::optional<platform::DecodedAudio> audio) {
     CSoundSegment& segment = SoundSystem().userSegments[size_t(slot)];
     if (!audio) return false;
     const platform::PcmSource pcm = {audio->bytes.data(), audio->frames, audio->channels, 16, audio->rate};
-    if (!GiveSamples(segment, pcm, std::move(audio->bytes))) return false;
+    if (!GiveSamples(segment, pcm, std::move(audio->bytes), g_music.userFiles[size_t(slot)])) return false;
     segment.repeat = true;
     segment.lengthTicks = int64_t(uint64_t(pcm.frames) * kMusicTicksPerSecond / pcm.rate);
     return true;
@@ -242,6 +251,8 @@ void ReleaseUserSegment(int slot) { LetGoOnceStopped(SoundSystem().userSegments[
 int AttachSegments() {
     CSoundSystem& s = SoundSystem();
     s.segmentVoiceFirst = -1;
+    s.segmentVoiceCount = 0;
+    if (!s.device.Mixer()) return kSoundOk;  // no sound output: nothing plays, nothing has voices
     int voices = 0;
     const auto attach = [&](CSoundSegment& segment, bool present, int count, platform::Bus bus) {
         if (!present) return true;
@@ -263,9 +274,13 @@ int AttachSegments() {
     return kSoundOk;
 }
 
-int LoadSoundData() {
-    if (LoadEffectSegments() < 0) return kSoundFail;
-    if (LoadMusicSegments() < 0) return kSoundFail;
+// Every sound file read and checked; a missing or damaged one is named in damagedFile.
+int LoadSoundData(std::string& damagedFile) {
+    if (LoadEffectSegments() < 0) {
+        damagedFile = kEffectArchivePath;
+        return kSoundFail;
+    }
+    if (LoadMusicSegments(damagedFile) < 0) return kSoundFail;
     FindUserMusic();
     if (AttachSegments() < 0) return kSoundFail;
     // The tracks are checked and have their voices; nothing has played them, and a voice reads
@@ -273,7 +288,10 @@ int LoadSoundData() {
     for (int i = 0; i < kMusicTrackCount; ++i) SoundSystem().segments[size_t(kFirstMusicSegment + i)].DropSamples();
     g_music.held = {};
     g_music.stopped.reserve(kMusicTrackCount + kUserSegmentCount);
-    if (LoadLoopedClips() < 0) return kSoundFail;
+    if (LoadLoopedClips() < 0) {
+        damagedFile = kSoundBufferPath;
+        return kSoundFail;
+    }
     return kSoundOk;
 }
 
@@ -356,8 +374,7 @@ int CMusicLoader::GetObject(const std::string& file, CSoundSegment& segment) {
 
 int LoadMusicImage(std::vector<uint8_t> bytes, CSoundSegment& segment) {
     CWaveReader reader;
-    if (!reader.Open(bytes) || !IsPlayableWave(reader.Format()) || reader.DataSize() < reader.Format().blockAlign)
-        return kSoundFail;
+    if (!OpenPlayableWave(reader, bytes)) return kSoundFail;
     segment.lengthTicks = GetWaveLengthTicks(bytes);
     // The reader's spans point into bytes, whose buffer moves into the segment unchanged.
     const CWaveFormat format = reader.Format();
@@ -368,13 +385,15 @@ int LoadMusicImage(std::vector<uint8_t> bytes, CSoundSegment& segment) {
     return kSoundOk;
 }
 
-int InitSound(SoundOutput output) {
+int InitSound(SoundOutput output, std::string* damagedFile) {
     CSoundSystem& s = SoundSystem();
     ShutdownSound();
     s.device.Initialize(kMusicChannels, kSoundRate, 16, output);
     LoadSoundScript();
-    if (LoadSoundData() < 0) {
+    std::string damaged;
+    if (LoadSoundData(damaged) < 0) {
         ShutdownSound();
+        if (damagedFile) *damagedFile = damaged;
         return kSoundFail;
     }
     g_music.current = kMusicNone;

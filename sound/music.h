@@ -75,9 +75,10 @@ int LoadMusicImage(std::vector<uint8_t> bytes, CSoundSegment& segment);
 
 // Creates the sound system, loads every sound and track and the player's music, and sets the
 // music volume from the setting. 0, or kSoundFail when sound data is missing or broken (start-up
-// then stops with the sound message). With SoundOutput::None nothing is heard; tests render the
-// mixer themselves.
-int InitSound(SoundOutput output = SoundOutput::Device);
+// then stops with the sound message); damagedFile, when given, then names the file ("" when the
+// failure was not a file's). The data is checked whether or not there is sound output. With
+// SoundOutput::None nothing is heard; tests render the mixer themselves.
+int InitSound(SoundOutput output = SoundOutput::Device, std::string* damagedFile = nullptr);
 void ShutdownSound();
 
 // Sets the music volume (for index 161, 300 mB louder, never above 0) at once, or from volume +

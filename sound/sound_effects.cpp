@@ -107,6 +107,10 @@ bool IsPlayableWave(const CWaveFormat& f) {
            f.blockAlign == f.channels * f.bitsPerSample / 8;
 }
 
+bool OpenPlayableWave(CWaveReader& reader, std::span<const uint8_t> image) {
+    return reader.Open(image) && IsPlayableWave(reader.Format()) && reader.DataSize() >= reader.Format().blockAlign;
+}
+
 platform::PcmSource PcmFromWave(const CWaveFormat& f, std::span<const uint8_t> data) {
     platform::PcmSource pcm;
     pcm.data = data.data();
@@ -162,7 +166,15 @@ int CSoundDevice::Initialize(int channels, int rate, int bits, SoundOutput outpu
     Shutdown();
     if (rate <= 0) return kSoundInvalidArg;
     mixer_ = std::make_unique<platform::Mixer>(rate);
-    if (output == SoundOutput::Device) output_ = platform::OpenAudioOutput(*mixer_);
+    if (output == SoundOutput::Device) {
+        output_ = platform::OpenAudioOutput(*mixer_);
+        // Nothing would ever take the mixer's commands: they would fill its ring and the game's
+        // sound calls would then be refused. Without a mixer they do nothing.
+        if (!output_) {
+            mixer_.reset();
+            return kSoundOk;
+        }
+    }
     renderedByCaller_ = output == SoundOutput::None;
     return SetPrimaryFormat(channels, rate, bits);
 }
@@ -180,8 +192,7 @@ int CSoundDevice::CreateClipFromMemory(std::unique_ptr<CSoundClip>* dest, std::s
     if (!dest || image.empty() || count <= 0) return kSoundInvalidArg;
     if (!mixer_) return kSoundNotInitialized;
     CWaveReader reader;
-    if (!reader.Open(image) || !IsPlayableWave(reader.Format()) || reader.DataSize() < reader.Format().blockAlign)
-        return kSoundFail;
+    if (!OpenPlayableWave(reader, image)) return kSoundFail;
     const int first = AllocateVoices(count);
     if (first < 0) return kSoundOutOfMemory;
     *dest = std::make_unique<CSoundClip>(*mixer_, first, count, image);
@@ -338,10 +349,9 @@ int LoadEffectSegments(std::vector<uint8_t> archive) {
         const CEffectArchiveRow& row = rows[size_t(i)];
         const auto image = RowImage(s.effectArchive, row.offset, row.length);
         CWaveReader reader;
-        if (!image || !reader.Open(*image) || !IsPlayableWave(reader.Format())) return kSoundFail;
+        if (!image || !OpenPlayableWave(reader, *image)) return kSoundFail;
         CSoundSegment& segment = s.segments[size_t(i)];
         segment.pcm = PcmFromWave(reader.Format(), reader.Data());
-        if (segment.pcm.frames == 0) return kSoundFail;
         segment.repeat = row.repeat != 0;
         segment.lengthTicks = GetWaveLengthTicks(*image);
     }
@@ -364,6 +374,12 @@ int LoadLoopedClips(std::span<const uint8_t> data) {
         if (row.offset < 0 || row.length < 0) return kSoundFail;
         const auto image = RowImage(data, uint64_t(row.offset), uint64_t(row.length));
         if (!image) return kSoundFail;
+        // Without sound output the clip is only checked: there is nothing to play it on.
+        CWaveReader reader;
+        if (!s.device.Mixer()) {
+            if (!OpenPlayableWave(reader, *image)) return kSoundFail;
+            continue;
+        }
         if (s.device.CreateClipFromMemory(&s.clips[size_t(i)], *image, kClipCtrlVolume | kClipCtrlFrequency, 1) < 0)
             return kSoundFail;
     }

@@ -69,6 +69,8 @@ private:
 // Whether the mixer can play the format: PCM, 8 or 16 bits, 1 or 2 channels, a rate, and a block
 // alignment of channels x bits / 8.
 bool IsPlayableWave(const CWaveFormat& format);
+// Opens reader on image: true when it is a WAVE the mixer can play with at least one whole frame.
+bool OpenPlayableWave(CWaveReader& reader, std::span<const uint8_t> image);
 // The mixer's view of whole frames of data in format (which must be playable).
 platform::PcmSource PcmFromWave(const CWaveFormat& format, std::span<const uint8_t> data);
 
@@ -94,8 +96,9 @@ class CSoundDevice {
 public:
     CSoundDevice();
     ~CSoundDevice();
-    // Makes the mixer at rate and, for SoundOutput::Device, opens the audio output (silent when
-    // there is no device). Releases anything made before.
+    // Makes the mixer at rate and, for SoundOutput::Device, opens the audio output. When no device
+    // opens there is no mixer either (Mixer() is null): the game runs silently and its sound calls
+    // do nothing, since nothing would ever take the mixer's commands. Releases anything made before.
     int Initialize(int channels, int rate, int bits, SoundOutput output);
     // Checks the output format; kSoundNotInitialized before Initialize.
     int SetPrimaryFormat(int channels, int rate, int bits);

@@ -52,7 +52,7 @@ class DigestServices final : public CRaceServices {
 public:
     void PlayCue(int effect) override { g_cues(effect); }
     void ShowLoadingPicture(int, int) override {}
-    void LoadRaceResources(int, int, std::span<const int>) override {}
+    const char* LoadRaceResources(int, int, std::span<const int>) override { return nullptr; }
     void UnloadRaceResources(int, int) override {}
     int64_t Now() override { return 1'700'000'000; }
     void WriteRecord() override {}

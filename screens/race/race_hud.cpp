@@ -625,6 +625,7 @@ void DrawRaceScene() {
     const bool network = IsNetworkGame();
     const int local = LocalSlot();
     std::array<CRacer, kRacerCount>& racers = Racers();
+    if (r.phase == kRaceHalted) return;
 
     // 1. A network race shows only its waiting picture until every player is ready.
     if (network && !RaceNetwork().AllSlotsReady()) {

@@ -864,6 +864,7 @@ void UpdateRaceScene() {
     CRaceState& r = RaceState();
     CSceneState& scene = SceneState();
     const int id = scene.current;
+    if (r.phase == kRaceHalted) return;
 
     // 1-4: sound, the network, the light.
     Services().UpdateLoopedSounds();

@@ -1,10 +1,12 @@
 #include "screens/race/race_services.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 
 #include "core/app.h"
 #include "race/ranking_record.h"
+#include "render/data_file_check.h"
 #include "render/draw2d.h"
 #include "render/model_library.h"
 #include "render/sprite_queue.h"
@@ -69,16 +71,24 @@ void CRaceServices::ShowLoadingPicture(int course, int round) {
     if (!loaded) ReleaseTextureGroup(kLoadingGroup);
 }
 
-void CRaceServices::LoadRaceResources(int machine, int course, std::span<const int> racingMachines) {
-    KeepMachineModelsOf(racingMachines);
-    SwitchToRaceResources();
+const char* CRaceServices::LoadRaceResources(int machine, int course, std::span<const int> racingMachines) {
+    const char* damagedFile = KeepMachineModelsOf(racingMachines);
+    if (const char* raceFile = SwitchToRaceResources(); !damagedFile) damagedFile = raceFile;
     for (int model : RaceModelsOf(machine, course)) {
-        if (!IsModelLoaded(model)) LoadModel(model);
+        const char* modelFile = nullptr;
+        if (!IsModelLoaded(model) && !LoadModelFully(model, modelFile) && !damagedFile) damagedFile = modelFile;
         PreloadModelTextures(model);
         CompactTextureMemory();  // the model file's bytes and the slack gone before the next
     }
     for (int model : PreloadedModelsOf(course)) PreloadModelTextures(model);
     CompactTextureMemory();
+    return damagedFile;
+}
+
+void CRaceServices::ReportDamagedRaceData(const char* file) {
+    std::fprintf(stderr, "race not started: %s did not load\n", file);
+    ShowMessage(MessageNamingFile(kModelLoadFailedMessage, file), kWindowClass, platform::MessageStyle::Error);
+    QuitRequested = 1;
 }
 
 void CRaceServices::UnloadRaceResources(int machine, int course) {

@@ -39,8 +39,12 @@ public:
     // banner (round -1: none), or the attract demo's picture (course -1).
     virtual void ShowLoadingPicture(int course, int round);
     // The race's resources: the race textures, the machine's and the course's models, and the
-    // models of the machines that race (those of the others are unloaded first).
-    virtual void LoadRaceResources(int machine, int course, std::span<const int> racingMachines);
+    // models of the machines that race (those of the others are unloaded first). The data file of
+    // the first that did not load whole (the race must not start); null when all did.
+    virtual const char* LoadRaceResources(int machine, int course, std::span<const int> racingMachines);
+    // Says that the race cannot start for the damaged data file (a message box naming it) and
+    // ends the game through the common shutdown.
+    virtual void ReportDamagedRaceData(const char* file);
     virtual void UnloadRaceResources(int machine, int course);
 
     // Seconds since 1970, the stamp of best times.

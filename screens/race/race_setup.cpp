@@ -211,7 +211,14 @@ void InitRaceScene() {
     size_t racingCount = 0;
     for (const SlotPlan& plan : plans)
         if (plan.kind != kControlEmpty) racingMachines[racingCount++] = plan.machine;
-    services.LoadRaceResources(machine, course, std::span(racingMachines).first(racingCount));
+    // A race never runs without what it draws: a damaged data file ends the game before it starts.
+    const std::span<const int> machinesRacing = std::span(racingMachines).first(racingCount);
+    if (const char* damagedFile = services.LoadRaceResources(machine, course, machinesRacing)) {
+        services.ReportDamagedRaceData(damagedFile);
+        r.phase = r.resumePhase = kRaceHalted;
+        scene.phase = kPhaseUpdate;
+        return;
+    }
 
     // 11. Music of the course and the crowd's loop, once the loading is done.
     services.SetUserMusicChoice(course);

@@ -12,6 +12,7 @@
 
 // Race phases.
 enum RacePhase : int32_t {
+    kRaceHalted = -1,        // the race's data did not load: nothing runs or is drawn (the game ends)
     kRaceWaiting = 0,        // network races: until every player is ready
     kRaceCountdown = 1,
     kRaceRacing = 2,

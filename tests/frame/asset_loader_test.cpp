@@ -39,7 +39,8 @@ TEST(AssetLoader, ProgressRisesOnceForEachListLoaded) {
         GetEffectOptionEx().value[CEffectOptionEx::Modification] = c.modification;
         device.presents = 0;
         int progress = 6;
-        ASSERT_TRUE(CAssetLoader().LoadAll(progress, 24));
+        const char* damagedFile = nullptr;
+        ASSERT_TRUE(CAssetLoader().LoadAll(progress, 24, damagedFile));
         const int lists = c.extra ? 20 : 11;  // eleven first lists, nine second lists
         EXPECT_EQ(progress, 6 + lists) << "preset " << c.preset << ", MODIFICATION " << c.modification;
         EXPECT_EQ(device.presents, lists) << "one loading screen per list";

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "core/data_file.h"
+#include "render/data_file_check.h"
 #include "render/render_device.h"
 #include "render/texture_archive.h"
 #include "tests/support/game_data.h"
@@ -340,13 +343,91 @@ TEST(ModelLibraryFiles, MissingShortReplacedOrWronglyKeyedFilesFailTheLoad) {
         fs::copy(GameDataDir(), "data", fs::copy_options::recursive);
         c.damage(model.path);
         c.damage(archive.path);
-        EXPECT_FALSE(LoadModel(48)) << c.what;
+        // The start's check sees the files whose size no longer holds their entries.
+        const std::optional<DamagedDataFile> found = FindDamagedDataFile();
+        if (std::string(c.what) == "scrambled with another key") {
+            EXPECT_FALSE(found) << c.what;
+        } else {
+            ASSERT_TRUE(found) << c.what;
+            EXPECT_STREQ(found->path, model.path) << c.what << ": the model table is checked first";
+        }
+        const char* damagedFile = nullptr;
+        EXPECT_FALSE(LoadModelFully(48, damagedFile)) << c.what;
+        EXPECT_STREQ(damagedFile, model.path) << c.what;
         EXPECT_FALSE(IsModelLoaded(48)) << c.what;
         EXPECT_FALSE(LoadTextureArchive(0)) << c.what;
         EXPECT_FALSE(IsTextureGroupLoaded(0)) << c.what;
         UnloadAllModels();
         ReleaseAllTextureGroups();
     }
+}
+
+// The start's check reads only sizes: a file cut just inside its last entry, or a directory in
+// an archive's place, is found (an archive named with its group), and a file cut exactly at the
+// end of its last entry holds everything it must.
+TEST(ModelLibraryFiles, TheStartsCheckFindsEveryFileTooShortForItsEntries) {
+    ScopedTempDir dir;
+    fs::create_directory("data");
+    for (const auto& entry : fs::directory_iterator(GameDataDir()))
+        fs::create_symlink(entry.path(), fs::path("data") / entry.path().filename());
+    EXPECT_FALSE(FindDamagedDataFile()) << "the built data holds every entry of the tables";
+
+    const ModelTableRow& road = *FindModelEntry(40);  // course 0's road
+    uint64_t end = 0;
+    for (const AssetFileEntry& part : road.parts) end = std::max<uint64_t>(end, uint64_t(part.offset) + part.size);
+    auto bytes = ReadFileBytes(GameDataDir() / fs::path(road.path).filename());
+    ASSERT_LE(end, bytes.size());
+    fs::remove(road.path);
+    bytes.resize(size_t(end));
+    WriteFileBytes(road.path, bytes);
+    EXPECT_FALSE(FindDamagedDataFile()) << "cut at the end of its last part";
+    bytes.pop_back();
+    WriteFileBytes(road.path, bytes);
+    std::optional<DamagedDataFile> found = FindDamagedDataFile();
+    ASSERT_TRUE(found);
+    EXPECT_STREQ(found->path, road.path);
+    EXPECT_EQ(found->archiveGroup, -1);
+    EXPECT_NE(found->what.find(std::string("model ") + road.name), std::string::npos) << found->what;
+
+    bytes.push_back(0);
+    WriteFileBytes(road.path, bytes);
+    const ArchiveTableRow& archive = *FindArchiveRow(112);
+    fs::remove(archive.path);
+    fs::create_directory(archive.path);
+    found = FindDamagedDataFile();
+    ASSERT_TRUE(found);
+    EXPECT_STREQ(found->path, archive.path);
+    EXPECT_EQ(found->archiveGroup, 112);
+}
+
+// A model whose texture archive does not load still loads, untextured, as it always did; the full
+// load names the archive.
+TEST(ModelLibraryFiles, AModelWhoseTexturesDoNotLoadNamesTheirArchive) {
+    fake::RecordingDevice device;
+    ScopedRenderDevice scoped(&device);
+    const ModelTableRow* model = nullptr;
+    for (const ModelTableRow& row : ModelTable())
+        if (row.textureGroup != kNoTextureGroup && !row.parts.empty()) {
+            model = &row;
+            break;
+        }
+    ASSERT_NE(model, nullptr);
+    const ArchiveTableRow& archive = *FindArchiveRow(model->textureGroup);
+    ScopedTempDir dir;
+    fs::copy(GameDataDir(), "data", fs::copy_options::recursive);
+    auto bytes = ReadFileBytes(archive.path);
+    for (size_t i = 0; i + 4 <= bytes.size(); i += 4) bytes[i] ^= 0x5A;
+    WriteFileBytes(archive.path, bytes);
+
+    const char* damagedFile = nullptr;
+    EXPECT_FALSE(LoadModelFully(model->modelId, damagedFile));
+    EXPECT_STREQ(damagedFile, archive.path);
+    EXPECT_TRUE(IsModelLoaded(model->modelId));
+    UnloadAllModels();
+    ReleaseAllTextureGroups();
+    EXPECT_TRUE(LoadModel(model->modelId)) << "the plain load does not ask for the textures";
+    UnloadAllModels();
+    ReleaseAllTextureGroups();
 }
 
 }  // namespace

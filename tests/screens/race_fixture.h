@@ -32,6 +32,8 @@ public:
     std::vector<int> music;  // PlayMusic indices, in order
     int records = 0, saves = 0, mutes = 0, resumes = 0;
     int64_t now = 1'700'000'000;
+    const char* damagedFile = nullptr;        // what LoadRaceResources answers
+    std::vector<const char*> reportedDamage;  // ReportDamagedRaceData's files
 
     void PlayCue(int effect) override { cues.push_back(effect); }
     void MuteCues() override { ++mutes; }
@@ -49,7 +51,8 @@ public:
     void FadeOutMusic(int) override {}
     void SetUserMusicChoice(int) override {}
     void ShowLoadingPicture(int, int) override {}
-    void LoadRaceResources(int, int, std::span<const int>) override {}
+    const char* LoadRaceResources(int, int, std::span<const int>) override { return damagedFile; }
+    void ReportDamagedRaceData(const char* file) override { reportedDamage.push_back(file); }
     void UnloadRaceResources(int, int) override {}
     int64_t Now() override { return now; }
     void WriteRecord() override { ++records; }

@@ -96,6 +96,25 @@ TEST_F(RaceScreenTest, CountdownShowsItsDigitsAndTheRaceStartsOneStepPastZero) {
     EXPECT_EQ(r.countdownDigit, -1) << "the start sign goes 90 steps after it came";
 }
 
+// A race whose models or textures did not load whole never starts: the file is reported, and the
+// steps after it run no countdown, play nothing and move no car, in every race screen.
+TEST_F(RaceScreenTest, ARaceWhoseDataDidNotLoadNeverStarts) {
+    for (const int scene : {kSceneRace, kSceneAttractDemo}) {
+        services = {};
+        services.damagedFile = "data/data155.dat";
+        Enter(scene, 0, kMachine, kGameEightCars, kRaceSingle);
+        const CRaceState& r = RaceState();
+        EXPECT_EQ(services.reportedDamage, std::vector<const char*>{services.damagedFile}) << scene;
+        EXPECT_EQ(SceneState().phase, kPhaseUpdate) << "entered once: the damage is not reported again";
+        const Vec3 start = Racers()[0].GetCar().position;
+        Steps(600);
+        EXPECT_EQ(r.phase, kRaceHalted) << scene;
+        EXPECT_TRUE(services.cues.empty() && services.music.empty()) << scene;
+        EXPECT_EQ(Racers()[0].GetCar().position.z, start.z) << scene;
+        EXPECT_EQ(services.reportedDamage.size(), 1u) << scene;
+    }
+}
+
 TEST_F(RaceScreenTest, LapsAddTheirBonusesAndOnlyValidLapsCount) {
     enum Bonus { kNone, kLap, kCheckpoint };
     struct Case {

@@ -274,7 +274,7 @@ TEST_F(SelectScreenTest, ARaceKeepsItsMachinesModelGroupsAndAModelItSharesWithAn
         if (MachineModelGroup(machine) == 9) raced[1] = machine;
     }
     ASSERT_TRUE(raced[0] >= 0 && raced[1] >= 0);
-    ASSERT_TRUE(KeepMachineModelsOf(raced));
+    ASSERT_EQ(KeepMachineModelsOf(raced), nullptr);
     for (int model : {110, 8, 114, 32}) EXPECT_TRUE(IsModelLoaded(model)) << model;
     for (int model : {100, 5, 102, 104, 12, 118, 119, 122}) EXPECT_FALSE(IsModelLoaded(model)) << model;
     ASSERT_TRUE(LoadMachineModelsOf(kAll));

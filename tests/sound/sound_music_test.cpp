@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -294,6 +295,84 @@ TEST_F(Music, PlayerSongsChangeWhileTheAudioThreadPlaysThem) {
     EXPECT_EQ(UserMusicBytesHeld(), 0u);
 }
 
+// With the mixer's command ring full (its audio thread has not kept up), a track that cannot be
+// handed to it is said as the mixer's refusal, never as a fault of the track's file; once the
+// ring has drained the same track plays.
+TEST_F(Music, AMixerRefusalIsSaidAsTheMixersNotTheTracks) {
+    Start({});
+    platform::Mixer& mixer = *SoundSystem().device.Mixer();
+    while (mixer.SetMasterVolume(0)) {
+    }
+    const std::string file = MusicFileRows()[162 - kFirstMusicSegment].file;
+    testing::internal::CaptureStderr();
+    PlayMusic(162, 0, 0);
+    const std::string refused = testing::internal::GetCapturedStderr();
+    EXPECT_NE(refused.find("music: the mixer's command queue is full: " + file + " does not start"), std::string::npos)
+        << refused;
+    EXPECT_EQ(refused.find("no longer reads"), std::string::npos) << refused;
+    StopMusic();
+    EXPECT_LT(HeardLevel(), 1e-4);  // renders: the ring drains
+
+    testing::internal::CaptureStderr();
+    PlayMusic(162, 0, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_GT(HeardLevel(), 0.005);
+}
+
+// SDL_AUDIODRIVER naming a driver that does not exist: no device opens on any machine.
+class NoAudioDevice {
+public:
+    NoAudioDevice() {
+        if (const char* driver = std::getenv("SDL_AUDIODRIVER")) saved_ = driver;
+        setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    }
+    ~NoAudioDevice() {
+        if (saved_.empty()) unsetenv("SDL_AUDIODRIVER");
+        else setenv("SDL_AUDIODRIVER", saved_.c_str(), 1);
+    }
+
+private:
+    std::string saved_;
+};
+
+// Without any sound output nothing would take the mixer's commands, so there is no mixer: however
+// long the game runs, its sound calls never pile up, nothing is refused or blamed, and effects
+// still leave the count in flight as their cool-downs end (nothing waits for a sound to end).
+TEST(MusicWithoutOutput, ALongSessionCommandsNothingAndBlamesNoFile) {
+    ScopedTempDir dir;
+    WriteFileBytes("BGM01.wav", SmallWave());
+    LinkGameData(dir.path());
+    const NoAudioDevice noDevice;
+    ASSERT_EQ(InitSound(SoundOutput::Device), kSoundOk);
+    EXPECT_EQ(SoundSystem().device.Mixer(), nullptr);
+    testing::internal::CaptureStderr();
+    // More than the ring's 4,096 commands many times over: a race's looped sounds alone send four
+    // a step.
+    const int tracks[] = {162, 166};
+    for (int step = 0; step < 20'000; ++step) {
+        if (step % 600 == 0) {
+            HoldTracks(tracks);
+            SetUserMusicChoice(step / 600 % 12);
+            PlayMusic(step % 1200 ? kFirstMusicSegment + step / 600 % kMusicTrackCount : kUserMusic, 0, -9600);
+            StartLoopedSoundGroup(step / 600 % kLoopedSoundGroupCount);
+        }
+        PlaySoundEffect(step % kEffectCount);
+        SetLoopedSoundValue(5, step % 127);
+        UpdateLoopedSounds();
+        TickSoundEffects();
+        if (step % 600 == 599) {
+            StopLoopedSounds();
+            StopMusic();
+            ReleaseHeldTracks();
+            SetMusicVolume(step % 11);
+        }
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    for (int i = 0; i <= kEffectCooldownFrames; ++i) TickSoundEffects();
+    EXPECT_EQ(EffectsInFlight(), 0);
+    ShutdownSound();
+}
+
 TEST(MusicStart, BrokenSoundDataFailsStartUp) {
     // Each case copies the built data and breaks one file.
     struct Case {
@@ -321,8 +400,15 @@ TEST(MusicStart, BrokenSoundDataFailsStartUp) {
         if (c.keep < 0) fs::remove(broken);
         else fs::resize_file(broken, uintmax_t(c.keep));
         if (c.keep == -2) fs::create_directory(broken);
-        EXPECT_EQ(InitSound(SoundOutput::None), kSoundFail) << c.what;
-        ShutdownSound();
+        // The data is checked, and the file named, with sound output and without.
+        for (const bool output : {true, false}) {
+            std::optional<NoAudioDevice> noDevice;
+            if (!output) noDevice.emplace();
+            std::string damaged;
+            EXPECT_EQ(InitSound(output ? SoundOutput::None : SoundOutput::Device, &damaged), kSoundFail) << c.what;
+            EXPECT_EQ(damaged, "data/" + std::string(c.file)) << c.what;
+            ShutdownSound();
+        }
     }
     ScopedTempDir intact;
     LinkGameData(intact.path());
