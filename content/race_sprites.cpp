@@ -61,8 +61,8 @@ Image Place(const FontRasterizer& font, int place) {
     return image;
 }
 
-// A machine seen from the side in its own paint, at the right of the picture: the racer's name
-// printed at the slot label's place runs into the picture's clear left part.
+// A machine seen from the side in its own paint, at the right of the picture: the racer's label
+// at the slot label's place runs into the picture's clear left part.
 Image MachinePicture(int machine) {
     Image image(112, 32);
     const Rgba body = MachinePaint(machine, false), trim = MachinePaint(machine, true);
@@ -79,12 +79,23 @@ Image MachinePicture(int machine) {
     return image;
 }
 
-// A machine's name, left-aligned, with an outline so that it reads over the race.
-Image MachineName(const FontRasterizer& font, int machine) {
-    const std::string name(menu_art::kMachineNameTexts[size_t(machine)]);
-    Image image(160, 32);
-    font.DrawCentred(image, name, 0, 0, std::min(144, font.TextWidth(name, 20) + 4), 32, 20, kWhite, true);
+// Text at the left of a w x 32 picture, narrowed to room pixels at most, with an outline so that
+// it reads over the race.
+Image LeftLabel(const FontRasterizer& font, int w, int room, const std::string& text, Rgba colour) {
+    Image image(w, 32);
+    font.DrawCentred(image, text, 0, 0, std::min(room, font.TextWidth(text, 20) + 4), 32, 20, colour, true);
     return image;
+}
+
+// A machine's name.
+Image MachineName(const FontRasterizer& font, int machine) {
+    return LeftLabel(font, 160, 144, std::string(menu_art::kMachineNameTexts[size_t(machine)]), kWhite);
+}
+
+// A racer's name in the slot label's column of the result tables: it runs from the column's x
+// (96) into the clear left part of the car picture (x 138), and ends before the car (x 187).
+Image RacerLabel(const FontRasterizer& font, const std::string& name, Rgba colour) {
+    return LeftLabel(font, 88, 88, name, colour);
 }
 
 Image HudSprite(const FontRasterizer& font, int entry) {
@@ -101,6 +112,8 @@ Image HudSprite(const FontRasterizer& font, int entry) {
         return Label(font, 40, 32, "P" + std::to_string(entry - kSlotLabel0 + 1), kWhite, 22);
     if (entry >= kMachinePicture0 && entry < kMachinePicture0 + 15) return MachinePicture(entry - kMachinePicture0);
     if (entry >= kMachineName0 && entry < kMachineName0 + 15) return MachineName(font, entry - kMachineName0);
+    if (entry >= kDriverLabel0 && entry < kDriverLabel0 + 15)
+        return RacerLabel(font, kDriverNames[size_t(entry - kDriverLabel0)], kWhite);
     if (entry >= kStaffRoll0 && entry < kStaffRoll0 + kStaffRollLines)
         return Label(font, 256, 32, kStaffRoll[entry - kStaffRoll0], kWhite, 22);
     switch (entry) {
@@ -140,6 +153,7 @@ Image HudSprite(const FontRasterizer& font, int entry) {
     case kSaveTitle: return Label(font, 256, 48, "SAVE REPLAY", kGold, 30);
     case kEndingWin: return Banner(font, 256, 256, "CHAMPION", {120, 90, 10, 200}, kWhite, 40);
     case kEndingLose: return Banner(font, 256, 256, "THANK YOU", {20, 40, 110, 200}, kWhite, 36);
+    case kPlayerLabel: return RacerLabel(font, "YOU", kGold);
     default: return Label(font, 32, 32, "?", kWhite, 20);
     }
 }

@@ -122,10 +122,10 @@ Image Group3(const FontRasterizer& font, int entry) {
             for (int x = 0; x < 64; ++x) image.Set(x, y, ((x / 8 + y / 8 + entry) % 2) ? a : b);
         return image;
     }
-    if (entry == 132) {  // the low-frame-rate warning: a slim band at the top of a 256 x 32 picture
+    if (entry == 132) {  // the low-frame-rate warning, 256 x 32
         Image warning(256, 32);
-        warning.FillRect(40, 0, 176, 17, {160, 20, 20, 220});
-        font.DrawCentred(warning, "LOW FRAME RATE", 40, 0, 176, 17, 14, kWhite, true);
+        warning.FillRect(0, 0, 256, 32, {160, 20, 20, 200});
+        font.DrawCentred(warning, "LOW FRAME RATE", 0, 0, 256, 32, 20, kWhite, true);
         return warning;
     }
     return Tile(font, 3, entry);

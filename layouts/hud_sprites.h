@@ -3,6 +3,8 @@
 // resources), from entry 140 on. The content builder paints them from this list, so both sides
 // agree on the numbers. Sizes are in texels of the 640x480 layout at scale 1.
 
+#include <array>
+
 namespace hud {
 
 constexpr int kGroup = 3;
@@ -35,7 +37,7 @@ enum Sprite : int {
     kRound0 = 191,          // 9 rounds 128x48, then the single race
     kRoundSingle = 200,
     kFooter = 201,          // 256x32
-    kSlotLabel0 = 202,      // 8 labels 40x32
+    kSlotLabel0 = 202,      // 8 labels 40x32 "P1".."P8": a racer of no name painted below
     kMachinePicture0 = 210, // 15 pictures 112x32
     kMachineName0 = 225,    // 15 names 160x32
     kPointsLabel = 240,     // 48x32 "PTS"
@@ -53,7 +55,16 @@ enum Sprite : int {
     kEndingWin = 252,       // 256x256
     kEndingLose = 253,
     kStaffRoll0 = 254,      // 16 lines 256x32
-    kEnd = 270,             // one past the last entry: the group's entry count
+    kDriverLabel0 = 270,    // 15 labels 88x32: the computer drivers' names, one a machine
+    kPlayerLabel = 285,     // 88x32 "YOU": the player's own racer
+    kEnd = 286,             // one past the last entry: the group's entry count
+};
+
+// The computer driver of each machine: the name its car carries in a race (its name tags) and
+// the text of its label picture. At most 8 characters, none a machine's name.
+inline constexpr std::array<const char*, 15> kDriverNames = {
+    "ARDEN",  "ODESSA", "VANTA",  "MARLOW", "BRISK",  "TOLLAN", "SEREN", "HALDIS",
+    "CORVIN", "ZAPHRA", "ILKO",   "NOVA-X", "NOVA-Y", "NOVA-Z", "ORPHEA",
 };
 
 constexpr int kStaffRollLines = 16;

@@ -1,6 +1,5 @@
 #include "race/ranking_record.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "core/byte_io.h"
@@ -26,10 +25,6 @@ int FirstPosition(const CBestTimeTable::Row& row, int machineColumn, int machine
         if (row[size_t(machineColumn + i)] == machine) return i;
     return 0;
 }
-
-// Laps and boosts share one byte, four bits each. A count above 15 is posted as 15: its low bits
-// would say 0 for a race of 16 or 32 laps.
-uint8_t Nibble(uint8_t count) { return std::min<uint8_t>(count, 0x0F); }
 
 uint32_t TimeWord(int32_t frames, int32_t correction) {
     return uint32_t(frames) << 16 | (uint32_t(correction) & 0xFFFF);
@@ -98,7 +93,7 @@ std::string EncodeRecord(std::string_view playerName, const RecordItems& items, 
             const RecordItem& item = items[t * kRecordItemsPerTable + k];
             block.U32(item.timeWord);
             block.U32(item.stamp);
-            block.U8(uint8_t(Nibble(item.laps) << 4 | Nibble(item.boosts)));
+            block.U8(uint8_t((item.laps & 0x0F) << 4 | (item.boosts & 0x0F)));
         }
     }
     return SealRecordBlob(blob);

@@ -17,8 +17,8 @@
 struct RecordItem {
     uint32_t timeWord;  // frames << 16 | the correction's low 16 bits
     uint32_t stamp;
-    uint8_t laps;       // race entries only; posted as at most 15
-    uint8_t boosts;     // race entries only; posted as at most 15
+    uint8_t laps;       // race entries only; the record keeps its low four bits
+    uint8_t boosts;     // race entries only; the record keeps its low four bits
 };
 
 inline constexpr char kRecordFileName[] = "record.txt";

@@ -61,10 +61,8 @@ void DrawFullscreenOverlay(uint32_t left, uint32_t right, gfx::Argb colour) {
     QueueSpriteAt(right, 0.8f * float(ScreenWidth), 0, scale.x, scale.y, colour);
 }
 
-void DrawScreenTint(gfx::Argb colour) { DrawTintRect(0, 0, float(ScreenWidth), float(ScreenHeight), colour); }
-
-void DrawTintRect(float x, float y, float w, float h, gfx::Argb colour) {
-    QueueSpriteAt(kTint, x, y, w / kTintSize, h / kTintSize, colour);
+void DrawScreenTint(gfx::Argb colour) {
+    QueueSpriteAt(kTint, 0, 0, float(ScreenWidth) / kTintSize, float(ScreenHeight) / kTintSize, colour);
 }
 
 void DrawLetterboxBars() {
@@ -98,11 +96,11 @@ void DrawFrameRate(int x, int y) {
     DrawSpriteDigits(x, y, 60 / (GameOptions().GetFpsLimit() + 1));
 }
 
-void DrawLowFrameRateWarning(bool topRight) {
+void DrawLowFrameRateWarning() {
     const CFrameTimer* timer = FrameTimer();
     if (!timer || !timer->IsLowRateWarning()) return;
-    const float x = topRight ? float(ScreenWidth - kLowRateWarningWidth) : float((ScreenWidth - kLowRateWarningWidth) / 2);
-    QueueSpriteAt(kLowRateWarning, x, 0, 1, 1, kWhite);
+    QueueSpriteAt(kLowRateWarning, float((ScreenWidth - kLowRateWarningWidth) / 2), float(ScreenHeight - 32), 1, 1,
+                  kWhite);
 }
 
 uint32_t DigitMesh(DigitTable table, int digit) {

@@ -16,18 +16,15 @@ void StepFade(uint32_t& colour, int step);
 void DrawFullscreenOverlay(uint32_t left, uint32_t right, gfx::Argb colour);
 // The whole screen in one colour.
 void DrawScreenTint(gfx::Argb colour);
-// A rectangle of back-buffer pixels in one colour.
-void DrawTintRect(float x, float y, float w, float h, gfx::Argb colour);
 // Black bars over the top and bottom sixth of the screen.
 void DrawLetterboxBars();
 // value in "%d" from sprite characters 10 pixels apart, the last one starting at x - 10.
 void DrawSpriteDigits(int x, int y, int value);
 // The measured and the target frame rate, when the options show it.
 void DrawFrameRate(int x, int y);
-// The warning sprite while the frame timer reports a low rate, at the top of the screen where no
-// prompt is (its picture is a slim band along its top edge): centred, above the race's remaining
-// time, or in the top right corner over screens with a heading at the top centre.
-void DrawLowFrameRateWarning(bool topRight = false);
+// The warning sprite while the frame timer reports a low rate, centred 32 pixels above the
+// bottom of the screen.
+void DrawLowFrameRateWarning();
 
 // The sprite character of an ASCII character; 0 for a character without one.
 uint32_t SpriteCharacter(char c);

@@ -68,14 +68,15 @@ constexpr float kWShrink = 0.85f;
 constexpr int kVerticesPerChar = 6;
 constexpr const char* kErrorCaption = "Error";
 
-// Start-up groups of the main set: font type, characters, strings. The race HUD's groups 3, 5
-// and 6 print each text five times (four dark copies under it as an outline).
+// Start-up groups of the main set: font type, characters, strings. Group 5 takes the race's
+// save menu, whose eleven rows (a slot's number, time, machine and a name of up to 12 characters
+// each) run past 256 characters on a page of used slots; it has room for all of them.
 struct StandardGroupRow {
     int fontType, chars, strings;
 };
 constexpr StandardGroupRow kStandardGroups[kStandardFontGroupCount] = {
-    {0, 256, 32}, {0, 128, 8}, {1, 32, 8}, {2, 1280, 160}, {0, 256, 32},
-    {0, 1280, 160}, {0, 40, 10}, {0, 768, 128}, {0, 20, 1}, {0, 200, 40},
+    {0, 256, 32}, {0, 128, 8}, {1, 32, 8}, {2, 256, 32}, {0, 256, 32},
+    {0, 512, 32}, {0, 8, 2},   {0, 768, 128}, {0, 20, 1}, {0, 200, 40},
 };
 constexpr StandardGroupRow kSecondSetGroup{0, 128, 8};
 

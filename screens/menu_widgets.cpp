@@ -23,9 +23,9 @@ constexpr int kRevealSteps = 7;         // a fade-in item starts every this many
 constexpr uint32_t kRowAlphaStep = 0x08000000;
 constexpr uint32_t kRowFallStep = 0x10000000;
 constexpr uint32_t kUnlitRowColour = 0x7F7F7F7F;
-// The alpha rows not chosen rest at: dimmer than the chosen one, still readable on any backdrop.
-constexpr uint32_t kDimListRow = 0x6F000000;
-constexpr uint32_t kDimValue = 0x7F000000;
+// The alpha a list's rows not chosen fall to, and a value chooser's row sinks to when dimmed.
+constexpr uint32_t kDimListRow = 0x2F000000;
+constexpr uint32_t kDimValue = 0x3F000000;
 
 bool Down(const uint8_t (&keys)[256], int code) { return (keys[code] & 0x80) != 0; }
 
@@ -341,7 +341,6 @@ int COptionListA::Update(int direction) {
     if (!SettleSlide() && (direction == 1 || direction == 2)) {
         const bool raise = direction == 1 ? MenuRightPressed() : MenuLeftPressed();
         const bool lower = direction == 1 ? MenuLeftPressed() : MenuRightPressed();
-        const int from = cursor;
         if (raise && cursor < count - 1) {
             previous = cursor++;
             slide = kSlide;
@@ -352,7 +351,6 @@ int COptionListA::Update(int direction) {
             slide -= kSlide;
             PlaySoundEffect(kMenuMoveSound);
         }
-        if (cursor != from) rows[cursor].colour = std::max(rows[cursor].colour, rows[from].colour);
     }
     WrapCursor();
     return count > 0 && MenuConfirmPressed() ? cursor : -1;
@@ -368,6 +366,7 @@ void COptionListA::Dim() {
 void COptionListA::Draw() const {
     if (count < 1 || MainFontGroups().Select(fontGroup) != 1) return;
     PrintRow(cursor, rows[cursor].colour);
+    if (showPrevious == 1 && previous >= 0 && previous < count) PrintRow(previous, rows[previous].colour);
 }
 
 COptionListB::COptionListB(uint8_t isVertical) : vertical(isVertical) { ResetRows(1.0f, 1.0f); }

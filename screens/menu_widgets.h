@@ -165,7 +165,7 @@ protected:
 // The value chooser of one settings row: its rows are the values, only the chosen one shows.
 class COptionListA : public COptionListBase {
 public:
-    uint8_t showPrevious = 0;  // the row is being edited: Dim does nothing
+    uint8_t showPrevious = 0;  // Draw also prints the previous row, and Dim does nothing
 
     COptionListA() { Release(); }
     void Release();
@@ -173,12 +173,11 @@ public:
     int SetValue(int i) { return PlaceCursor(i); }
     void SetShowPrevious(uint8_t flag) { showPrevious = flag; }
     // direction 1: Right raises the value, Left lowers it; 2: the reverse; any other: no moves.
-    // Values do not wrap; a new value takes over the old one's brightness. The cursor on a
-    // confirm, else -1.
+    // Values do not wrap. The cursor on a confirm, else -1.
     int Update(int direction);
     // Sinks the chosen row to alpha 0x3F, 16 a step.
     void Dim();
-    // Prints the chosen value only: the old one never prints over it while it fades.
+    // Prints the chosen value and, while show previous is 1, the previous one as it fades.
     void Draw() const;
 };
 

@@ -42,6 +42,12 @@ void UnloadSelectionModels() {
         UnloadLoaded(list, MenuResourceModels());
 }
 
+void UnloadMenuModels() {
+    for (std::span<const int> list : {std::span<const int>(kMachineSelectModels), std::span<const int>(kCourseSelectModels),
+                                      std::span<const int>(kShowroomModels), MenuResourceModels()})
+        UnloadLoaded(list);
+}
+
 const char* KeepMachineModelsOf(std::span<const int> machines) {
     const std::span<const ModelGroup> groups = MachineModelGroups();
     std::array<bool, 16> kept{};

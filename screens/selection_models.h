@@ -20,7 +20,10 @@ const char* KeepMachineModelsOf(std::span<const int> machines);
 // Loads what is missing of the listed machines' model groups (the screens that show machines);
 // false when a model or its textures did not load.
 bool LoadMachineModelsOf(std::span<const int> machines);
-// Unloads every loaded model of the three lists but the menu models: the press-start screen and
-// the main menu keep those with the menu resources, and unloading them would only load them again
-// on the next screen behind the now-loading banner.
+// Unloads every loaded model of the three lists but the menu models: the main menu has just
+// loaded those with the menu resources, and unloading them would only load them again on the next
+// visit behind the now-loading banner.
 void UnloadSelectionModels();
+// The models of the three lists, then the menu models; the menu texture groups stay (the title's
+// sprites are drawn from them).
+void UnloadMenuModels();

@@ -100,11 +100,10 @@ void CSplashScene::Draw() {
 // ---- Screen 1: press-start ----
 
 void CPressStartBScene::Enter() {
-    // A race leaves the menu resources released, and the title draws from them; they stay for
-    // the main menu, which would otherwise load them again behind a now-loading banner. The
-    // selection screens' own models go.
+    // A race leaves the menu texture groups released, and the title draws from them; the models
+    // go (the main menu loads its own).
     SwitchToMenuResources();
-    UnloadSelectionModels();
+    UnloadMenuModels();
     g_pressStart = {0, 0, kClearWhite, kClearWhite};
     PlayMusic(kTitleMusic, 0, kMusicSilentMb);
     SceneState().phase = kPhaseUpdate;

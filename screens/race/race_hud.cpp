@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/app.h"
 #include "core/game_options.h"
@@ -34,12 +35,8 @@ constexpr uint32_t kRecordColour = 0xFFFF4444;
 constexpr uint32_t kOverlayTint = 0xB446284A;
 constexpr uint32_t kWaitingTint = 0xFF000000;
 constexpr uint32_t kGameOverTint = 0x80000000;
-constexpr uint32_t kSaveRowFloor = 0x80F0F0F0;  // rows not chosen stay readable
-constexpr uint32_t kShadow = 0x00101014;       // the dark under HUD text, with the text's alpha
-constexpr uint32_t kPauseBacking = 0x90;        // alpha of the dim behind the pause menu at full fade
-constexpr uint32_t kPausePanel = 0xC0;          // and of the darker panel right behind its items
-constexpr uint32_t kTableBacking = 0xA0;        // and behind the result tables and the save menu
-constexpr float kNameColumnRoom = 88;           // the racer's name: from the slot label's x to the car picture
+constexpr uint32_t kNetworkNameColour = 0xFFF0F0F0;
+constexpr uint32_t kSaveRowFloor = 0x40F0F0F0;  // the least a save or retry row not chosen fades to
 
 constexpr int kGroupTimes = 3, kGroupLapCounter = 6, kGroupCourseName = 1, kGroupNames = 4, kGroupMenu = 5;
 
@@ -111,18 +108,10 @@ void MsToFrames(int32_t ms, int32_t& frames, int32_t& correction) {
     }
 }
 
-// Text over the race: a dark copy one pixel off in each diagonal, then the text, so that it reads
-// over snow and white walls as well as over the night sky.
-void PrintOutlined(float x, float y, uint32_t colour, const char* text) {
-    const uint32_t shadow = kShadow | (colour & 0xFF000000u);
-    for (const float d : {-1.0f, 1.0f})
-        for (const float e : {-1.0f, 1.0f}) {
-            Fonts().SetColour(shadow);
-            Fonts().SetPos(x + d, y + e);
-            Fonts().PrintString(text);
-        }
-    Fonts().SetColour(colour);
+// Text at back-buffer pixels into the current group.
+void Print(float x, float y, uint32_t colour, const char* text) {
     Fonts().SetPos(x, y);
+    Fonts().SetColour(colour);
     Fonts().PrintString(text);
 }
 
@@ -131,12 +120,7 @@ void PrintLayout(int group, float x, float y, float scale, float spacing, uint32
     const Vec2 at = CentredLayoutPoint(x, y);
     Fonts().SetScale(scale, scale);
     Fonts().SetSpacing(spacing);
-    PrintOutlined(at.x, at.y, colour, text);
-}
-
-// A screen-wide dim whose alpha follows an overlay's own fade.
-void DrawBacking(uint32_t overlayColour, uint32_t alpha) {
-    DrawScreenTint((overlayColour >> 24) * alpha / 255 << 24);
+    Print(at.x, at.y, colour, text);
 }
 
 bool IsNetworkGame() {
@@ -230,7 +214,7 @@ void DrawLapList() {
     auto print = [&](float x, float y, uint32_t colour, const char* text) {
         Fonts().SetScale(1, 1);
         Fonts().SetSpacing(0);
-        PrintOutlined(x, y, colour & r.hudColour, text);
+        Print(x, y, colour & r.hudColour, text);
     };
     auto printTime = [&](int32_t frames, int32_t correction, float x, float y, uint32_t colour) {
         const RecordTime t = ShownTime(frames, correction);
@@ -255,17 +239,14 @@ void DrawLapList() {
     std::snprintf(counter, sizeof counter, "%02d/%02d", std::min(r.lapsDone + 1, r.lapsTotal), r.lapsTotal);
     Fonts().SetScale(0.5f, 0.5f);
     Fonts().SetSpacing(-9);
-    PrintOutlined(x0 + 20, 68.0f + 20 * float(rows), r.hudColour, counter);
+    Print(x0 + 20, 68.0f + 20 * float(rows), r.hudColour, counter);
 }
 
 void DrawPauseMenu() {
     const CRaceState& r = RaceState();
-    DrawBacking(r.pauseTitleColour, kPauseBacking);
     const float x = W() / 2 - 64, y = H() / 2 - 176;
-    const int items = PauseMenuItems();
-    // The items not chosen are faint: a dark panel keeps them readable over any scene.
-    DrawTintRect(x - 16, y - 8, 160, 32.0f * float(items + 1) + 16, (r.pauseTitleColour >> 24) * kPausePanel / 255 << 24);
     Pixel(hud::kPauseTitle, x, y, 1, 1, r.pauseTitleColour);
+    const int items = PauseMenuItems();
     for (int i = 0; i < items; ++i) {
         const PauseItem item = PauseMenuItem(i);
         const int sprite = item == PauseItem::Resume ? hud::kPauseResume
@@ -379,18 +360,15 @@ void DrawSmallNumber(int value, float tensX, float onesX, float y, uint32_t colo
     Layout(hud::kTimeDigit0 + value % 10, onesX, y, colour, 0.5f);
 }
 
-// At the slot label's place of a table row: the racer's name as its name tags show it, narrowed
-// when it would run into the car picture.
-void DrawRacerName(int slot, float x, float y, uint32_t colour) {
+// The slot label of a table row: the picture of the racer's name, as its name tags show it: a
+// computer driver's own, "YOU" for the player, the slot's number for a racer of another name (a
+// network player, whose name the network results print beside it).
+int SlotLabel(int slot) {
     const char* name = Racers()[size_t(slot)].GetCar().name;
-    if (!SelectGroup(kGroupMenu)) return;
-    Fonts().SetSpacing(-6);
-    Fonts().SetScale(0.5f, 0.5f);
-    const float width = Fonts().TextWidth(name);
-    const float scaleX = width > kNameColumnRoom ? 0.5f * kNameColumnRoom / width : 0.5f;
-    Fonts().SetScale(scaleX, 0.5f);
-    const Vec2 at = CentredLayoutPoint(x, y + 8);
-    PrintOutlined(at.x, at.y, colour, name);
+    for (int machine = 0; machine < int(hud::kDriverNames.size()); ++machine)
+        if (std::strncmp(name, hud::kDriverNames[size_t(machine)], CCar::kNameSize) == 0) return hud::kDriverLabel0 + machine;
+    if (slot == LocalSlot()) return hud::kPlayerLabel;
+    return hud::kSlotLabel0 + slot;
 }
 
 // The rows of the race results, standings and network results.
@@ -398,7 +376,6 @@ void DrawTable(int phase) {
     const CRaceState& r = RaceState();
     const CRaceSetup& setup = SceneState().race;
     const uint32_t colour = r.fadeColour;
-    DrawBacking(colour, kTableBacking);
     Layout(phase == kRaceStandings ? hud::kStandingsHeader : hud::kResultsHeader, 64, 0, colour);
     Layout(setup.raceType == kRaceSingle || phase == kRaceNetworkResults
                ? hud::kRoundSingle
@@ -435,7 +412,7 @@ void DrawTable(int phase) {
         const float y = float(kTableRowsY + kTableRowPitch * std::clamp(rowOf[size_t(slot)], 0, kRaceSlots - 1));
         const int place = phase == kRaceStandings ? r.standings[size_t(slot)] : r.places[size_t(slot)];
         Layout(hud::kPlace0 + std::clamp(place, 0, 7), 59, y, colour, 0.5f);
-        DrawRacerName(slot, 96, y, colour);
+        Layout(SlotLabel(slot), 96, y, colour);
         const int machine = std::clamp(r.carTypes[size_t(slot)], 0, 14);
         Layout(hud::kMachinePicture0 + machine, 138, y, colour);
         Layout(hud::kMachineName0 + machine, 256, y, colour);
@@ -447,6 +424,11 @@ void DrawTable(int phase) {
             Layout(hud::kPlus, 460, y, colour);
             DrawSmallNumber(kPositionPoints[size_t(std::clamp(r.places[size_t(slot)], 0, 7))], 476, 492, y, colour);
             Layout(hud::kPointsLabel, 512, y, colour);
+        } else {
+            const CRaceNetSlot player = RaceNetwork().Slot(slot);
+            char name[sizeof player.name + 1] = {};
+            std::copy(std::begin(player.name), std::end(player.name), name);
+            PrintLayout(kGroupMenu, 400, y + 4, 1, -10, kNetworkNameColour, name);
         }
     }
 }
@@ -459,7 +441,6 @@ uint32_t MenuRowColour(int row) {
 void DrawSaveMenu() {
     const CRaceState& r = RaceState();
     DrawScreenTint(r.hudAlpha);
-    DrawBacking(kOpaqueWhite, kTableBacking);
     Pixel(hud::kSaveTitle, 0.34375f * W(), H() / 12, 1, 1);
     const CReplayBank& bank = *ReplayBank();
     for (int row = 0; row < kSaveRows; ++row) {
@@ -486,7 +467,6 @@ void DrawSaveMenu() {
 void DrawRetryMenu() {
     const CRaceState& r = RaceState();
     DrawScreenTint(r.hudAlpha);
-    DrawBacking(kOpaqueWhite, kTableBacking);
     if (!SelectGroup(kGroupMenu)) return;
     const float s = W() / 640;
     struct Line {
@@ -500,7 +480,7 @@ void DrawRetryMenu() {
     for (const Line& line : lines) {
         Fonts().SetScale(line.scale * s, line.scale * s);
         Fonts().SetSpacing(-12);
-        PrintOutlined(line.x * s, line.y * s, line.colour, line.text);
+        Print(line.x * s, line.y * s, line.colour, line.text);
     }
 }
 
@@ -561,17 +541,12 @@ void ClearRaceFontGroups() {
     if (SecondFontGroups().Select(0) == 1) SecondFontGroups().ResetAttributes();
 }
 
-bool HidesRaceHud(int phase) {
-    return phase == kRaceTimeOver || phase == kRaceNetworkDrop || (phase >= kRaceGoal && phase <= kRaceGameOver);
-}
-
 void EnableRaceFontGroups(int phase) {
-    const bool tags = !HidesRaceHud(phase) && phase != kRacePause;
     for (int group : {kGroupTimes, kGroupLapCounter, kGroupCourseName, kGroupMenu, kNameLabelGroup}) {
         if (!SelectGroup(group)) continue;
-        Fonts().SetEnabled((group == kGroupTimes && phase == kRaceWaiting) || (group == kNameLabelGroup && !tags) ? 0 : 1);
+        Fonts().SetEnabled(group == kGroupTimes && phase == kRaceWaiting ? 0 : 1);
     }
-    if (SecondFontGroups().Select(0) == 1) SecondFontGroups().SetEnabled(tags && IsPostViewRequested() ? 1 : 0);
+    if (SecondFontGroups().Select(0) == 1) SecondFontGroups().SetEnabled(IsPostViewRequested() ? 1 : 0);
 }
 
 void InitRetryMenu() {
@@ -647,17 +622,14 @@ void DrawRaceScene() {
         ParkNameLabels(racers[size_t(local)].labelHandles[0], racers[size_t(local)].labelHandles[1]);
     if (setup.raceType == kRaceGhost && id == kSceneRace) DrawRacer(racers[1]);
 
-    // 4-6. Cockpit, scenery, map. From the goal on, and under the time-over and drop screens, the
-    // instruments and the HUD give way to what those screens show.
-    const bool hud = !HidesRaceHud(r.phase);
+    // 4-6. Cockpit, scenery, map.
     const bool ownView = id == kSceneRace || (id == kSceneReplayFile && r.raceView != kCameraDirector);
-    if (ownView && hud) DrawCockpitPanel(racers[size_t(local)].GetCar());
+    if (ownView) DrawCockpitPanel(racers[size_t(local)].GetCar());
     DrawCourseScenery();
-    if (ownView && hud && GameOptions().IsCourseMapShown()) DrawCourseMap(r.slotKinds);
+    if (ownView && GameOptions().IsCourseMapShown()) DrawCourseMap(r.slotKinds);
 
-    // 7, 8. Time, best times, place, names, laps; the pause menu stands over the scene alone.
-    const bool hudText = hud && r.phase != kRacePause;
-    if (id == kSceneRace && hudText) {
+    // 7, 8. Time, best times, place, names, laps.
+    if (id == kSceneRace) {
         if (!network) {
             DrawRemainingTime();
             DrawBestTimeBox();
@@ -666,7 +638,7 @@ void DrawRaceScene() {
             DrawNetworkNames();
         }
     }
-    if (id != kSceneEnding && id != kSceneAttractDemo && hudText) DrawLapList();
+    if (id != kSceneEnding && id != kSceneAttractDemo) DrawLapList();
 
     // 9, 10. The phase.
     const bool demo = id == kSceneEnding || id == kSceneAttractDemo;
@@ -710,7 +682,5 @@ void DrawRaceScene() {
     DrawParticlePools();
     DrawReplayMarks();
     if (id == kSceneEnding) DrawStaffRoll();
-    // The warning keeps clear of prompts and headings: above the remaining time while the race
-    // runs, in the top right corner over the result screens.
-    DrawLowFrameRateWarning(HidesRaceHud(r.phase));
+    DrawLowFrameRateWarning();
 }

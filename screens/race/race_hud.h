@@ -9,21 +9,16 @@
 
 // The font groups the race prints into (standard groups of the main set): 3 small times and the
 // lap list, 6 the lap counter, 1 the course name, 4 the network players' names, 5 menu rows and
-// the racers' names in the result tables, 7 the name labels over the cars (their mirrored twins
-// go into group 0 of the second set).
+// the network results' names, 7 the name labels over the cars (their mirrored twins go into
+// group 0 of the second set).
 inline constexpr int kRaceFontGroups[] = {3, 6, 1, 4, 5, 7};
 inline constexpr int kNameLabelGroup = 7;
 
 // Empties and disables the race's font groups, or one of them.
 void ClearRaceFontGroups();
 void ClearRaceFontGroup(int standardGroup);
-// From the goal on (and under the time-over and drop screens) the HUD, the instruments and the
-// name tags are hidden: those screens stand alone over the course. The pause menu hides the HUD's
-// text and the name tags, not the instruments.
-bool HidesRaceHud(int phase);
-// Once per step: the time group in every phase but the waiting one, the name labels while the
-// HUD shows (not under the pause menu), the others always; the network names are shown by their
-// list.
+// Once per step: the time group in every phase but the waiting one, the others always; the
+// network names are shown by their list, the name labels placed or parked by the car drawing.
 void EnableRaceFontGroups(int phase);
 
 // The menu cursor set up for the retry menu ("NO", "YES") and the save menu ("NO SAVE" and ten

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "layouts/hud_sprites.h"
 #include "layouts/panel_model_set.h"
 #include "race/course_data.h"
 #include "screens/race/course_scenery.h"
@@ -27,12 +28,6 @@ constexpr std::array<std::array<int, 7>, 15> kOpponents = {{
     {14, 11, 12, 10, 9, 2, 5},  // 13
     {13, 12, 11, 9, 10, 8, 0},  // 14
 }};
-
-// machine: its computer driver
-constexpr std::array<const char*, 15> kDriverNames = {
-    "ARDEN",   "ODESSA", "VANTA", "MARLOW", "BRISK", "TOLLAN", "SEREN", "HALDIS",
-    "CORVIN",  "ZAPHRA", "ILKO",  "NOVA-X", "NOVA-Y", "NOVA-Z", "ORPHEA",
-};
 
 // course: left, right entry of group 4; the last row is the attract demo's
 constexpr std::array<RaceLoadingPicture, 13> kLoadingPictures = {{
@@ -90,7 +85,7 @@ int LapsForRounds(int rounds) { return kLapsByRounds[size_t(std::clamp(rounds, 0
 
 const std::array<int, 7>& OpponentRow(int playerMachine) { return kOpponents[size_t(ValidMachine(playerMachine))]; }
 
-const char* DriverName(int machine) { return kDriverNames[size_t(ValidMachine(machine))]; }
+const char* DriverName(int machine) { return hud::kDriverNames[size_t(ValidMachine(machine))]; }
 
 const RaceLoadingPicture& LoadingPictureOf(int course) {
     return course >= 0 && course < 12 ? kLoadingPictures[size_t(course)] : kLoadingPictures.back();

@@ -69,6 +69,8 @@ protected:
         GameOptions().SetRounds(3);
         InputState().buttonMap[0] = 11;
         AllTimeTable()[4][T::kRaceFrames] = 5'000;
+        AllTimeTable()[4][T::kRaceLaps] = 32;  // whole: only the ranking record packs them in four bits
+        AllTimeTable()[4][T::kRaceBoosts] = 17;
         std::swap(AllTimeTable()[4][T::kRaceMachine], AllTimeTable()[4][T::kRaceMachine + 6]);
         WeekStartWord() = 1'700'000'000;
         ThisWeekTable()[9][T::kLapFrames + 3] = 2'222;
@@ -83,6 +85,8 @@ protected:
         EXPECT_EQ(GameOptions().GetRounds(), 3);
         EXPECT_EQ(InputState().buttonMap[0], 11);
         EXPECT_EQ(AllTimeTable()[4][T::kRaceFrames], 5'000);
+        EXPECT_EQ(AllTimeTable()[4][T::kRaceLaps], 32);
+        EXPECT_EQ(AllTimeTable()[4][T::kRaceBoosts], 17);
         EXPECT_EQ(AllTimeTable()[4][T::kRaceMachine], 6);
         EXPECT_EQ(WeekStartWord(), 1'700'000'000);
         EXPECT_EQ(ThisWeekTable()[9][T::kLapFrames + 3], 2'222);

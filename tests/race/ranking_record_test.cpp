@@ -36,21 +36,22 @@ TEST(EncodeRecord, NameKeepsItsFirstEightBytesAndTextIsAlwaysFullLength) {
     EXPECT_NE(EncodeRecord("ABCDEFG", items, kRecordReservedWord), eight);
 }
 
-TEST(EncodeRecord, LapsAndBoostsAboveFifteenPostAsFifteenNotTheirLowBits) {
-    // laps, boosts as kept; as posted
-    const int cases[][4] = {{3, 2, 3, 2}, {15, 15, 15, 15}, {16, 17, 15, 15}, {32, 0x35, 15, 15}, {255, 0, 15, 0}};
+// The packed byte is (laps AND 0x0F) << 4 | (boosts AND 0x0F): a count of 16 or more keeps only
+// its low four bits.
+TEST(EncodeRecord, LapsAndBoostsKeepTheirLowFourBits) {
+    // laps, boosts as kept; as packed
+    const int cases[][4] = {{3, 2, 3, 2}, {15, 15, 15, 15}, {16, 16, 0, 0}, {17, 0x35, 1, 5}, {32, 0x12, 0, 2}, {255, 0, 15, 0}};
     for (const auto& c : cases) {
-        RecordItems items{}, posted{};
+        RecordItems items{}, packed{};
         items[5].laps = uint8_t(c[0]);
         items[5].boosts = uint8_t(c[1]);
-        posted[5].laps = uint8_t(c[2]);
-        posted[5].boosts = uint8_t(c[3]);
-        EXPECT_EQ(EncodeRecord("X", items, 0), EncodeRecord("X", posted, 0)) << c[0] << " laps, " << c[1] << " boosts";
+        packed[5].laps = uint8_t(c[2]);
+        packed[5].boosts = uint8_t(c[3]);
+        EXPECT_EQ(EncodeRecord("X", items, 0), EncodeRecord("X", packed, 0)) << c[0] << " laps, " << c[1] << " boosts";
     }
-    // A 16-lap race does not post as a race of no laps.
-    RecordItems sixteen{}, none{};
-    sixteen[5].laps = 16;
-    EXPECT_NE(EncodeRecord("X", sixteen, 0), EncodeRecord("X", none, 0));
+    RecordItems three{}, none{};
+    three[5].laps = 3;
+    EXPECT_NE(EncodeRecord("X", three, 0), EncodeRecord("X", none, 0)) << "the byte is packed at all";
 }
 
 TEST(FlattenRecordTable, MachineMissingFromARowTakesPositionZero) {

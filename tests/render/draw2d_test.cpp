@@ -7,9 +7,11 @@
 
 #include <vector>
 
+#include "core/frame_timer.h"
 #include "render/projection.h"
 #include "render/sprite_queue.h"
 #include "tests/render/render_test_scene.h"
+#include "tests/support/fake_platform.h"
 
 namespace {
 
@@ -70,6 +72,28 @@ TEST_F(Draw2dTest, FullScreenPicturesTintsAndBarsAreStretchedToTheScreen) {
     EXPECT_EQ(SpriteQueueEntry(3).colour, 0xFF000000u);
     EXPECT_FLOAT_EQ(SpriteQueueEntry(3).scaleY * 32, 128) << "a sixth of the screen high";
     EXPECT_FLOAT_EQ(SpriteQueueEntry(4).y, 640);
+}
+
+TEST_F(Draw2dTest, LowFrameRateWarningIsCentredAtTheBottomWhileTheRateIsLow) {
+    fake::Clock clock;
+    clock.stepPerRead = 0;
+    CreateFrameTimer(clock);
+    DrawLowFrameRateWarning();
+    EXPECT_EQ(SpriteQueueCount(), 0) << "no warning at full rate";
+    FrameTimer()->BeginFrame();
+    clock.now += 100'000;  // a frame at 10 fps
+    FrameTimer()->EndFrame();
+    FrameTimer()->UpdateStepCount(0);
+    FrameTimer()->UpdateLowRateWarning();
+    DrawLowFrameRateWarning();
+    ReleaseFrameTimer();
+    ASSERT_EQ(SpriteQueueCount(), 1);
+    const CSpriteEntry& e = SpriteQueueEntry(0);
+    EXPECT_EQ(e.texture, MakeTextureHandle(3, 132));
+    EXPECT_FLOAT_EQ(e.x, (1024 - 256) / 2);
+    EXPECT_FLOAT_EQ(e.y, 768 - 32);
+    EXPECT_FLOAT_EQ(e.scaleX, 1);
+    EXPECT_EQ(e.colour, 0xFFFFFFFFu);
 }
 
 TEST_F(Draw2dTest, MeshNumbersAreClampedAndRightAlignedInCameraSpace) {

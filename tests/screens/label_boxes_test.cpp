@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "screens/machine_select.h"
 #include "screens/network/network_menu.h"
 #include "screens/race/race_hud.h"
+#include "screens/race/race_tables.h"
 #include "screens/records_screen.h"
 #include "screens/settings_screens.h"
 #include "screens/wheel_menu_screens.h"
@@ -248,14 +250,20 @@ TEST_F(ResultTableBoxes, EveryNameAndPictureEndsBeforeTheNextColumn) {
     r.phase = kRaceResults;
     r.fadeColour = 0xFFFFFFFF;
     r.tableCounter = 0;
-    for (int machines = 0; machines < 15; machines += 8) {  // every machine in a row once
-        for (int slot = 0; slot < kRaceSlots; ++slot) r.carTypes[size_t(slot)] = (machines + slot) % 15;
+    // Every machine in a row once, and every computer driver's name label with it.
+    for (int machines = 0; machines < 15; machines += 7) {
+        for (int slot = 0; slot < kRaceSlots; ++slot) {
+            r.carTypes[size_t(slot)] = (machines + slot) % 15;
+            if (slot != LocalSlot())
+                std::snprintf(Racers()[size_t(slot)].GetCar().name, sizeof(CCar::name), "%s", DriverName(r.carTypes[size_t(slot)]));
+        }
         PresentSpriteQueue();
         DrawRaceScene();
-        const std::vector<Box> names = PrintedStrings(StandardFontGroup(5));
+        const auto labels = Queued(hud::kGroup, hud::kDriverLabel0, hud::kPlayerLabel);
         const auto pictures = Queued(hud::kGroup, hud::kMachinePicture0, hud::kMachinePicture0 + 14);
         const auto machineNames = Queued(hud::kGroup, hud::kMachineName0, hud::kMachineName0 + 14);
         const auto points = Queued(hud::kGroup, hud::kTimeDigit0, hud::kTimeDigit0 + 9);
+        ASSERT_EQ(labels.size(), 8u) << "each racer's name label";
         ASSERT_EQ(pictures.size(), 8u);
         ASSERT_EQ(machineNames.size(), 8u);
         for (size_t row = 0; row < pictures.size(); ++row) {
@@ -266,11 +274,9 @@ TEST_F(ResultTableBoxes, EveryNameAndPictureEndsBeforeTheNextColumn) {
             const Box picture = InkOf(device, pictures[row]), name = InkOf(device, machineNames[row]);
             EXPECT_TRUE(picture.Inside({pictures[row].x, y, machineNames[row].x, y + 41})) << "car picture " << picture;
             EXPECT_TRUE(name.Inside({machineNames[row].x, y, pointsX, y + 41})) << "machine name " << name;
-            for (const Box& racer : names) {
-                if (racer.y0 >= y - 2 && racer.y1 <= y + 41) {
-                    EXPECT_LE(racer.x1, picture.x0) << "racer's name " << racer;
-                }
-            }
+            const Box racer = InkOf(device, labels[row]);
+            EXPECT_FALSE(racer.Empty());
+            EXPECT_TRUE(racer.Inside({labels[row].x, y, picture.x0, y + 41})) << "racer's name " << racer;
         }
     }
 }

@@ -325,21 +325,17 @@ TEST_F(MenuWidgetTest, OptionListColoursClimbFallAndDimByTheirSteps) {
     chooser.Dim();
     EXPECT_EQ(chooser.rows[0].colour, 0xEFF09013u);
     for (int i = 0; i < 20; ++i) chooser.Dim();
-    EXPECT_EQ(chooser.rows[0].colour, 0x7FF09013u) << "dimmed rows keep alpha 0x7F";
+    EXPECT_EQ(chooser.rows[0].colour, 0x3FF09013u) << "dimmed rows keep alpha 0x3F";
     chooser.SetShowPrevious(1);
     chooser.Dim();
-    EXPECT_EQ(chooser.rows[0].colour, 0x7FF09013u) << "no dimming while the previous value shows";
-    steps.Hold({{key::Right}});
-    chooser.Update(1);
-    ASSERT_EQ(chooser.cursor, 1);
-    EXPECT_EQ(chooser.rows[1].colour, 0x87F09013u) << "the new value shows as bright as the old one, at once";
+    EXPECT_EQ(chooser.rows[0].colour, 0x3FF09013u) << "no dimming while the previous value shows";
 
     COptionListB list(1);
     list.Init(3, kValues);
     list.SetRowColour(0x0000FF00, -1);
     list.cursor = 1;
     for (int i = 0; i < 5; ++i) list.Update(true);
-    EXPECT_EQ(list.rows[0].colour, 0x6F00FF00u) << "unchosen rows of a list stay at alpha 0x6F";
+    EXPECT_EQ(list.rows[0].colour, 0x2F00FF00u) << "unchosen rows of a list stay at alpha 0x2F";
     EXPECT_EQ(list.rows[1].colour, 0x2800FF00u);
 }
 
@@ -414,7 +410,7 @@ protected:
     }
 };
 
-TEST_F(OptionListDrawTest, ChooserPrintsOnlyItsValueAndTheListItsCursorRowOrAll) {
+TEST_F(OptionListDrawTest, ChooserPrintsItsValueAndThePreviousOneAndTheListItsCursorRowOrAll) {
     const int group = StandardFontGroup(0);
     COptionListA chooser;
     chooser.Init(3, kValues);
@@ -429,7 +425,7 @@ TEST_F(OptionListDrawTest, ChooserPrintsOnlyItsValueAndTheListItsCursorRowOrAll)
     chooser.SetShowPrevious(1);
     MainFontGroups().ResetAttributes();
     chooser.Draw();
-    EXPECT_EQ(StringColours(group), std::vector<uint32_t>{0x80102030}) << "the old value never prints over the new";
+    EXPECT_EQ(StringColours(group), (std::vector<uint32_t>{0x80102030, kClearWhite}));
 
     COptionListB list(1);
     list.Init(3, kValues);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
@@ -11,15 +14,21 @@
 
 #include "core/app.h"
 #include "layouts/hud_sprites.h"
+#include "layouts/panel_model_set.h"
+#include "race/replay_bank.h"
 #include "render/font_group.h"
+#include "render/model_library.h"
 #include "render/render_device.h"
 #include "render/render_queue.h"
 #include "render/sprite_queue.h"
 #include "render/texture_archive.h"
 #include "screens/race/camera.h"
+#include "screens/race/course_scenery.h"
 #include "screens/race/name_labels.h"
 #include "screens/race/race_hud.h"
 #include "tests/screens/race_fixture.h"
+#include "tests/support/game_data.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/recording_device.h"
 
 namespace {
@@ -168,11 +177,9 @@ TEST_F(RaceHudTest, LapListShowsTheLastEightLapsAndTheCounterBelowThem) {
     ASSERT_EQ(rows.size(), 8u) << "laps 3 to 10 and the running 11th";
     EXPECT_FLOAT_EQ(rows.front(), 68);
     EXPECT_FLOAT_EQ(rows.back(), 68 + 20 * 7);
-    ASSERT_EQ(Group(6).stringCount, 5) << "the counter and its outline";
-    const FontStringRecord& counter = Group(6).strings[4];
-    EXPECT_FLOAT_EQ(counter.penX, x0 + 20);
-    EXPECT_FLOAT_EQ(counter.penY, 68 + 20 * 8);
-    EXPECT_EQ(counter.charCount, 5) << "\"11/12\"";
+    ASSERT_EQ(Group(6).stringCount, 1);
+    EXPECT_FLOAT_EQ(Group(6).strings[0].penY, 68 + 20 * 8);
+    EXPECT_EQ(Group(6).strings[0].charCount, 5) << "\"11/12\"";
 }
 
 TEST_F(RaceHudTest, LapBannerSitsLowerInTheCockpitView) {
@@ -292,23 +299,6 @@ TEST_F(RaceHudTest, PauseMenuShowsTwoOrThreeItems) {
         EXPECT_EQ(Count(sprites, hud::kPauseResume, hud::kPauseQuit), raceType == kRaceSingle ? 3 : 2);
         EXPECT_EQ(Count(sprites, hud::kPauseRetry, hud::kPauseRetry), raceType == kRaceSingle ? 1 : 0);
     }
-    // Faded in, the title and every item (128 x 32 each) lie on a dark panel smaller than the screen.
-    RaceState().pauseTitleColour = kOpaqueWhite;
-    const auto sprites = Draw();
-    std::vector<CSpriteEntry> panels;
-    for (int i = 0; i < SpriteQueueCount(); ++i) {
-        const CSpriteEntry& e = SpriteQueueEntry(i);
-        if (e.texture == MakeTextureHandle(0, 36) && e.colour >> 24 >= 0xC0 && (e.colour & 0xFFFFFF) == 0 &&
-            e.scaleX * 32 < float(kWidth))
-            panels.push_back(e);
-    }
-    ASSERT_EQ(panels.size(), 1u);
-    const CSpriteEntry& p = panels[0];
-    for (const Queued& q : sprites)
-        if (q.entry >= hud::kPauseTitle && q.entry <= hud::kPauseQuit) {
-            EXPECT_TRUE(q.x >= p.x && q.y >= p.y && q.x + 128 <= p.x + p.scaleX * 32 && q.y + 32 <= p.y + p.scaleY * 32)
-                << "entry " << q.entry << " off the panel";
-        }
 }
 
 TEST_F(RaceHudTest, ResultTableRowsFollowThePlacesAndThePlayersRowBlinks) {
@@ -318,18 +308,153 @@ TEST_F(RaceHudTest, ResultTableRowsFollowThePlacesAndThePlayersRowBlinks) {
     r.places = {2, 0, 1, 3, 4, 5, 6, 7};
     const auto shown = Draw();
     EXPECT_EQ(Count(shown, hud::kMachineName0, hud::kMachineName0 + 14), 8);
-    const int slot1 = hud::kMachineName0 + r.carTypes[1], slot0 = hud::kMachineName0 + r.carTypes[0];
+    // Each row's slot label at 96 is the picture of its racer's name: the computer driver of the
+    // machine, "YOU" for the player.
+    EXPECT_EQ(Count(shown, hud::kDriverLabel0, hud::kDriverLabel0 + 14), 7);
+    EXPECT_EQ(Count(shown, hud::kPlayerLabel, hud::kPlayerLabel), 1);
     for (const Queued& q : shown) {
-        if (q.entry == slot1) {
+        if (q.entry == hud::kDriverLabel0 + r.carTypes[1]) {
+            EXPECT_FLOAT_EQ(q.x - kLayoutX, 96);
             EXPECT_FLOAT_EQ(q.y - kLayoutY, 110) << "slot 1 won: the first row";
         }
     }
-    EXPECT_EQ(Group(5).stringCount, 8 * 5) << "each racer's name, outlined";
+    EXPECT_EQ(Group(5).stringCount, 0) << "no name is printed over the table";
     r.tableCounter = 30;
     const auto blinked = Draw();
     EXPECT_EQ(Count(blinked, hud::kMachineName0, hud::kMachineName0 + 14), 7);
-    EXPECT_EQ(Count(blinked, slot0, slot0), 0) << "the player's row is off every other 30 steps";
-    EXPECT_EQ(Group(5).stringCount, 7 * 5);
+    EXPECT_EQ(Count(blinked, hud::kPlayerLabel, hud::kPlayerLabel), 0) << "the player's row is off every other 30 steps";
+}
+
+// A page of ten used slots, each with a name of the longest kind: all eleven rows print, the chosen
+// one climbs to white and the others rest at 0x40F0F0F0.
+TEST_F(RaceHudTest, SaveMenuPrintsEveryRowOfAFullPageAndRowsNotChosenRestAtTheirFloor) {
+    ScopedTempDir dir;
+    Enter(kSceneRace, 4, 2, kGameOneCar, kRaceSingle);
+    CReplayBank& bank = *ReplayBank();
+    bank.BeginRecording(4, kGameOneCar, 0);
+    bank.SetTrackInfo(0, 14, 1, "WWWWWWWWWWWW");
+    bank.SetHeaderPair(35'999, 999);
+    bank.MarkRecordingComplete();
+    ASSERT_TRUE(bank.SaveReplay(0));
+    for (int slot = 1; slot < 10; ++slot)
+        std::filesystem::copy_file(FormatReplayFileName(0), FormatReplayFileName(slot));
+    bank.BuildReplayList();
+    EnterSaveMenu();
+    for (int step = 0; step < 40; ++step) UpdateMenuCursor();
+    Draw();
+    const CFontGroup& g = Group(5);
+    ASSERT_EQ(g.stringCount, 11) << "\"NO SAVE\" and ten slots";
+    for (int row = 0; row < 11; ++row)
+        EXPECT_EQ(g.vertices[size_t(g.strings[size_t(row)].firstChar) * 6].diffuse, row == 0 ? 0xFFFFFFFFu : 0x40F0F0F0u)
+            << "row " << row;
+}
+
+// The network results: the rows of the players shown, each player's name printed at (400, y + 4)
+// where the points of a race's results stand.
+TEST_F(RaceHudTest, NetworkResultsPrintEachPlayersNameInPlaceOfThePoints) {
+    class Players final : public race_test::ActiveSession {
+    public:
+        CRaceNetSlot Slot(int slot) const override {
+            CRaceNetSlot s;
+            s.active = slot < 2;
+            s.machine = 5;
+            std::snprintf(s.name, sizeof s.name, "%s", slot == 0 ? "HOSTA" : "GUESTB");
+            return s;
+        }
+    } network;
+    SetRaceNetwork(&network);
+    Enter(kSceneRace, 4, 2, kGameNetworkHost, kRaceSingle);
+    CRaceState& r = RaceState();
+    EnterTablePhase(kRaceNetworkResults);
+    r.places = {1, 0, 2, 3, 4, 5, 6, 7};
+    r.networkShown = {1, 1, 0, 0, 0, 0, 0, 0};
+    const auto sprites = Draw();
+    EXPECT_EQ(Count(sprites, hud::kPointsLabel, hud::kPointsLabel), 0) << "no points";
+    EXPECT_EQ(Count(sprites, hud::kTimeDigit0, hud::kTimeDigit0 + 9), 0);
+    const CFontGroup& g = Group(5);
+    ASSERT_EQ(g.stringCount, 2);
+    EXPECT_FLOAT_EQ(g.spacing, -10);
+    const char* const names[] = {"HOSTA", "GUESTB"};  // in slot order; slot 1 won: the first row
+    for (int slot = 0; slot < 2; ++slot) {
+        const FontStringRecord& text = g.strings[size_t(slot)];
+        EXPECT_FLOAT_EQ(text.penX - kLayoutX, 400);
+        EXPECT_FLOAT_EQ(text.penY - kLayoutY, 110 + 41 * r.places[size_t(slot)] + 4);
+        EXPECT_EQ(text.charCount, int(std::strlen(names[slot])));
+        EXPECT_EQ(g.vertices[size_t(text.firstChar) * 6].diffuse, 0xFFF0F0F0u);
+    }
+}
+
+// The HUD, the instruments and the name tags stay on screen under every phase's own screen; the
+// only dims are the tints those screens name.
+TEST_F(RaceHudTest, HudInstrumentsAndNameTagsStayUnderEveryPhase) {
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(GameDataDir().parent_path());
+    constexpr int kCourse = 4, kMachine = 2;
+    const int mapModel = int(CourseMapRow(kCourse).model >> 24);
+    ASSERT_TRUE(LoadModel(CockpitPanelModel(kMachine)));
+    ASSERT_TRUE(LoadModel(mapModel));
+    GameOptions().SetViewMode(kCameraSpeedChase);
+    if (!GameOptions().IsCourseMapShown()) GameOptions().ToggleCourseMap();
+    Enter(kSceneRace, kCourse, kMachine, kGameEightCars, kRaceSingle);
+    Steps(242);
+    UpdateCamera();
+    ApplyCameraTransforms();
+    CRaceState& r = RaceState();
+    const int label = Racers()[size_t(LocalSlot())].labelHandles[0];
+    ASSERT_GE(label, 0);
+    const auto labelParked = [&] {
+        const FontStringRecord& s = Group(kNameLabelGroup).strings[size_t(label & 0xFFFF)];
+        return s.penX == kParkedLabelX && s.penY == kParkedLabelY;
+    };
+    const auto queuedOfModel = [](int model) {
+        int n = 0;
+        for (int bucket = 0; bucket < kDrawTypeCount; ++bucket)
+            for (int i = 0; i < DrawBucketCount(bucket); ++i) n += int(DrawBucketPart(bucket, i) >> 24) == model;
+        return n;
+    };
+    struct Case {
+        int phase;
+        uint32_t tint;  // the one screen tint of the phase, 0 for none
+    };
+    const Case cases[] = {
+        {kRaceRacing, 0},           {kRacePause, 0},          {kRaceTimeOver, 0xB446284A},
+        {kRaceGoal, 0},             {kRaceResultBanner, 0},   {kRaceResults, 0},
+        {kRaceStandings, 0},        {kRaceSaveReplay, 0},     {kRaceRetry, 0},
+        {kRaceGameOver, 0x80000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.phase);
+        EnterTablePhase(c.phase);
+        r.phase = c.phase;
+        r.hudAlpha = 0;  // the result banner, save and retry menus tint with it: clear here
+        r.pauseTitleColour = kOpaqueWhite;
+        r.fadeColour = kOpaqueWhite;
+        EnableRaceFontGroups(c.phase);
+        ClearDrawQueues();
+        const auto sprites = Draw();
+        EXPECT_EQ(Count(sprites, hud::kLargeDigit0, hud::kLargeDigit0 + 9), 2) << "the remaining seconds";
+        EXPECT_GE(Count(sprites, hud::kPlace0, hud::kPlace0 + 7), 1) << "the place";
+        EXPECT_GE(Group(3).stringCount, 6 + 4) << "the best-time box and the lap list";
+        EXPECT_EQ(Group(6).stringCount, 1) << "the lap counter";
+        for (int group : {3, 6, kNameLabelGroup}) EXPECT_EQ(Group(group).enabled, 1) << "group " << group;
+        EXPECT_GT(queuedOfModel(CockpitPanelModel(kMachine)), 0) << "the cockpit panel";
+        EXPECT_GT(queuedOfModel(mapModel), 0) << "the course map";
+        EXPECT_FALSE(labelParked()) << "the player's name tag";
+        std::vector<uint32_t> tints;
+        for (int i = 0; i < SpriteQueueCount(); ++i) {
+            const CSpriteEntry& e = SpriteQueueEntry(i);
+            if (e.texture == MakeTextureHandle(0, 36) && e.colour >> 24 != 0) tints.push_back(e.colour);
+        }
+        EXPECT_EQ(tints, c.tint ? std::vector<uint32_t>{c.tint} : std::vector<uint32_t>{});
+    }
+    // The name-tag switch alone parks the tags.
+    ToggleNameTags();
+    Draw();
+    EXPECT_TRUE(labelParked());
+    ToggleNameTags();
+    ClearDrawQueues();
+    UnloadAllModels();
+    std::filesystem::current_path(previous);
 }
 
 TEST_F(RaceHudTest, PlayersNameTagIsParkedWhileSeenFromItsCockpit) {

@@ -115,14 +115,13 @@ TEST_F(TitleScreenTest, FirstRunUnlocksEntryEightWithItsSound) {
     }
 }
 
-TEST_F(TitleScreenTest, PressStartKeepsTheMenuResourcesUnloadsTheRestAndWaitsForAConfirm) {
+TEST_F(TitleScreenTest, PressStartUnloadsModelsButHasItsSpritesAndWaitsForAConfirm) {
     LoadModels({kDisplayStandModel, kCourseSelectModel});
     LoadGroups({2, 112, 3});  // as a race leaves them: group 1 released, the race's group 3 loaded
     CPressStartBScene::Enter();
     EXPECT_FALSE(IsTextureGroupLoaded(3)) << "the race's pictures go";
-    EXPECT_FALSE(IsModelLoaded(kCourseSelectModel));
-    // The main menu finds everything it needs loaded: no now-loading banner flashes between them.
-    for (int model : MenuResourceModels()) EXPECT_TRUE(IsModelLoaded(model)) << "menu model " << model;
+    for (int model : {kDisplayStandModel, kCourseSelectModel}) EXPECT_FALSE(IsModelLoaded(model)) << model;
+    for (int model : MenuResourceModels()) EXPECT_FALSE(IsModelLoaded(model)) << "menu model " << model;
     for (int group : {1, 2, 112}) EXPECT_TRUE(IsTextureGroupLoaded(group)) << "sprites of the title: group " << group;
     EXPECT_EQ(CurrentMusic(), 129);
 
