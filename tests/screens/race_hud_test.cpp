@@ -335,7 +335,7 @@ TEST_F(RaceHudTest, SaveMenuPrintsEveryRowOfAFullPageAndRowsNotChosenRestAtTheir
     bank.SetTrackInfo(0, 14, 1, "WWWWWWWWWWWW");
     bank.SetHeaderPair(35'999, 999);
     bank.MarkRecordingComplete();
-    ASSERT_TRUE(bank.SaveReplay(0));
+    ASSERT_EQ(bank.SaveReplay(0), platform::SaveResult::Saved);
     for (int slot = 1; slot < 10; ++slot)
         std::filesystem::copy_file(FormatReplayFileName(0), FormatReplayFileName(slot));
     bank.BuildReplayList();
