@@ -5,6 +5,7 @@
 #include "content/race_sprites.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "content/font_rasterizer.h"
@@ -34,6 +35,23 @@ constexpr const char* kStaffRoll[hud::kStaffRollLines] = {
 Image Label(const FontRasterizer& font, int w, int h, const std::string& text, Rgba colour, int size) {
     Image image(w, h);
     font.DrawCentred(image, text, 0, 0, w, h, size, colour, true);
+    return image;
+}
+
+// A time digit: the result tables draw these at half size for the points.
+Image TimeDigit(const FontRasterizer& font, int digit) { return Label(font, 32, 48, std::to_string(digit), kWhite, 40); }
+
+// A label drawn beside the points: its ink centred on the middle of the half-size digits, so
+// that "+" and "PTS" stand on the same line as the figures.
+Image BesidePoints(const FontRasterizer& font, int w, int h, const std::string& text, int size) {
+    const Image::Box digit = TimeDigit(font, 0).InkBox();
+    const float middle = float(digit.y0 + digit.y1) * 0.25f;
+    const Image drawn = Label(font, w, h, text, kWhite, size);
+    const Image::Box ink = drawn.InkBox();
+    const int shift = int(std::lround(middle - float(ink.y0 + ink.y1) * 0.5f));
+    Image image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.Set(x, y + shift, drawn.Get(x, y));
     return image;
 }
 
@@ -103,7 +121,7 @@ Image HudSprite(const FontRasterizer& font, int entry) {
     if (entry >= kLargeDigit0 && entry < kLargeDigit0 + 10)
         return Label(font, 48, 64, std::to_string(entry - kLargeDigit0), kWhite, 56);
     if (entry >= kTimeDigit0 && entry < kTimeDigit0 + 10)
-        return Label(font, 32, 48, std::to_string(entry - kTimeDigit0), kWhite, 40);
+        return TimeDigit(font, entry - kTimeDigit0);
     if (entry >= kPlace0 && entry < kPlace0 + 8) return Place(font, entry - kPlace0);
     if (entry >= kCountdown1 && entry < kCountdown1 + 3)
         return Label(font, 256, 256, std::to_string(entry - kCountdown1 + 1), kGold, 220);
@@ -139,8 +157,8 @@ Image HudSprite(const FontRasterizer& font, int entry) {
     case kStandingsHeader: return Label(font, 128, 48, "STANDINGS", kGold, 22);
     case kRoundSingle: return Label(font, 128, 48, "SINGLE", kGold, 26);
     case kFooter: return Label(font, 256, 32, "PRESS ENTER", kWhite, 20);
-    case kPointsLabel: return Label(font, 48, 32, "PTS", kWhite, 18);
-    case kPlus: return Label(font, 16, 32, "+", kWhite, 22);
+    case kPointsLabel: return BesidePoints(font, 48, 32, "PTS", 20);
+    case kPlus: return BesidePoints(font, 16, 32, "+", 22);
     case kPauseTitle: return Label(font, 128, 32, "PAUSE", kGold, 26);
     case kPauseResume: return Label(font, 128, 32, "RESUME", kWhite, 22);
     case kPauseRetry: return Label(font, 128, 32, "RETRY", kWhite, 22);

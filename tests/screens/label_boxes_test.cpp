@@ -1,8 +1,9 @@
 // Every label, caption and name the menus and the race's result table draw, as their real screens
 // queue them at 640x480: the inked pixels of each picture (read from the loaded texture) and the
 // glyphs of each printed text stay inside the box the screen gives them: the screen itself, the
-// room up to the next column, a caption letter's own cell, a name's character box; and printed
-// letters never run into each other.
+// room up to the next column, a caption letter's own cell, a name's character box; printed
+// letters never run into each other, labels stand on the line of the figures beside them, and
+// the press-start box hides what lies behind it.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@
 #include "screens/records_screen.h"
 #include "screens/name_entry.h"
 #include "screens/settings_screens.h"
+#include "screens/title_screens.h"
 #include "screens/wheel_menu_screens.h"
 #include "sound/music.h"
 #include "tests/screens/menu_scene.h"
@@ -294,6 +296,20 @@ TEST_F(LabelBoxes, NameLettersStayInsideTheirCharacterBoxes) {
     CNameInputBScene::Leave();
 }
 
+TEST_F(LabelBoxes, PressStartBoxHidesWhatLiesBehindItsPrompt) {
+    CPressStartBScene::Enter();
+    for (int step = 0; step < 60; ++step) CPressStartBScene::Update();
+    DrawSpriteQueue();
+    CPressStartBScene::Draw();
+    const auto frame = Queued(menu_art::kMenuGroup, menu_art::kPromptFrame, menu_art::kPromptFrame);
+    const auto prompt = Queued(menu_art::kMenuGroup, menu_art::kPromptText, menu_art::kPromptText);
+    ASSERT_EQ(frame.size(), 1u);
+    ASSERT_EQ(prompt.size(), 1u);
+    EXPECT_TRUE(Ink(prompt[0]).Inside(Ink(frame[0]))) << Ink(prompt[0]);
+    const auto& info = device.textures.at(GetTextureByHandle(frame[0].texture)->texture->Id().value);
+    for (size_t i = 3; i < info.rgba.size(); i += 4) ASSERT_EQ(info.rgba[i], 255) << "texel " << i / 4 << " of the box";
+}
+
 // The race's result table on a 640x480 screen, as the race screen draws it.
 class ResultTableBoxes : public race_test::RaceScreenTest {
 protected:
@@ -354,6 +370,33 @@ TEST_F(ResultTableBoxes, EveryNameAndPictureEndsBeforeTheNextColumn) {
             const Box racer = InkOf(device, labels[row]);
             EXPECT_FALSE(racer.Empty());
             EXPECT_TRUE(racer.Inside({labels[row].x, y, picture.x0, y + 41})) << "racer's name " << racer;
+        }
+    }
+}
+
+TEST_F(ResultTableBoxes, PlusAndPointsLabelsStandOnTheLineOfTheFigures) {
+    Enter(kSceneRace, 4, 2, kGameEightCars, kRaceSingle);
+    CRaceState& r = RaceState();
+    r.fadeColour = 0xFFFFFFFF;
+    r.tableCounter = 0;
+    for (const int phase : {kRaceResults, kRaceStandings}) {
+        r.phase = phase;
+        PresentSpriteQueue();
+        DrawRaceScene();
+        const auto figures = Queued(hud::kGroup, hud::kTimeDigit0, hud::kTimeDigit0 + 9);
+        const auto labels = Queued(hud::kGroup, hud::kPointsLabel, hud::kPlus);
+        ASSERT_FALSE(figures.empty());
+        ASSERT_FALSE(labels.empty());
+        auto middle = [&](const CSpriteEntry& e) {
+            const Box ink = InkOf(device, e);
+            return (ink.y0 + ink.y1) / 2;
+        };
+        for (const CSpriteEntry& label : labels) {
+            for (const CSpriteEntry& figure : figures) {
+                if (std::abs(figure.y - label.y) >= 1) continue;
+                EXPECT_NEAR(middle(label), middle(figure), 1.0f)
+                    << "phase " << phase << ": label " << (label.texture & 0xFFFFFF) << " in the row at " << label.y;
+            }
         }
     }
 }
