@@ -21,7 +21,8 @@ constexpr Rgba kWhite{255, 255, 255, 255};
 constexpr Rgba kGold{250, 200, 60, 255};
 constexpr Rgba kDeep{6, 10, 34, 255};
 constexpr Rgba kNavy{24, 40, 96, 255};
-constexpr Rgba kLine{120, 160, 255, 70};
+// Faint enough that the rows a list rests at alpha 0x2F stand out from the ruling.
+constexpr Rgba kLine{120, 160, 255, 36};
 
 // Faint horizontal lines every 33 pixels, like a form to fill in.
 void RuledLines(Image& image, int from, int step) {

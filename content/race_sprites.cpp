@@ -55,6 +55,16 @@ Image BesidePoints(const FontRasterizer& font, int w, int h, const std::string& 
     return image;
 }
 
+// A pause-menu item, which rests as faint as alpha 0x60 while another is chosen: heavy strokes
+// and a wide dark rim, so that the word stands out from snow and sky as well as from the cars.
+Image MenuItem(const FontRasterizer& font, int w, int h, const std::string& text, int size) {
+    constexpr float kBold = 1.5f, kRim = 2.5f;
+    while (size > 8 && font.TextWidth(text, size) + 8 > w) --size;
+    Image ink(w, h);
+    font.Draw(ink, text, (w - font.TextWidth(text, size)) / 2, (h + size * 72 / 100) / 2, size, kWhite, 0, kBold);
+    return ink.WithRim(kRim, {8, 8, 14, 255});
+}
+
 // A band behind the text, fading out at both ends.
 Image Banner(const FontRasterizer& font, int w, int h, const std::string& text, Rgba band, Rgba colour, int size) {
     Image image(w, h);
@@ -160,9 +170,9 @@ Image HudSprite(const FontRasterizer& font, int entry) {
     case kPointsLabel: return BesidePoints(font, 48, 32, "PTS", 20);
     case kPlus: return BesidePoints(font, 16, 32, "+", 22);
     case kPauseTitle: return Label(font, 128, 32, "PAUSE", kGold, 26);
-    case kPauseResume: return Label(font, 128, 32, "RESUME", kWhite, 22);
-    case kPauseRetry: return Label(font, 128, 32, "RETRY", kWhite, 22);
-    case kPauseQuit: return Label(font, 128, 32, "QUIT", kWhite, 22);
+    case kPauseResume: return MenuItem(font, 128, 32, "RESUME", 24);
+    case kPauseRetry: return MenuItem(font, 128, 32, "RETRY", 24);
+    case kPauseQuit: return MenuItem(font, 128, 32, "QUIT", 24);
     case kWaiting: return Label(font, 256, 128, "WAITING...", kWhite, 36);
     case kNetworkDrop: return Label(font, 256, 128, "DISCONNECTED", kRed, 30);
     case kGameOver: return Label(font, 512, 64, "GAME OVER", kRed, 56);
