@@ -460,7 +460,7 @@ void DrawSaveMenu() {
                 std::copy(std::begin(entry.name), std::end(entry.name), name);
                 // The machine by the name every other screen gives it; a number from a file
                 // that names no machine shows none.
-                const bool named = entry.machine < int(menu_art::kMachineNameTexts.size());
+                const bool named = entry.machine >= 0 && entry.machine < int(menu_art::kMachineNameTexts.size());
                 const std::string_view machine = named ? menu_art::kMachineNameTexts[size_t(entry.machine)] : "";
                 std::snprintf(text, sizeof text, "DATA%02d %d'%02d\"%03d %.*s%s%s", slot, t.minutes, t.seconds,
                               t.milliseconds, int(machine.size()), machine.data(), named ? " " : "", name);
