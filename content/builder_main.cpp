@@ -2,7 +2,7 @@
 // loaders expect, and the C++ sources of those tables and of the built-in images. Deterministic:
 // the same build writes the same bytes, and files whose bytes are unchanged are not rewritten.
 //
-// Usage: content_builder <data dir> <generated source dir> <font file> <stamp file>
+// Usage: content_builder <data dir> <generated source dir> <font file> <fixed-pitch font file> <stamp file>
 
 #include <algorithm>
 #include <cstdio>
@@ -106,12 +106,13 @@ void Check(bool ok, const std::string& what) {
     if (!ok) throw std::runtime_error(what);
 }
 
-void Build(const fs::path& dataDir, const fs::path& genDir, const std::string& fontPath) {
-    const FontRasterizer font(fontPath);
+void Build(const fs::path& dataDir, const fs::path& genDir, const std::string& fontPath,
+           const std::string& fixedFontPath) {
+    const FontRasterizer font(fontPath), fixedFont(fixedFontPath);
     fs::create_directories(dataDir);
     fs::create_directories(genDir);
 
-    std::vector<ArchiveAsset> archives = BuildSpriteArchives(font);
+    std::vector<ArchiveAsset> archives = BuildSpriteArchives(font, fixedFont);
     std::vector<ArchiveAsset> modelArchives = BuildModelArchives(font);
     std::move(modelArchives.begin(), modelArchives.end(), std::back_inserter(archives));
     std::sort(archives.begin(), archives.end(), [](const auto& a, const auto& b) { return a.groupId < b.groupId; });
@@ -192,13 +193,14 @@ void Build(const fs::path& dataDir, const fs::path& genDir, const std::string& f
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s <data dir> <generated source dir> <font file> <stamp file>\n", argv[0]);
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: %s <data dir> <generated source dir> <font file> <fixed-pitch font file> <stamp file>\n",
+                     argv[0]);
         return 2;
     }
     try {
-        Build(argv[1], argv[2], argv[3]);
-        std::ofstream(argv[4]) << "content built\n";
+        Build(argv[1], argv[2], argv[3], argv[4]);
+        std::ofstream(argv[5]) << "content built\n";
     } catch (const std::exception& e) {
         std::fprintf(stderr, "content_builder: %s\n", e.what());
         return 1;

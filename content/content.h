@@ -58,14 +58,15 @@ bool IsSpriteArchive(int groupId);
 // The model texture archive that serves a model, or kNoGroup.
 int ModelTextureGroup(int modelId);
 
-// Every archive, in group id order (textures_sprites.cpp, textures_models.cpp).
-std::vector<ArchiveAsset> BuildSpriteArchives(const class FontRasterizer& font);
+// Every archive, in group id order (textures_sprites.cpp, textures_models.cpp); the font sheets are
+// drawn from the fixed-pitch face, every other picture's text from the text face.
+std::vector<ArchiveAsset> BuildSpriteArchives(const class FontRasterizer& font, const FontRasterizer& fixedFont);
 std::vector<ArchiveAsset> BuildModelArchives(const FontRasterizer& font);
 // The front end's sprite groups 1 and 2 (menu_sprites.cpp).
 std::vector<TextureAsset> BuildMenuSprites(const FontRasterizer& font, int groupId);
-// The two bitmap-font sheets of sprite group 0 (fonts.cpp).
-Image BuildFontSheetLarge(const FontRasterizer& font);
-Image BuildFontSheetSmall(const FontRasterizer& font);
+// The two bitmap-font sheets of sprite group 0, entries 80 and 81 (fonts.cpp).
+Image BuildFontSheetLarge(const FontRasterizer& fixedFont);
+Image BuildFontSheetSmall(const FontRasterizer& fixedFont);
 // Every model, in id order (models_*.cpp).
 std::vector<ModelAsset> BuildModels();
 // The loading-screen images (loading_images.cpp).

@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <stdexcept>
 
@@ -35,12 +36,19 @@ int FontRasterizer::TextWidth(std::string_view text, int pixelSize, int pixelWid
 }
 
 void FontRasterizer::Draw(Image& image, std::string_view text, int x, int baseline, int pixelSize, Rgba colour,
-                          int pixelWidth) const {
+                          int pixelWidth, float embolden) const {
     FT_Set_Pixel_Sizes(impl_->face, FT_UInt(pixelWidth), FT_UInt(pixelSize));
+    const FT_Pos extra = FT_Pos(embolden * 64.0f);
     long pen = long(x) << 6;
     for (unsigned char c : text) {
-        if (FT_Load_Char(impl_->face, c, FT_LOAD_RENDER) != 0) continue;
+        if (FT_Load_Char(impl_->face, c, extra > 0 ? FT_LOAD_NO_BITMAP : FT_LOAD_RENDER) != 0) continue;
         const FT_GlyphSlot g = impl_->face->glyph;
+        if (extra > 0) {  // thicker strokes, grown evenly around the outline's middle
+            if (g->format != FT_GLYPH_FORMAT_OUTLINE) continue;
+            FT_Outline_Embolden(&g->outline, extra);
+            FT_Outline_Translate(&g->outline, -extra / 2, -extra / 2);
+            if (FT_Render_Glyph(g, FT_RENDER_MODE_NORMAL) != 0) continue;
+        }
         const int left = int(pen >> 6) + g->bitmap_left;
         const int top = baseline - g->bitmap_top;
         for (unsigned row = 0; row < g->bitmap.rows; ++row)

@@ -21,7 +21,8 @@ constexpr Rgba kWhite{255, 255, 255, 255};
 constexpr Rgba kGold{250, 200, 60, 255};
 constexpr Rgba kDeep{6, 10, 34, 255};
 constexpr Rgba kNavy{24, 40, 96, 255};
-constexpr Rgba kLine{120, 160, 255, 70};
+// Faint enough that the rows a list rests at alpha 0x2F stand out from the ruling.
+constexpr Rgba kLine{120, 160, 255, 36};
 
 // Faint horizontal lines every 33 pixels, like a form to fill in.
 void RuledLines(Image& image, int from, int step) {
@@ -98,21 +99,27 @@ Image ReplayListPicture(const FontRasterizer& font, bool ghost) {
 }
 
 // The showroom's frame as one 640 x 480 picture: a bar at the top and a floor glow at the bottom;
-// the middle stays clear for the machines.
+// the middle stays clear for the machines. The keys stand in two lines at the bar's right end,
+// clear of the title.
 Image ShowroomFrame(const FontRasterizer& font) {
     Image image(640, 480);
     image.Gradient(0, 0, 640, 68, {20, 30, 80, 240}, {10, 15, 40, 220});
     image.FillRect(0, 68, 640, 3, kGold);
     font.Draw(image, "GARAGE", 16, 50, 34, kGold);
-    font.DrawCentred(image, "LEFT / RIGHT: TURN   S: BOOST   X: TRANSFORM   Z + LEFT / RIGHT: VIEW", 120, 8, 520, 20,
-                     12, {190, 200, 240, 255}, false);
+    constexpr int kHelpRight = 628, kHelpSize = 12;
+    constexpr std::string_view kHelp[] = {"LEFT / RIGHT: TURN   Z + LEFT / RIGHT: VIEW", "S: BOOST   X: TRANSFORM"};
+    for (size_t line = 0; line < std::size(kHelp); ++line)
+        font.Draw(image, kHelp[line], kHelpRight - font.TextWidth(kHelp[line], kHelpSize), 28 + 20 * int(line), kHelpSize,
+                  {190, 200, 240, 255});
     image.Gradient(0, 350, 640, 130, {10, 15, 40, 0}, {10, 15, 40, 200});
     return image;
 }
 
+// The strip behind the machine's name: opaque, so that a machine turning its nose or tail
+// towards the camera passes behind the name instead of through it.
 Image NameStrip(int w) {
     Image image(w, 68);
-    image.Gradient(0, 0, w, 68, {10, 15, 40, 150}, {10, 15, 40, 60});
+    image.Gradient(0, 0, w, 68, {12, 18, 48, 255}, {8, 12, 32, 255});
     image.FillRect(0, 0, w, 2, kGold);
     return image;
 }

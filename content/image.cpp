@@ -38,6 +38,25 @@ void Image::Blend(int x, int y, Rgba c, float coverage) {
     Set(x, y, {mix(c.r, d.r), mix(c.g, d.g), mix(c.b, d.b), uint8_t(std::lround(outA * 255.0f))});
 }
 
+Image Image::WithRim(float radius, Rgba rim) const {
+    Image out(width_, height_);
+    const int reach = int(std::ceil(radius)) + 1;
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) {
+            float coverage = 0;
+            for (int dy = -reach; dy <= reach; ++dy)
+                for (int dx = -reach; dx <= reach; ++dx) {
+                    const float ink = std::min(1.0f, 2.0f * float(Get(x + dx, y + dy).a) / 255.0f);
+                    const float near = std::clamp(radius + 0.5f - std::hypot(float(dx), float(dy)), 0.0f, 1.0f);
+                    coverage = std::max(coverage, ink * near);
+                }
+            out.Blend(x, y, rim, coverage);
+            const Rgba c = Get(x, y);
+            out.Blend(x, y, {c.r, c.g, c.b, 255}, float(c.a) / 255.0f);
+        }
+    return out;
+}
+
 void Image::FillRect(int x, int y, int w, int h, Rgba c) {
     for (int j = std::max(0, y); j < std::min(height_, y + h); ++j)
         for (int i = std::max(0, x); i < std::min(width_, x + w); ++i) Set(i, j, c);

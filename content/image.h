@@ -40,6 +40,10 @@ public:
         int x0, y0, x1, y1;
     };
     Box InkBox() const;
+    // A copy with a dark rim under its ink: every pixel within radius of the ink takes the rim
+    // colour (softened over its last pixel), and the ink is drawn over it. What the ink covers
+    // half or more counts as ink, so that the rim stays solid round anti-aliased strokes.
+    Image WithRim(float radius, Rgba rim) const;
 
     // Deterministic PNG bytes.
     std::vector<uint8_t> EncodePng() const;

@@ -57,7 +57,8 @@ Image Prompt(const FontRasterizer& font, bool text) {
     if (text) {
         font.DrawCentred(image, "PRESS START BUTTON", 0, 0, kW, kH, 24, kWhite, true);
     } else {
-        image.Gradient(0, 0, kW, kH, {10, 20, 60, 170}, {30, 10, 50, 170});
+        // Opaque: the road's centre dash runs under the box and must not show through the prompt.
+        image.Gradient(0, 0, kW, kH, {10, 20, 60, 255}, {30, 10, 50, 255});
         image.Outline(0, 0, kW, kH, 2, kGold);
     }
     return image;

@@ -5,6 +5,7 @@
 #include "content/race_sprites.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "content/font_rasterizer.h"
@@ -35,6 +36,33 @@ Image Label(const FontRasterizer& font, int w, int h, const std::string& text, R
     Image image(w, h);
     font.DrawCentred(image, text, 0, 0, w, h, size, colour, true);
     return image;
+}
+
+// A time digit: the result tables draw these at half size for the points.
+Image TimeDigit(const FontRasterizer& font, int digit) { return Label(font, 32, 48, std::to_string(digit), kWhite, 40); }
+
+// A label drawn beside the points: its ink centred on the middle of the half-size digits, so
+// that "+" and "PTS" stand on the same line as the figures.
+Image BesidePoints(const FontRasterizer& font, int w, int h, const std::string& text, int size) {
+    const Image::Box digit = TimeDigit(font, 0).InkBox();
+    const float middle = float(digit.y0 + digit.y1) * 0.25f;
+    const Image drawn = Label(font, w, h, text, kWhite, size);
+    const Image::Box ink = drawn.InkBox();
+    const int shift = int(std::lround(middle - float(ink.y0 + ink.y1) * 0.5f));
+    Image image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.Set(x, y + shift, drawn.Get(x, y));
+    return image;
+}
+
+// A pause-menu item, which rests as faint as alpha 0x60 while another is chosen: heavy strokes
+// and a wide dark rim, so that the word stands out from snow and sky as well as from the cars.
+Image MenuItem(const FontRasterizer& font, int w, int h, const std::string& text, int size) {
+    constexpr float kBold = 1.5f, kRim = 2.5f;
+    while (size > 8 && font.TextWidth(text, size) + 8 > w) --size;
+    Image ink(w, h);
+    font.Draw(ink, text, (w - font.TextWidth(text, size)) / 2, (h + size * 72 / 100) / 2, size, kWhite, 0, kBold);
+    return ink.WithRim(kRim, {8, 8, 14, 255});
 }
 
 // A band behind the text, fading out at both ends.
@@ -103,7 +131,7 @@ Image HudSprite(const FontRasterizer& font, int entry) {
     if (entry >= kLargeDigit0 && entry < kLargeDigit0 + 10)
         return Label(font, 48, 64, std::to_string(entry - kLargeDigit0), kWhite, 56);
     if (entry >= kTimeDigit0 && entry < kTimeDigit0 + 10)
-        return Label(font, 32, 48, std::to_string(entry - kTimeDigit0), kWhite, 40);
+        return TimeDigit(font, entry - kTimeDigit0);
     if (entry >= kPlace0 && entry < kPlace0 + 8) return Place(font, entry - kPlace0);
     if (entry >= kCountdown1 && entry < kCountdown1 + 3)
         return Label(font, 256, 256, std::to_string(entry - kCountdown1 + 1), kGold, 220);
@@ -139,12 +167,12 @@ Image HudSprite(const FontRasterizer& font, int entry) {
     case kStandingsHeader: return Label(font, 128, 48, "STANDINGS", kGold, 22);
     case kRoundSingle: return Label(font, 128, 48, "SINGLE", kGold, 26);
     case kFooter: return Label(font, 256, 32, "PRESS ENTER", kWhite, 20);
-    case kPointsLabel: return Label(font, 48, 32, "PTS", kWhite, 18);
-    case kPlus: return Label(font, 16, 32, "+", kWhite, 22);
+    case kPointsLabel: return BesidePoints(font, 48, 32, "PTS", 20);
+    case kPlus: return BesidePoints(font, 16, 32, "+", 22);
     case kPauseTitle: return Label(font, 128, 32, "PAUSE", kGold, 26);
-    case kPauseResume: return Label(font, 128, 32, "RESUME", kWhite, 22);
-    case kPauseRetry: return Label(font, 128, 32, "RETRY", kWhite, 22);
-    case kPauseQuit: return Label(font, 128, 32, "QUIT", kWhite, 22);
+    case kPauseResume: return MenuItem(font, 128, 32, "RESUME", 24);
+    case kPauseRetry: return MenuItem(font, 128, 32, "RETRY", 24);
+    case kPauseQuit: return MenuItem(font, 128, 32, "QUIT", 24);
     case kWaiting: return Label(font, 256, 128, "WAITING...", kWhite, 36);
     case kNetworkDrop: return Label(font, 256, 128, "DISCONNECTED", kRed, 30);
     case kGameOver: return Label(font, 512, 64, "GAME OVER", kRed, 56);

@@ -102,8 +102,6 @@ Image Group0(const FontRasterizer& font, int entry) {
         font.DrawCentred(minus, "-", 0, 0, 16, 32, 24, kWhite, true);
         return minus;
     }
-    case 80: return BuildFontSheetLarge(font);
-    case 81: return BuildFontSheetSmall(font);
     default: break;
     }
     if (entry >= 40 && entry <= 49) {  // frame-rate digits
@@ -211,7 +209,8 @@ bool IsSpriteArchive(int groupId) {
     return false;
 }
 
-std::vector<ArchiveAsset> BuildSpriteArchives(const FontRasterizer& font) {
+std::vector<ArchiveAsset> BuildSpriteArchives(const FontRasterizer& font, const FontRasterizer& fixedFont) {
+    constexpr int kFontSheetLarge = 80, kFontSheetSmall = 81;  // of group 0
     std::vector<ArchiveAsset> archives;
     for (const SpriteArchiveRow& row : kSpriteArchives) {
         ArchiveAsset archive{row.groupId, row.name, {}};
@@ -222,10 +221,13 @@ std::vector<ArchiveAsset> BuildSpriteArchives(const FontRasterizer& font) {
         }
         for (const GroupLook& look : kLooks) {
             if (look.groupId != row.groupId) continue;
-            for (int e = 0; e < look.entries; ++e)
-                archive.entries.push_back({row.name + std::string("_") + std::to_string(e),
-                                           IsRaceSprite(look.groupId, e) ? RaceSprite(font, look.groupId, e)
-                                                                         : look.make(font, e)});
+            for (int e = 0; e < look.entries; ++e) {
+                Image image = look.groupId == 0 && e == kFontSheetLarge   ? BuildFontSheetLarge(fixedFont)
+                              : look.groupId == 0 && e == kFontSheetSmall ? BuildFontSheetSmall(fixedFont)
+                              : IsRaceSprite(look.groupId, e)             ? RaceSprite(font, look.groupId, e)
+                                                                          : look.make(font, e);
+                archive.entries.push_back({row.name + std::string("_") + std::to_string(e), std::move(image)});
+            }
         }
         archives.push_back(std::move(archive));
     }

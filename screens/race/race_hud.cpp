@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "core/app.h"
 #include "core/game_options.h"
 #include "core/scene_state.h"
 #include "layouts/hud_sprites.h"
+#include "layouts/menu_art.h"
 #include "race/best_time_table.h"
 #include "race/replay_bank.h"
 #include "render/draw2d.h"
@@ -456,8 +458,12 @@ void DrawSaveMenu() {
                 const RecordTime t = ShownTime(entry.totalA, entry.totalB);
                 char name[kReplayNameSize + 1] = {};
                 std::copy(std::begin(entry.name), std::end(entry.name), name);
-                std::snprintf(text, sizeof text, "DATA%02d %d'%02d\"%03d M%02d %s", slot, t.minutes, t.seconds,
-                              t.milliseconds, entry.machine + 1, name);
+                // The machine by the name every other screen gives it; a number from a file
+                // that names no machine shows none.
+                const bool named = entry.machine >= 0 && entry.machine < int(menu_art::kMachineNameTexts.size());
+                const std::string_view machine = named ? menu_art::kMachineNameTexts[size_t(entry.machine)] : "";
+                std::snprintf(text, sizeof text, "DATA%02d %d'%02d\"%03d %.*s%s%s", slot, t.minutes, t.seconds,
+                              t.milliseconds, int(machine.size()), machine.data(), named ? " " : "", name);
             }
         }
         PrintLayout(kGroupMenu, 96, 104.0f + 30 * float(row), 0.75f, -12, MenuRowColour(row), text);

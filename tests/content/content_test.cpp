@@ -1,8 +1,10 @@
 // What the content builder made: the rows and parts the game addresses by number exist, models
-// never name a sprite archive, and the bitmap-font sheets keep every glyph inside its cell.
+// never name a sprite archive, and the bitmap-font sheets keep every glyph inside its cell and
+// clear of the glyphs printed beside it.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string_view>
@@ -77,29 +79,47 @@ std::vector<Box> SmallFontBoxes() {
     return boxes;
 }
 
-TEST(Content, FontSheetGlyphsFillTheirCellsAndNothingElse) {
-    const fs::path previous = fs::current_path();
-    fs::current_path(GameDataDir().parent_path());
-    fake::RecordingDevice device;
-    ScopedRenderDevice scoped(&device);
-    ASSERT_TRUE(LoadTextureArchive(0));
+// The font sheets of group 0 as the game loads them.
+class FontSheets : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = fs::current_path();
+        fs::current_path(GameDataDir().parent_path());
+        ASSERT_TRUE(LoadTextureArchive(0));
+    }
+    void TearDown() override {
+        ReleaseAllTextureGroups();
+        fs::current_path(previous_);
+    }
+    // The RGBA texels of sheet entry 80 or 81.
+    const fake::RecordingDevice::TextureInfo& Texels(int entry) const {
+        const CTextureEntry* e = GetTextureByHandle(MakeTextureHandle(0, entry));
+        EXPECT_TRUE(e && e->texture);
+        return device.textures.at(e->texture->Id().value);
+    }
+    static int Alpha(const fake::RecordingDevice::TextureInfo& t, int x, int y) {
+        return t.rgba[size_t(y * t.width + x) * 4 + 3];
+    }
 
+    fake::RecordingDevice device;
+    ScopedRenderDevice scoped{&device};
+    fs::path previous_;
+};
+
+TEST_F(FontSheets, GlyphsFillTheirCellsAndNothingElse) {
     struct Sheet {
         int entry, width, height;
         std::vector<Box> boxes;
     };
     const Sheet kSheets[] = {{80, 256, 256, LargeFontCells()}, {81, 256, 128, SmallFontBoxes()}};
     for (const Sheet& sheet : kSheets) {
-        const CTextureEntry* entry = GetTextureByHandle(MakeTextureHandle(0, sheet.entry));
-        ASSERT_TRUE(entry && entry->texture);
-        const auto& info = device.textures.at(entry->texture->Id().value);
+        const auto& info = Texels(sheet.entry);
         ASSERT_EQ(info.width, sheet.width);
         ASSERT_EQ(info.height, sheet.height);
-        auto alpha = [&](int x, int y) { return info.rgba[size_t(y * info.width + x) * 4 + 3]; };
         auto inside = [](const Box& b, int x, int y) { return x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h; };
         for (int y = 0; y < sheet.height; ++y)
             for (int x = 0; x < sheet.width; ++x) {
-                if (alpha(x, y) == 0) continue;
+                if (Alpha(info, x, y) == 0) continue;
                 bool inAnyBox = false;
                 for (const Box& b : sheet.boxes) inAnyBox |= inside(b, x, y);
                 ASSERT_TRUE(inAnyBox) << "entry " << sheet.entry << ": ink outside every glyph at " << x << "," << y;
@@ -107,12 +127,51 @@ TEST(Content, FontSheetGlyphsFillTheirCellsAndNothingElse) {
         for (const Box& b : sheet.boxes) {
             int ink = 0;
             for (int y = b.y; y < b.y + b.h; ++y)
-                for (int x = b.x; x < b.x + b.w; ++x) ink += alpha(x, y) > 128;
+                for (int x = b.x; x < b.x + b.w; ++x) ink += Alpha(info, x, y) > 128;
             EXPECT_GT(ink, 3) << "entry " << sheet.entry << ": an empty glyph at " << b.x << "," << b.y;
         }
     }
-    ReleaseAllTextureGroups();
-    fs::current_path(previous);
+}
+
+// A glyph is printed from its whole 32-texel cell, but the pen moves on by 32 texels plus the
+// group's spacing: 20 at the tightest spacing the screens print with (-12). Every glyph of the
+// large and HUD fonts, its dark rim included, keeps to the same 20 columns of its cell, so that
+// neighbours never run into each other; and each letter and figure fills at least half of that
+// advance, so that none stands apart from its neighbours like a space. The small figures, 9
+// texels wide at 8 apart, keep clear of the column each shares with the next.
+TEST_F(FontSheets, PrintedGlyphsNeverRunIntoTheirNeighbours) {
+    constexpr int kTightestAdvance = 32 - 12;
+    struct Cells {
+        int entry;
+        std::vector<int> cells;
+        int letters;  // the first cells: figures and letters
+    };
+    std::vector<int> large, hud = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+    for (int n = 0; n < 46; ++n) large.push_back(n);
+    for (const Cells& sheet : {Cells{80, large, 36}, Cells{81, hud, 10}}) {
+        const auto& info = Texels(sheet.entry);
+        int left = 32, right = 0;
+        for (size_t i = 0; i < sheet.cells.size(); ++i) {
+            const int cx = 32 * (sheet.cells[i] % 8), cy = 32 * (sheet.cells[i] / 8);
+            int glyphLeft = 32, glyphRight = 0;
+            for (int y = cy; y < cy + 32; ++y) {
+                for (int x = cx; x < cx + 32; ++x) {
+                    if (Alpha(info, x, y) == 0) continue;
+                    glyphLeft = std::min(glyphLeft, x - cx);
+                    glyphRight = std::max(glyphRight, x - cx + 1);
+                }
+            }
+            left = std::min(left, glyphLeft), right = std::max(right, glyphRight);
+            if (int(i) < sheet.letters) {
+                EXPECT_GE(glyphRight - glyphLeft, kTightestAdvance / 2) << "entry " << sheet.entry << " cell " << sheet.cells[i];
+            }
+        }
+        EXPECT_LE(right - left, kTightestAdvance) << "entry " << sheet.entry << ": glyphs ink columns " << left << "-" << right;
+    }
+    const auto& small = Texels(81);
+    for (int d = 0; d <= 10; ++d)
+        for (int y = 32; y < 32 + 17; ++y)
+            EXPECT_EQ(Alpha(small, 128 + 8 * d, y), 0) << "small figures " << d - 1 << " and " << d << " meet in row " << y;
 }
 
 }  // namespace

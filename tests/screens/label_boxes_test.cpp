@@ -1,7 +1,9 @@
 // Every label, caption and name the menus and the race's result table draw, as their real screens
 // queue them at 640x480: the inked pixels of each picture (read from the loaded texture) and the
 // glyphs of each printed text stay inside the box the screen gives them: the screen itself, the
-// room up to the next column, a caption letter's own cell.
+// room up to the next column, a caption letter's own cell, a name's character box; printed
+// letters never run into each other, labels stand on the line of the figures beside them, and
+// the press-start box hides what lies behind it.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "core/app.h"
+#include "frame/scene_machine.h"
 #include "layouts/front_end_pictures.h"
 #include "layouts/hud_sprites.h"
 #include "layouts/menu_art.h"
@@ -25,7 +28,9 @@
 #include "screens/race/race_hud.h"
 #include "screens/race/race_tables.h"
 #include "screens/records_screen.h"
+#include "screens/name_entry.h"
 #include "screens/settings_screens.h"
+#include "screens/title_screens.h"
 #include "screens/wheel_menu_screens.h"
 #include "sound/music.h"
 #include "tests/screens/menu_scene.h"
@@ -101,10 +106,45 @@ std::vector<Box> PrintedStrings(int group) {
     return out;
 }
 
+// The screen pixels each glyph of each string printed into a group of the large font inks: the
+// texels of the font sheet its quad shows that are not almost clear, through the quad's place
+// and size.
+std::vector<std::vector<Box>> GlyphInks(const fake::RecordingDevice& device, int group) {
+    std::vector<std::vector<Box>> out;
+    const CFontGroup* g = MainFontGroups().Group(group);
+    const CTextureEntry* sheet = GetTextureByHandle(MakeTextureHandle(0, 80));
+    if (!g || !sheet || !sheet->texture) return out;
+    const auto& info = device.textures.at(sheet->texture->Id().value);
+    for (int s = 0; s < g->stringCount; ++s) {
+        const FontStringRecord& record = g->strings[size_t(s)];
+        std::vector<Box>& glyphs = out.emplace_back();
+        for (int c = record.firstChar; c < record.firstChar + record.charCount; ++c) {
+            Box quad, uv;
+            for (int k = 0; k < 6; ++k) {
+                const gfx::VertexScreen& v = g->vertices[size_t(c * 6 + k)];
+                quad.Add(v.x, v.y);
+                uv.Add(v.u * float(info.width), v.v * float(info.height));
+            }
+            // The quad shows the texels from half a texel inside its u and v range.
+            const int tx0 = int(std::lround(uv.x0 - 0.5f)), tx1 = int(std::lround(uv.x1 + 0.5f));
+            const int ty0 = int(std::lround(uv.y0 - 0.5f)), ty1 = int(std::lround(uv.y1 + 0.5f));
+            const float sx = (quad.x1 - quad.x0) / float(tx1 - tx0), sy = (quad.y1 - quad.y0) / float(ty1 - ty0);
+            Box& ink = glyphs.emplace_back();
+            for (int y = ty0; y < ty1; ++y)
+                for (int x = tx0; x < tx1; ++x)
+                    if (info.rgba[(size_t(y) * size_t(info.width) + size_t(x)) * 4 + 3] > 16) {
+                        ink.Add(quad.x0 + float(x - tx0) * sx, quad.y0 + float(y - ty0) * sy);
+                        ink.Add(quad.x0 + float(x - tx0 + 1) * sx, quad.y0 + float(y - ty0 + 1) * sy);
+                    }
+        }
+    }
+    return out;
+}
+
 class LabelBoxes : public MenuScene {
 protected:
     void SetUp() override {
-        LoadGroups({menu_art::kMenuGroup, menu_art::kSelectGroup, 112});
+        LoadGroups({0, menu_art::kMenuGroup, menu_art::kSelectGroup, 112});
         MenuScene::SetUp();
     }
     Box Ink(const CSpriteEntry& e) const { return InkOf(device, e); }
@@ -217,6 +257,59 @@ TEST_F(LabelBoxes, RecordLabelsEndBeforeTheirTimesAndSettingNamesBeforeTheirValu
     CSoundSettingsBScene::Leave();
 }
 
+TEST_F(LabelBoxes, SettingLettersNeverRunIntoEachOther) {
+    GameOptions().SetPlayerOnlyFlag(0);  // "ALL MACHINES"
+    for (const int scene : {9, 11}) {  // display and sound
+        SceneState().current = scene;
+        SceneHandlersFor(scene).enter();
+        DrawSpriteQueue();
+        SceneHandlersFor(scene).draw();
+        const auto strings = GlyphInks(device, SettingsScreenState(scene)->fontGroup);
+        ASSERT_GE(strings.size(), 8u);
+        for (const std::vector<Box>& glyphs : strings) {
+            for (size_t i = 0; i + 1 < glyphs.size(); ++i) {
+                EXPECT_LE(glyphs[i].x1, glyphs[i + 1].x0)
+                    << "screen " << scene << ": glyph " << i << " inks " << glyphs[i] << ", the next " << glyphs[i + 1];
+            }
+        }
+        SceneHandlersFor(scene).leave();
+    }
+}
+
+TEST_F(LabelBoxes, NameLettersStayInsideTheirCharacterBoxes) {
+    GameOptions().SetPlayerName("KWNMKWNM");
+    SceneState().current = 26;
+    CNameInputBScene::Enter();
+    DrawSpriteQueue();
+    CNameInputBScene::Draw();
+    const auto cells = Queued(menu_art::kMenuGroup, front_end_pictures::kNameCell, front_end_pictures::kNameCell);
+    const auto strings = GlyphInks(device, NameInputScene().fontGroups[0]);
+    ASSERT_EQ(cells.size(), 8u);
+    ASSERT_EQ(strings.size(), 1u);
+    ASSERT_EQ(strings[0].size(), 8u);
+    constexpr float kFrame = 2;  // the box's drawn edge, which the letter leaves clear
+    for (size_t k = 0; k < 8; ++k) {
+        const Box box = Ink(cells[k]);
+        EXPECT_TRUE(strings[0][k].Inside({box.x0 + kFrame, box.y0, box.x1 - kFrame, box.y1}))
+            << "letter " << k << " inks " << strings[0][k] << " in the box " << box;
+    }
+    CNameInputBScene::Leave();
+}
+
+TEST_F(LabelBoxes, PressStartBoxHidesWhatLiesBehindItsPrompt) {
+    CPressStartBScene::Enter();
+    for (int step = 0; step < 60; ++step) CPressStartBScene::Update();
+    DrawSpriteQueue();
+    CPressStartBScene::Draw();
+    const auto frame = Queued(menu_art::kMenuGroup, menu_art::kPromptFrame, menu_art::kPromptFrame);
+    const auto prompt = Queued(menu_art::kMenuGroup, menu_art::kPromptText, menu_art::kPromptText);
+    ASSERT_EQ(frame.size(), 1u);
+    ASSERT_EQ(prompt.size(), 1u);
+    EXPECT_TRUE(Ink(prompt[0]).Inside(Ink(frame[0]))) << Ink(prompt[0]);
+    const auto& info = device.textures.at(GetTextureByHandle(frame[0].texture)->texture->Id().value);
+    for (size_t i = 3; i < info.rgba.size(); i += 4) ASSERT_EQ(info.rgba[i], 255) << "texel " << i / 4 << " of the box";
+}
+
 // The race's result table on a 640x480 screen, as the race screen draws it.
 class ResultTableBoxes : public race_test::RaceScreenTest {
 protected:
@@ -277,6 +370,33 @@ TEST_F(ResultTableBoxes, EveryNameAndPictureEndsBeforeTheNextColumn) {
             const Box racer = InkOf(device, labels[row]);
             EXPECT_FALSE(racer.Empty());
             EXPECT_TRUE(racer.Inside({labels[row].x, y, picture.x0, y + 41})) << "racer's name " << racer;
+        }
+    }
+}
+
+TEST_F(ResultTableBoxes, PlusAndPointsLabelsStandOnTheLineOfTheFigures) {
+    Enter(kSceneRace, 4, 2, kGameEightCars, kRaceSingle);
+    CRaceState& r = RaceState();
+    r.fadeColour = 0xFFFFFFFF;
+    r.tableCounter = 0;
+    for (const int phase : {kRaceResults, kRaceStandings}) {
+        r.phase = phase;
+        PresentSpriteQueue();
+        DrawRaceScene();
+        const auto figures = Queued(hud::kGroup, hud::kTimeDigit0, hud::kTimeDigit0 + 9);
+        const auto labels = Queued(hud::kGroup, hud::kPointsLabel, hud::kPlus);
+        ASSERT_FALSE(figures.empty());
+        ASSERT_FALSE(labels.empty());
+        auto middle = [&](const CSpriteEntry& e) {
+            const Box ink = InkOf(device, e);
+            return (ink.y0 + ink.y1) / 2;
+        };
+        for (const CSpriteEntry& label : labels) {
+            for (const CSpriteEntry& figure : figures) {
+                if (std::abs(figure.y - label.y) >= 1) continue;
+                EXPECT_NEAR(middle(label), middle(figure), 1.0f)
+                    << "phase " << phase << ": label " << (label.texture & 0xFFFFFF) << " in the row at " << label.y;
+            }
         }
     }
 }

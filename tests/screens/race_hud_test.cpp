@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -455,6 +457,41 @@ TEST_F(RaceHudTest, HudInstrumentsAndNameTagsStayUnderEveryPhase) {
     ClearDrawQueues();
     UnloadAllModels();
     std::filesystem::current_path(previous);
+}
+
+// The texts printed into a group of the large font, read back from the sheet cell each quad
+// shows (spaces print nothing).
+std::vector<std::string> PrintedTexts(const CFontGroup& g) {
+    constexpr std::string_view kCells = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-/#$.,_@'\"";
+    std::vector<std::string> texts;
+    for (int s = 0; s < g.stringCount; ++s) {
+        const FontStringRecord& record = g.strings[size_t(s)];
+        std::string& text = texts.emplace_back();
+        for (int c = record.firstChar; c < record.firstChar + record.charCount; ++c) {
+            const gfx::VertexScreen* quad = &g.vertices[size_t(c * 6)];
+            float u = quad[0].u, v = quad[0].v;
+            for (int k = 1; k < 6; ++k) u = std::min(u, quad[k].u), v = std::min(v, quad[k].v);
+            const size_t cell = size_t(int(u * 256) / 32 + 8 * (int(v * 256) / 32));
+            text += cell < kCells.size() ? kCells[cell] : '?';
+        }
+    }
+    return texts;
+}
+
+TEST_F(RaceHudTest, SaveMenuRowsNameTheMachineAsTheOtherScreensDo) {
+    ScopedTempDir dir;
+    CReplayBank& bank = *ReplayBank();
+    bank.BeginRecording(4, kGameOneCar, 2);
+    bank.SetTrackInfo(0, 2, 1, "ACE");
+    bank.MarkRecordingComplete();
+    ASSERT_EQ(bank.SaveReplay(0), platform::SaveResult::Saved);
+    Enter(kSceneRace, 4, 2, kGameOneCar, kRaceChampionship);
+    EnterSaveMenu();
+    Draw();
+    const std::vector<std::string> rows = PrintedTexts(Group(5));
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "DATA000'00\"000VOLANTEACE"), rows.end())
+        << "slot 0: its time, the machine's name and the player's";
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "DATA01NODATA"), rows.end());
 }
 
 TEST_F(RaceHudTest, PlayersNameTagIsParkedWhileSeenFromItsCockpit) {
