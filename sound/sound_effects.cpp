@@ -375,9 +375,8 @@ int LoadLoopedClips(std::span<const uint8_t> data) {
         const auto image = RowImage(data, uint64_t(row.offset), uint64_t(row.length));
         if (!image) return kSoundFail;
         // Without sound output the clip is only checked: there is nothing to play it on.
-        CWaveReader reader;
         if (!s.device.Mixer()) {
-            if (!OpenPlayableWave(reader, *image)) return kSoundFail;
+            if (CWaveReader reader; !OpenPlayableWave(reader, *image)) return kSoundFail;
             continue;
         }
         if (s.device.CreateClipFromMemory(&s.clips[size_t(i)], *image, kClipCtrlVolume | kClipCtrlFrequency, 1) < 0)
