@@ -136,11 +136,12 @@ void StartTestRace() {
 }
 
 int UnthrottledSteps() {
-    // A network race's wait for its players counts steps: at a race's rate a game that loaded
-    // first would give up on the other within a few frames, however slow the machine.
-    if (g_hooks.raceUnthrottledSteps > 0 && InRaceScreens(SceneState().current) && RaceState().phase != kRaceWaiting)
-        return g_hooks.raceUnthrottledSteps;
-    return g_hooks.unthrottledSteps;
+    if (!InRaceScreens(SceneState().current)) return g_hooks.unthrottledSteps;
+    // A network race's wait for its players counts steps: unthrottled, a game that loaded first
+    // would give up on one still loading on a busy machine within seconds. On the clock it waits
+    // the minute a player's game waits.
+    if (RaceState().phase == kRaceWaiting) return 0;
+    return g_hooks.raceUnthrottledSteps > 0 ? g_hooks.raceUnthrottledSteps : g_hooks.unthrottledSteps;
 }
 
 void TraceTestStep() {

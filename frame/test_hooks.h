@@ -8,9 +8,9 @@
 //   ZBVN_END_AFTER_RACE=1  end the program once a race has handed over to the menus;
 //   ZBVN_AUTOPILOT=1  the computer driver drives the local car;
 //   ZBVN_UNTHROTTLED=<n>  the main loop runs n fixed steps per frame back to back, without
-//       waiting for the clock, so the screen is drawn only every n-th step;
-//   ZBVN_RACE_UNTHROTTLED=<n>  the same, only while a race screen runs (a network race's wait
-//       for its players runs at the ZBVN_UNTHROTTLED rate);
+//       waiting for the clock, so the screen is drawn only every n-th step (a network race's wait
+//       for its players still runs on the clock);
+//   ZBVN_RACE_UNTHROTTLED=<n>  the same, only while a race screen runs;
 //   ZBVN_TRACE=<file>  writes what the screens show, a line each as it changes: "scene <id>" when a
 //       screen is entered, "race phase <n>" in the race screens, "results <slot>:<place> ..." when
 //       the network results show, "room <name>|<name>|..." for the entry room's players (a ready

@@ -64,6 +64,12 @@ struct Player {
         std::filesystem::current_path(previous);
     }
 
+    // The game's network.log, for the message of a failed check: it says why a session ended.
+    std::string NetworkLog() const {
+        const std::vector<uint8_t> bytes = ReadFileBytes(dir / "network.log");
+        return "network.log:\n" + std::string(bytes.begin(), bytes.end());
+    }
+
     std::vector<std::string> Trace() const {
         std::vector<std::string> lines;
         std::ifstream in(dir / "trace.txt");
@@ -150,7 +156,8 @@ void ExpectRacedEachOther(const Player& host, const Player& guest) {
         EXPECT_TRUE(p->run.finished) << p->dir.filename() << " did not end by itself\n" << Joined(trace) << p->run.errors;
         EXPECT_EQ(p->run.exitCode, 0) << p->run.errors;
         const std::string results = ResultsOf(trace);
-        EXPECT_TRUE(results == "results 0:0 1:1" || results == "results 0:1 1:0") << p->dir.filename() << "\n" << Joined(trace);
+        EXPECT_TRUE(results == "results 0:0 1:1" || results == "results 0:1 1:0")
+            << p->dir.filename() << "\n" << Joined(trace) << p->NetworkLog();
         EXPECT_TRUE(InOrder(trace, {"scene 34", "room HOST|GUEST", "scene 18", "race phase 2", "race phase 10", results,
                                     "scene 1"}))
             << p->dir.filename() << ": the room with both players, the race, and results of both\n"
