@@ -64,7 +64,7 @@ struct Player {
         std::filesystem::current_path(previous);
     }
 
-    // The game's network.log, for the message of a failed check: it says why a session ended.
+    // The game's network.log, for the message of a failed check: when each player came and went.
     std::string NetworkLog() const {
         const std::vector<uint8_t> bytes = ReadFileBytes(dir / "network.log");
         return "network.log:\n" + std::string(bytes.begin(), bytes.end());
