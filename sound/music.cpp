@@ -110,6 +110,8 @@ int LoadMusicSegments(std::string& damagedFile) {
             damagedFile = rows[size_t(i)].file;
             return kSoundFail;
         }
+        // Checked whole; the samples are read again when the track starts, and no voice has them.
+        segment.DropSamples();
         segment.repeat = rows[size_t(i)].repeat != 0;
     }
     return kSoundOk;
@@ -151,29 +153,43 @@ void StartUserSongDecode(int slot) {
 
 bool IsTrack(int index) { return index >= kFirstMusicSegment && index < kFirstMusicSegment + kMusicTrackCount; }
 
+// Keeps samples that the audio thread may still read until it has applied every command sent so
+// far (the one that stopped their voice or gave it other samples).
+void KeepUntilApplied(std::vector<uint8_t>&& bytes, const platform::Mixer& mixer, bool user) {
+    if (bytes.empty()) return;
+    g_music.stopped.push_back({std::move(bytes), mixer.CommandMark(), user});
+}
+
 // Hands the segment's voice samples that lie in bytes, which the segment then owns; false when
 // there is no mixer or it refuses them (its command ring is full: the audio thread has not kept
-// up), which is said naming the file whose samples these are.
+// up), which is said naming the file whose samples these are. Samples the segment still holds
+// (their stop was refused, so the voice may be playing them) are kept until the audio thread has
+// taken the new ones.
 bool GiveSamples(CSoundSegment& segment, const platform::PcmSource& pcm, std::vector<uint8_t>&& bytes,
-                 const std::string& file) {
+                 const std::string& file, bool user) {
     platform::Mixer* mixer = MixerOrNull();
     if (!mixer || segment.firstVoice < 0) return false;
     if (!mixer->SetSource(segment.firstVoice, pcm, platform::Bus::Music)) {
         std::fprintf(stderr, "music: the mixer's command queue is full: %s does not start\n", file.c_str());
         return false;
     }
+    KeepUntilApplied(std::move(segment.owned), *mixer, user);
     segment.owned = std::move(bytes);  // the buffer moves; pcm.data stays valid
     segment.pcm = pcm;
     return true;
 }
 
 // Stops the segment's voice and lets its samples go once the audio thread has applied the stop.
-// A stop the mixer refuses (its command ring full) keeps the samples, which may still be playing.
-void LetGoOnceStopped(CSoundSegment& segment, bool user) {
+// A stop the mixer refuses (its command ring full) is said, naming the file, and keeps the
+// samples, which may still be playing.
+void LetGoOnceStopped(CSoundSegment& segment, bool user, const std::string& file) {
     platform::Mixer* mixer = MixerOrNull();
     if (!mixer || !segment.pcm.data) return;
-    if (!mixer->Stop(segment.firstVoice)) return;
-    g_music.stopped.push_back({std::move(segment.owned), mixer->CommandMark(), user});
+    if (!mixer->Stop(segment.firstVoice)) {
+        std::fprintf(stderr, "music: the mixer's command queue is full: %s does not stop\n", file.c_str());
+        return;
+    }
+    KeepUntilApplied(std::move(segment.owned), *mixer, user);
     segment.DropSamples();
     FreeStoppedUserMusic();
 }
@@ -193,14 +209,14 @@ bool LoadTrack(int index) {
         std::fprintf(stderr, "music: %s no longer reads as a playable track\n", row.file);
         return false;
     }
-    return GiveSamples(segment, read.pcm, std::move(read.owned), row.file);
+    return GiveSamples(segment, read.pcm, std::move(read.owned), row.file, false);
 }
 
 // A held track only stops.
 void ReleaseTrack(int index) {
     CSoundSegment& segment = SoundSystem().segments[size_t(index)];
     if (g_music.held[size_t(index - kFirstMusicSegment)]) StopSegment(segment);
-    else LetGoOnceStopped(segment, false);
+    else LetGoOnceStopped(segment, false, MusicFileRows()[size_t(index - kFirstMusicSegment)].file);
 }
 
 void ReleaseTracks() {
@@ -219,7 +235,7 @@ bool InstallUserSegment(int slot, std::optional<platform::DecodedAudio> audio) {
     CSoundSegment& segment = SoundSystem().userSegments[size_t(slot)];
     if (!audio) return false;
     const platform::PcmSource pcm = {audio->bytes.data(), audio->frames, audio->channels, 16, audio->rate};
-    if (!GiveSamples(segment, pcm, std::move(audio->bytes), g_music.userFiles[size_t(slot)])) return false;
+    if (!GiveSamples(segment, pcm, std::move(audio->bytes), g_music.userFiles[size_t(slot)], true)) return false;
     segment.repeat = true;
     segment.lengthTicks = int64_t(uint64_t(pcm.frames) * kMusicTicksPerSecond / pcm.rate);
     return true;
@@ -244,7 +260,9 @@ void StartDecodedUserSong() {
     }
 }
 
-void ReleaseUserSegment(int slot) { LetGoOnceStopped(SoundSystem().userSegments[size_t(slot)], true); }
+void ReleaseUserSegment(int slot) {
+    LetGoOnceStopped(SoundSystem().userSegments[size_t(slot)], true, g_music.userFiles[size_t(slot)]);
+}
 
 // Gives every loaded segment, and every slot with a player's file, its voices: effects may
 // overlap themselves, music may not.
@@ -261,9 +279,9 @@ int AttachSegments() {
         voices = segment.firstVoice + count - s.segmentVoiceFirst;
         return true;
     };
+    // Every segment is loaded: the effects hold their samples, the tracks get theirs when they start.
     for (int i = 0; i < kSegmentCount; ++i) {
-        CSoundSegment& segment = s.segments[size_t(i)];
-        if (!attach(segment, segment.pcm.data != nullptr, i < kEffectCount ? kEffectSegmentVoices : 1,
+        if (!attach(s.segments[size_t(i)], true, i < kEffectCount ? kEffectSegmentVoices : 1,
                     i < kEffectCount ? platform::Bus::Effects : platform::Bus::Music))
             return kSoundFail;
     }
@@ -283,9 +301,6 @@ int LoadSoundData(std::string& damagedFile) {
     if (LoadMusicSegments(damagedFile) < 0) return kSoundFail;
     FindUserMusic();
     if (AttachSegments() < 0) return kSoundFail;
-    // The tracks are checked and have their voices; nothing has played them, and a voice reads
-    // samples only once played, which comes after the new source a track's next start sends.
-    for (int i = 0; i < kMusicTrackCount; ++i) SoundSystem().segments[size_t(kFirstMusicSegment + i)].DropSamples();
     g_music.held = {};
     g_music.stopped.reserve(kMusicTrackCount + kUserSegmentCount);
     if (LoadLoopedClips() < 0) {

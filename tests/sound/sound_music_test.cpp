@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -36,6 +37,30 @@ std::vector<uint8_t> SmallWave() {
     }
     const uint32_t riff = uint32_t(w.size() - 8);
     for (int i = 0; i < 4; ++i) w[size_t(4 + i)] = uint8_t(riff >> (8 * i));
+    return w;
+}
+
+// A 16-bit WAVE of a square tone, frames long, of channels interleaved.
+std::vector<uint8_t> ToneWave(uint32_t frames, uint16_t channels) {
+    const uint32_t dataBytes = frames * channels * 2;
+    std::vector<uint8_t> w;
+    const auto le = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) w.push_back(uint8_t(v >> (8 * i)));
+    };
+    for (char c : std::string("RIFF")) w.push_back(uint8_t(c));
+    le(36 + dataBytes, 4);
+    for (char c : std::string("WAVEfmt ")) w.push_back(uint8_t(c));
+    le(16, 4);
+    le(1, 2);
+    le(channels, 2);
+    le(44100, 4);
+    le(44100u * channels * 2, 4);
+    le(channels * 2u, 2);
+    le(16, 2);
+    for (char c : std::string("data")) w.push_back(uint8_t(c));
+    le(dataBytes, 4);
+    for (uint32_t f = 0; f < frames; ++f)
+        for (uint16_t c = 0; c < channels; ++c) le(f / 50 % 2 ? 0x3000u : 0xD000u, 2);
     return w;
 }
 
@@ -317,6 +342,55 @@ TEST_F(Music, AMixerRefusalIsSaidAsTheMixersNotTheTracks) {
     PlayMusic(162, 0, 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_GT(HeardLevel(), 0.005);
+}
+
+// A stop refused with the ring full leaves the song playing from its samples. When the same slot
+// is chosen again while the audio thread mixes a long buffer from them, the old samples must stay
+// until the audio thread has taken the new source: freed earlier, the mix reads freed memory.
+TEST_F(Music, ASongChosenAgainAfterARefusedStopKeepsTheOldSamplesUntilTheAudioThreadLetsGo) {
+    constexpr uint32_t kSongFrames = 2 * 44100;  // 2 s of 16-bit stereo: 352,800 bytes
+    WriteFileBytes("BGM01.wav", ToneWave(kSongFrames, 2));
+    Start({});
+    GameOptions().SetSoundValue(kChoiceIndex, 2);  // BGM01
+    platform::Mixer& mixer = *SoundSystem().device.Mixer();
+    PlayMusic(kUserMusic, 0, 0);
+    WaitForUserMusic();
+    ASSERT_GT(HeardLevel(), 0.005);
+    const size_t song = UserMusicBytesHeld();
+    ASSERT_EQ(song, size_t(kSongFrames) * 4);
+
+    while (mixer.SetMasterVolume(0)) {
+    }
+    testing::internal::CaptureStderr();
+    StopMusic();  // refused: the song plays on from its samples
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("music: the mixer's command queue is full: ./BGM01.wav does not stop"), std::string::npos)
+        << said;
+    EXPECT_EQ(UserMusicBytesHeld(), song);
+
+    // The audio side takes the waiting commands, then mixes a minute of the song in one buffer.
+    const uint32_t queued = mixer.CommandMark();
+    std::vector<int16_t> buffer(size_t(60 * 44100) * 2);
+    std::atomic<bool> mixing{true};
+    std::thread audio([&] {
+        mixer.Render(buffer.data(), int(buffer.size() / 2));
+        mixing = false;
+    });
+    while (!mixer.Applied(queued)) std::this_thread::yield();
+
+    PlayMusic(kUserMusic, 0, 0);  // the same slot again: its new source is accepted
+    WaitForUserMusic();
+    const bool chosenWhileMixing = mixing;
+    const size_t heldWhileMixing = UserMusicBytesHeld();
+    TickSoundEffects();
+    const size_t heldAfterATick = UserMusicBytesHeld();
+    audio.join();
+    EXPECT_TRUE(chosenWhileMixing) << "the buffer was mixed before the song was chosen again: make it longer";
+    EXPECT_EQ(heldWhileMixing, 2 * song) << "the old samples are kept beside the new ones";
+    EXPECT_EQ(heldAfterATick, 2 * song) << "until the audio thread has taken the new source";
+    EXPECT_GT(HeardLevel(), 0.005) << "the song plays again";
+    TickSoundEffects();
+    EXPECT_EQ(UserMusicBytesHeld(), song) << "then the old ones go";
 }
 
 // SDL_AUDIODRIVER naming a driver that does not exist: no device opens on any machine.
