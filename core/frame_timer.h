@@ -36,6 +36,7 @@ public:
     bool IsLowRateWarning() const { return s_.lowRateWarning > 0; }
 
     int64_t Now();          // also the stopwatch mark
+    int64_t ClockMicroseconds() { return clock_.NowMicroseconds(); }  // the clock alone
     int64_t Elapsed(int i); // lap i = now - mark; mark = now
     int64_t Lap(int i) const { return (i >= 0 && i < kLaps) ? s_.laps[i] : 0; }
 

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <memory>
-#include <thread>
 
 #include "core/app.h"
 #include "frame/asset_loader.h"
@@ -256,25 +254,31 @@ void ShutdownGame() {
 
 namespace {
 
-// Longest the window stays up after the quit for a save's line to be read.
-constexpr auto kQuitNoticeLimit = std::chrono::seconds(kTopNoticeSeconds + 2);
+// Longest the window stays up after the quit for a save's line to be read: the line may wait
+// behind every other the queue holds (start-up lines not yet shown), each shown its full time.
+constexpr int64_t kQuitNoticeLimitMicroseconds = int64_t(kTopNoticeQueue * kTopNoticeSeconds + 2) * 1'000'000;
 
 // The save at quit, made while the window still shows the game: when it fails (or its file is not
-// synced), the screen stays as it is (no step runs) until the player has had the time to read the
-// line that says so.
+// synced), the screen stays as it is (no step runs) until the line that says so has been shown its
+// full time, after any line told before it.
 void SaveBeforeQuit(platform::Services& services) {
     if (!IsSaveOnExitArmed()) return;
     const bool saved = SaveAndReport();
     DisarmSaveOnExit();  // done here: the shutdown does not write again
     if (saved) return;
-    const auto end = std::chrono::steady_clock::now() + kQuitNoticeLimit;
-    while (!TopNoticeText().empty() && std::chrono::steady_clock::now() < end) {
+    const uint32_t line = NewestTopNotice();
+    CFrameTimer& timer = *FrameTimer();
+    const int64_t end = services.clock.NowMicroseconds() + kQuitNoticeLimitMicroseconds;
+    while (TopNoticePending(line) && services.clock.NowMicroseconds() < end) {
+        timer.BeginFrame();
         while (services.system.PumpOneEvent()) {
         }
         ApplyCameraTransforms();
         DrawScene();
         if (RenderFrame() < 0) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        ShowQueuedFrame(timer.MicrosecondsToNextFrame(1));
+        timer.EndFrame();
+        timer.WaitNextFrame(1);
     }
 }
 

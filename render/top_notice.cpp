@@ -1,17 +1,15 @@
 #include "render/top_notice.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "core/app.h"
+#include "core/frame_timer.h"
 #include "render/font_group.h"
 #include "render/render_device.h"
 #include "render/sprite_queue.h"
 #include "render/texture_archive.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kLargeFont = 0;
 constexpr float kGlyphHeight = 32;
@@ -22,14 +20,18 @@ constexpr gfx::Argb kEdgeColour = 0xFFFF4444;  // a thin red rule along the band
 constexpr gfx::Argb kTextColour = 0xFFFFFFFF;
 constexpr float kEdgeHeight = 2;
 
+constexpr int64_t kShownMicroseconds = int64_t(kTopNoticeSeconds) * 1'000'000;
+
 struct Notice {
     char text[kTopNoticeLength + 1] = {};
+    uint32_t number = 0;
     bool shown = false;  // its time runs from the first frame that draws it
-    Clock::time_point until{};
+    int64_t until = 0;   // microseconds on the clock below
 };
 // The line shown now first, then those waiting for it.
 Notice g_lines[kTopNoticeQueue];
 int g_lineCount = 0;
+uint32_t g_newest = 0;
 CFontGroupSet g_fonts;
 int g_group = -1;
 CSpriteBatch g_batch;
@@ -37,6 +39,12 @@ CSpriteBatch g_batch;
 void DrawRect(gfx::TextureId square, float x, float y, float w, float h, gfx::Argb colour) {
     const Matrix m = MatrixTransformation2D({0, 0}, 0, {w / kWhiteSquareSize, h / kWhiteSquareSize}, {0, 0}, 0, {x, y});
     g_batch.Draw(square, m, colour);
+}
+
+// The game's clock once the frame timer runs on it (tests drive a fake one).
+int64_t NowMicroseconds() {
+    CFrameTimer* timer = FrameTimer();
+    return timer ? timer->ClockMicroseconds() : platform::MonotonicClock().NowMicroseconds();
 }
 
 void DropFrontLine() {
@@ -52,13 +60,21 @@ void ShowTopNotice(std::string_view text) {
     if (g_lineCount == kTopNoticeQueue) --g_lineCount;  // the newest waiting line gives way
     Notice& line = g_lines[g_lineCount++];
     line = Notice{};
+    line.number = ++g_newest;
     const size_t n = std::min(text.size(), size_t(kTopNoticeLength));
     std::copy_n(text.data(), n, line.text);
 }
 
 std::string_view TopNoticeText() {
-    while (g_lineCount > 0 && g_lines[0].shown && Clock::now() >= g_lines[0].until) DropFrontLine();
+    while (g_lineCount > 0 && g_lines[0].shown && NowMicroseconds() >= g_lines[0].until) DropFrontLine();
     return g_lineCount > 0 ? std::string_view(g_lines[0].text) : std::string_view();
+}
+
+uint32_t NewestTopNotice() { return g_newest; }
+
+bool TopNoticePending(uint32_t number) {
+    TopNoticeText();  // a line whose time is over goes first
+    return number != 0 && std::any_of(g_lines, g_lines + g_lineCount, [&](const Notice& n) { return n.number == number; });
 }
 
 void ClearTopNotice() {
@@ -97,7 +113,7 @@ void DrawTopNotice() {
     Notice& notice = g_lines[0];
     if (!notice.shown) {
         notice.shown = true;
-        notice.until = Clock::now() + std::chrono::seconds(kTopNoticeSeconds);
+        notice.until = NowMicroseconds() + kShownMicroseconds;
     }
     if (g_group < 0 || g_fonts.Select(g_group) != 1) return;
     const Vec2 s = LayoutScale();

@@ -6,6 +6,7 @@
 // band for those seconds. The line is upper-case text in the large bitmap font. Main thread
 // only.
 
+#include <cstdint>
 #include <string_view>
 
 class CFontGroupSet;
@@ -20,12 +21,18 @@ inline constexpr float kTopNoticeScale = 0.55f, kTopNoticeSpacing = -9;
 // Shows text, cut to kTopNoticeLength characters, for kTopNoticeSeconds from the first frame that
 // draws it (a failure during the loading is still seen). A later line replaces a line that has
 // been drawn; lines given before a frame draws the first (several told at start-up) are shown one
-// after another, up to kTopNoticeQueue of them.
+// after another, up to kTopNoticeQueue of them. The time runs on the frame timer's clock, or on
+// the monotonic clock while there is no frame timer.
 void ShowTopNotice(std::string_view text);
 inline constexpr int kTopNoticeQueue = 4;
 // The line shown now; empty when none is (or its time is over).
 std::string_view TopNoticeText();
 void ClearTopNotice();
+// Every line given is numbered, from 1 up: the number of the newest (0 before the first).
+uint32_t NewestTopNotice();
+// Whether the line of that number is still waiting or still shown: false once its time is over or
+// it has given way to a later line.
+bool TopNoticePending(uint32_t number);
 
 // The line's font group, made once the device exists and released before it goes. Without it the
 // line is kept but not drawn.

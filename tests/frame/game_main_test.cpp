@@ -4,17 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/app.h"
 #include "core/frame_timer.h"
 #include "core/input.h"
+#include "render/top_notice.h"
 #include "frame/scene_machine.h"
 #include "screens/menu_widgets.h"
 #include "tests/support/fake_input.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/game_data.h"
 #include "tests/support/temp_dir.h"
 
@@ -28,7 +32,18 @@ void CountingEnter() { SceneState().phase = kPhaseUpdate; }
 void CountingUpdate() {
     if (++g_updates >= g_quitAfterUpdates) QuitRequested = 1;
 }
-void CountingDraw() { ++g_draws; }
+// When set, each draw under a line logs the time on the clock and the line.
+struct NoticeDraw {
+    int64_t at;
+    std::string text;
+};
+std::vector<NoticeDraw>* g_noticeDraws = nullptr;
+const fake::Clock* g_drawClock = nullptr;
+
+void CountingDraw() {
+    ++g_draws;
+    if (g_noticeDraws && !TopNoticeText().empty()) g_noticeDraws->push_back({g_drawClock->now, std::string(TopNoticeText())});
+}
 
 constexpr SceneHandlers kCountingTable[kSceneCount] = {{&CountingEnter, &CountingUpdate, nullptr, &CountingDraw}};
 
@@ -59,6 +74,37 @@ TEST_F(GameMainTest, QuitWaitingBeforeTheFirstFrameEndsAtOnceAndStillSaves) {
     EXPECT_EQ(input.calls.readKeyboard, 0) << "no frame may run";
     EXPECT_EQ(std::filesystem::file_size("save.dat"), 21'896u);
     EXPECT_FALSE(system.windowCreated) << "the window is destroyed at shutdown";
+}
+
+// Two files refused at start-up tell two lines, the first shown while the game loads; the player
+// quits at once and the save at quit fails. Its line waits behind the second start-up line, and
+// the window stays until it has been shown its full time.
+TEST_F(GameMainTest, AFailedSaveAtQuitIsShownItsFullTimeAfterTheStartUpLines) {
+    WriteFileBytes("save.dat", std::vector<uint8_t>(100, 0x5A));
+    const std::string brokenEffects = "[SECTION]\nENABLE=1\nGLARE=abc\n[/SECTION]\n";
+    WriteFileBytes("effectOptionEx.ini", std::vector<uint8_t>(brokenEffects.begin(), brokenEffects.end()));
+    std::vector<NoticeDraw> draws;
+    g_noticeDraws = &draws;
+    g_drawClock = &clock;
+    g_quitAfterUpdates = 1;
+    {
+        const ScopedFileSizeLimit noRoomForTheSave(8'000);  // the defaults of the effect options fit
+        Run();
+    }
+    g_noticeDraws = nullptr;
+
+    const std::string quitLine = "\"SAVE.DAT\" NOT SAVED - FILE TOO LARGE";
+    const std::string secondLine = "\"SAVE.DAT\" REFUSED - KEPT AS \"SAVE.DAT.BAK\"";
+    const auto first = std::find_if(draws.begin(), draws.end(), [&](const NoticeDraw& d) { return d.text == quitLine; });
+    ASSERT_NE(first, draws.end()) << "the quit's line was never drawn";
+    EXPECT_TRUE(std::all_of(first, draws.end(), [&](const NoticeDraw& d) { return d.text == quitLine; }))
+        << "it is the last line, drawn until the window closes";
+    EXPECT_TRUE(std::any_of(draws.begin(), first, [&](const NoticeDraw& d) { return d.text == secondLine; }))
+        << "the second start-up line comes before it";
+    constexpr int64_t kFrame = 16'000;
+    EXPECT_GE(draws.back().at - first->at, int64_t(kTopNoticeSeconds) * 1'000'000 - 2 * kFrame)
+        << "drawn for its six seconds";
+    EXPECT_FALSE(system.windowCreated) << "then the window closes";
 }
 
 TEST_F(GameMainTest, EscapeOnAMenuEndsTheLoopAtTheNextPass) {
