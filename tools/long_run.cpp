@@ -70,13 +70,33 @@ struct ScreenName {
     const char* name;
 };
 constexpr ScreenName kScreenNames[] = {
-    {0, "splash"},          {1, "press-start"},      {3, "main menu"},       {5, "settings menu"},
-    {7, "control settings"}, {9, "display settings"}, {11, "sound settings"}, {13, "game settings"},
-    {15, "course records"}, {16, "machine select"},  {17, "course select"},  {18, "race"},
-    {20, "ghost list"},     {21, "watch list"},      {22, "replay"},         {23, "championship ending"},
-    {24, "attract demo"},   {26, "name entry"},      {28, "network menu"},   {30, "host address"},
-    {31, "host a race"},    {32, "connect"},         {34, "entry room"},     {35, "lobby"},
-    {36, "showroom"},       {38, "trial menu"},      {40, "replay menu"},
+    {0, "splash"},
+    {1, "press-start"},
+    {3, "main menu"},
+    {5, "settings menu"},
+    {7, "control settings"},
+    {9, "display settings"},
+    {11, "sound settings"},
+    {13, "game settings"},
+    {15, "course records"},
+    {16, "machine select"},
+    {17, "course select"},
+    {18, "race"},
+    {20, "ghost list"},
+    {21, "watch list"},
+    {22, "replay"},
+    {23, "championship ending"},
+    {24, "attract demo"},
+    {26, "name entry"},
+    {28, "network menu"},
+    {30, "host address"},
+    {31, "host a race"},
+    {32, "connect"},
+    {34, "entry room"},
+    {35, "lobby"},
+    {36, "showroom"},
+    {38, "trial menu"},
+    {40, "replay menu"},
 };
 
 const char* NameOf(int screen) {
@@ -876,7 +896,7 @@ private:
         case Activity::TimeTrial:
             task.machineMoves = Random(6);
             task.courseMoves = courseTurn_++ * 4 % int(std::size(kCourseOrder));
-            if (a == Activity::Single && ++singles_ % 3 == 0) {
+            if (a == Activity::Single && singles_++ % 3 == 0) {
                 task.retry = true;
                 task.pauseAfter = 6 + Random(8);
             }
@@ -1176,7 +1196,9 @@ private:
         return std::nullopt;
     }
 
-    bool WantsRetry() const { return !quitting_ && race_.kind == RaceKind::Single && RaceTask() && task_->retry && !retried_; }
+    bool WantsRetry() const {
+        return !quitting_ && race_.kind == RaceKind::Single && RaceTask() && task_->retry && !retried_;
+    }
 
     double OnRace(double age) {
         const int screen = visit_.screen;
@@ -1347,7 +1369,8 @@ bool PrepareDirectory(const fs::path& dir, const fs::path& data, std::string& er
         return false;
     }
     for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec))
-        if (entry.is_regular_file() && !entry.path().filename().string().starts_with("BGM")) fs::remove(entry.path(), ec);
+        if (entry.is_regular_file() && !entry.path().filename().string().starts_with("BGM"))
+            fs::remove(entry.path(), ec);
     if (!fs::exists(dir / "data")) fs::create_directory_symlink(data, dir / "data", ec);
     if (!fs::is_directory(dir / "data")) {
         error = "no data directory at " + (dir / "data").string();
@@ -1423,12 +1446,13 @@ void PrintReport(std::FILE* out, const Options& o, const Tally& t, const RunEnd&
     std::fprintf(out, "  wall-clock: %.1f s (asked for %.1f min)\n", end.seconds, o.minutes);
     std::fprintf(out, "  load average: %s at the start, %s at the end\n", end.loadStart.c_str(), end.loadEnd.c_str());
     const int races = t.races[0] + t.races[1] + t.races[2] + t.races[3];
-    std::fprintf(out, "  races begun: %d (single %d, championship %d in %d championships, %d to the ending; time trial %d, "
-                      "ghost %d); %d reached the goal, %d left unfinished, %d retried from the pause menu\n",
+    std::fprintf(out, "  races begun: %d (single %d, championship %d in %d championships, %d to the ending; "
+                      "time trial %d, ghost %d); %d reached the goal, %d left unfinished, "
+                      "%d retried from the pause menu\n",
                  races, t.races[0], t.races[1], t.championshipsBegun, t.endings, t.races[2], t.races[3], t.goals,
                  t.racesQuit, t.racesRetried);
-    std::fprintf(out, "  results seen: %d goal banners, %d results tables, %d standings, %d save menus, %d retry menus, "
-                      "%d time-overs\n",
+    std::fprintf(out, "  results seen: %d goal banners, %d results tables, %d standings, %d save menus, "
+                      "%d retry menus, %d time-overs\n",
                  t.banners, t.resultTables, t.standings, t.saveMenus, t.retryMenus, t.timeOvers);
     int written = 0;
     for (const auto& [slot, count] : t.replaysWritten) written += count;
@@ -1511,7 +1535,8 @@ int main(int argc, char** argv) {
     Tally tally;
     RunEnd end;
     end.loadStart = LoadAverage();
-    const auto deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.minutes * 60));
+    const auto deadline =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.minutes * 60));
     Keys keys(log);
     Driver driver(keys, log, tally, o.seed, deadline);
     FileWatch watch(o.dir);
