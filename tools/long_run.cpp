@@ -37,6 +37,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -326,8 +327,14 @@ class Keys {
 public:
     explicit Keys(DriverLog& log) : log_(log) {}
 
-    void Press(const std::string& key, int times = 1, std::chrono::milliseconds gap = kKeyGap) {
+    // Keys go to the display only while this says the game runs: once it has ended they would
+    // reach whatever window has the focus.
+    void SetGameRunning(std::function<bool()> running) { gameRunning_ = std::move(running); }
+
+    // False when the game ended before every press was made.
+    bool Press(const std::string& key, int times = 1, std::chrono::milliseconds gap = kKeyGap) {
         for (int i = 0; i < times; ++i) {
+            if (gameRunning_ && !gameRunning_()) return false;
             if (RunProgram({"xdotool", "keydown", key}) != 0) ++failures_;
             std::this_thread::sleep_for(kKeyHold);
             if (RunProgram({"xdotool", "keyup", key}) != 0) ++failures_;
@@ -335,6 +342,7 @@ public:
             ++count_;
             pressed_ += pressed_.empty() ? key : " " + key;
         }
+        return true;
     }
     // The keys pressed since the last call, for the log.
     std::string Take() { return std::exchange(pressed_, {}); }
@@ -359,6 +367,7 @@ public:
 
 private:
     DriverLog& log_;
+    std::function<bool()> gameRunning_;
     int count_ = 0, failures_ = 0;
     std::string pressed_;
 };
@@ -962,8 +971,8 @@ private:
         }
     }
 
-    void Press(const std::string& key, int times = 1, std::chrono::milliseconds gap = kKeyGap) {
-        keys_.Press(key, times, gap);
+    bool Press(const std::string& key, int times = 1, std::chrono::milliseconds gap = kKeyGap) {
+        return keys_.Press(key, times, gap);
     }
 
     void Escape() {
@@ -1060,11 +1069,9 @@ private:
         const int step = 1 + visit % 3;
         const int down = visit % 2 == 0 ? step : step + 1, up = visit % 2 == 0 ? step + 1 : step;
         MoveVolume("Left", down);
-        Press("Return");
-        ++tally_.volumeConfirms;
+        if (Press("Return")) ++tally_.volumeConfirms;
         MoveVolume("Right", up);
-        Press("Return");
-        ++tally_.volumeConfirms;
+        if (Press("Return")) ++tally_.volumeConfirms;
         for (int row = 0; row < kMusicRows; ++row) {
             Press("Down");
             int& value = musicValues_[size_t(row)];
@@ -1077,8 +1084,7 @@ private:
     }
 
     void MoveVolume(const char* key, int times) {
-        for (int i = 0; i < times; ++i) {
-            Press(key);
+        for (int i = 0; i < times && Press(key); ++i) {
             const int next = std::clamp(volume_ + (key[0] == 'L' ? -1 : 1), 0, kMaxVolume);
             if (next != volume_) ++tally_.volumeChanges;
             volume_ = next;
@@ -1086,8 +1092,7 @@ private:
     }
 
     void MoveMusic(const char* key, int times, int& value) {
-        for (int i = 0; i < times; ++i) {
-            Press(key);
+        for (int i = 0; i < times && Press(key); ++i) {
             value += key[0] == 'L' ? -1 : 1;
             ++tally_.musicMoves;
             ++tally_.musicChoices[size_t(value)];
@@ -1478,7 +1483,7 @@ void PrintReport(std::FILE* out, const Options& o, const Tally& t, const RunEnd&
                  end.quitByDriver ? " after the driver's Escape" : "");
     if (!end.stuck.empty()) std::fprintf(out, "  STUCK: %s\n", end.stuck.c_str());
     if (end.errors.empty()) {
-        std::fprintf(out, "  standard error: no memory error, abort or crash reported (%s)\n",
+        std::fprintf(out, "  standard error: no line reports a memory error, an abort or a crash (%s)\n",
                      (o.dir / "stderr.txt").c_str());
     } else {
         std::fprintf(out, "  standard error: %zu lines report errors (all of it in %s):\n", end.errors.size(),
@@ -1553,6 +1558,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     driver.SetGame(process.Pid());
+    keys.SetGameRunning([&process] { return !process.Poll(); });
     log.Line("game started, pid " + std::to_string(process.Pid()));
 
     std::deque<std::string> lastLines;
