@@ -74,7 +74,8 @@ uint32_t NewestTopNotice() { return g_newest; }
 
 bool TopNoticePending(uint32_t number) {
     TopNoticeText();  // a line whose time is over goes first
-    return number != 0 && std::any_of(g_lines, g_lines + g_lineCount, [&](const Notice& n) { return n.number == number; });
+    return number != 0 &&
+           std::any_of(g_lines, g_lines + g_lineCount, [&](const Notice& n) { return n.number == number; });
 }
 
 void ClearTopNotice() {

@@ -13,8 +13,8 @@
 #include "core/app.h"
 #include "core/frame_timer.h"
 #include "core/input.h"
-#include "render/top_notice.h"
 #include "frame/scene_machine.h"
+#include "render/top_notice.h"
 #include "screens/menu_widgets.h"
 #include "tests/support/fake_input.h"
 #include "tests/support/fake_platform.h"
@@ -42,7 +42,8 @@ const fake::Clock* g_drawClock = nullptr;
 
 void CountingDraw() {
     ++g_draws;
-    if (g_noticeDraws && !TopNoticeText().empty()) g_noticeDraws->push_back({g_drawClock->now, std::string(TopNoticeText())});
+    if (g_noticeDraws && !TopNoticeText().empty())
+        g_noticeDraws->push_back({g_drawClock->now, std::string(TopNoticeText())});
 }
 
 constexpr SceneHandlers kCountingTable[kSceneCount] = {{&CountingEnter, &CountingUpdate, nullptr, &CountingDraw}};
@@ -95,9 +96,10 @@ TEST_F(GameMainTest, AFailedSaveAtQuitIsShownItsFullTimeAfterTheStartUpLines) {
 
     const std::string quitLine = "\"SAVE.DAT\" NOT SAVED - FILE TOO LARGE";
     const std::string secondLine = "\"SAVE.DAT\" REFUSED - KEPT AS \"SAVE.DAT.BAK\"";
-    const auto first = std::find_if(draws.begin(), draws.end(), [&](const NoticeDraw& d) { return d.text == quitLine; });
+    const auto isQuitLine = [&](const NoticeDraw& d) { return d.text == quitLine; };
+    const auto first = std::find_if(draws.begin(), draws.end(), isQuitLine);
     ASSERT_NE(first, draws.end()) << "the quit's line was never drawn";
-    EXPECT_TRUE(std::all_of(first, draws.end(), [&](const NoticeDraw& d) { return d.text == quitLine; }))
+    EXPECT_TRUE(std::all_of(first, draws.end(), isQuitLine))
         << "it is the last line, drawn until the window closes";
     EXPECT_TRUE(std::any_of(draws.begin(), first, [&](const NoticeDraw& d) { return d.text == secondLine; }))
         << "the second start-up line comes before it";
