@@ -671,7 +671,7 @@ private:
         if (IsRaceScreen(previous) && !IsRaceScreen(screen)) EndRace();
         if (screen == kMachineSelect) beforeMachines_ = previous;
         previousScreen_ = previous;
-        visit_ = {screen, -1, now, 0, false};
+        visit_ = {screen, -1, now, now, 0, false};
         pauseIntent_ = PauseIntent::None;
 
         if (screen == kSplash && previous < 0) keys_.FocusWindowOf(gamePid_);
@@ -1184,6 +1184,8 @@ private:
 
     // Seconds of racing after which the driver pauses: to quit (time up, a championship's last
     // round, a replay or demo watched long enough, a race it did not mean to start) or to retry.
+    // A replay or the demo counts from the screen's start: the demo goes from race to race by
+    // itself, and with races sped up each can be shorter than the time it is watched.
     std::optional<double> PauseAfter() const {
         const int screen = visit_.screen;
         if (quitting_) return 0.0;
@@ -1210,6 +1212,8 @@ private:
         switch (visit_.phase) {
         case kRacing: {
             const std::optional<double> after = PauseAfter();
+            const bool watched = screen == kReplayRace || screen == kAttractDemo;
+            if (watched) age = SecondsBetween(visit_.entered, Clock::now());
             if (!after || age < *after) return 0.5;
             pauseIntent_ = screen == kRace && WantsRetry() ? PauseIntent::Retry : PauseIntent::Quit;
             Press("Return");
@@ -1270,7 +1274,8 @@ private:
 
     struct Visit {
         int screen = -1, phase = -1;
-        Clock::time_point since;
+        Clock::time_point entered;  // the screen
+        Clock::time_point since;    // the phase
         int attempts = 0;  // times keys were pressed on it
         bool phaseSeen = false;
     } visit_;
