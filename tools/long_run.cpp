@@ -49,6 +49,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/scene_state.h"
+#include "screens/course_select.h"
+#include "screens/race/race_state.h"
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
@@ -60,9 +64,10 @@ namespace {
 // Screen ids of the scene table (frame/scene_table.cpp) that the driver meets.
 enum Screen : int {
     kSplash = 0, kPressStart = 1, kMainMenu = 3, kSettingsMenu = 5, kControlSettings = 7, kDisplaySettings = 9,
-    kSoundSettings = 11, kGameSettings = 13, kRecords = 15, kMachineSelect = 16, kCourseSelect = 17, kRace = 18,
-    kGhostList = 20, kWatchList = 21, kReplayRace = 22, kEnding = 23, kAttractDemo = 24, kNameEntry = 26,
-    kNetworkMenu = 28, kLobby = 35, kShowroom = 36, kTrialMenu = 38, kReplayMenu = 40,
+    kSoundSettings = 11, kGameSettings = 13, kRecords = 15, kMachineSelect = 16, kCourseSelect = 17,
+    kRace = kSceneRace, kGhostList = 20, kWatchList = 21, kReplayRace = kSceneReplayFile, kEnding = kSceneEnding,
+    kAttractDemo = kSceneAttractDemo, kNameEntry = 26, kNetworkMenu = 28, kLobby = kSceneLobby, kShowroom = 36,
+    kTrialMenu = 38, kReplayMenu = 40,
 };
 
 // id, name in the report
@@ -110,12 +115,6 @@ bool IsRaceScreen(int screen) {
     return screen == kRace || screen == kReplayRace || screen == kEnding || screen == kAttractDemo;
 }
 
-// Race phases (screens/race/race_state.h).
-enum Phase : int {
-    kCountdown = 1, kRacing = 2, kPause = 3, kTimeOver = 4, kGoal = 6, kBanner = 7, kResults = 8, kStandings = 9,
-    kSaveMenu = 11, kRetryMenu = 12, kGameOver = 13,
-};
-
 // Wheel menu items, reached with Down from the first. The main menu's QUIT (item 8) is never
 // chosen: no item chosen here is more than seven Downs away, and a lost Down lands before it.
 constexpr int kChampionshipItem = 0, kTrialItem = 1, kRecordsItem = 3, kReplayItem = 4, kShowroomItem = 6,
@@ -135,11 +134,6 @@ int SettingsRows(int screen) {
     }
 }
 
-// The course carousel's order (screens/course_select.h) and the championship's course of each
-// round (screens/race/race_tables.h).
-constexpr int kCourseOrder[] = {4, 9, 10, 8, 2, 7, 6, 5, 3};
-constexpr int kChampionshipCourses[] = {4, 9, 10, 8, 2, 7, 6, 5, 3};
-constexpr int kChampionshipRounds = 9;
 // The music choice that courses 2..10 play (sound/music.cpp); the sound settings edit choice k on
 // row k + 1.
 constexpr int kMusicChoiceOfCourse[] = {4, 8, 0, 7, 6, 5, 3, 1, 2};
@@ -705,7 +699,7 @@ private:
         // The step that enters a race screen traces the phase the race before left (its save
         // menu, its pause) before the screen has set its own: a first line past the countdown is
         // that one.
-        if (!visit_.phaseSeen && phase > kCountdown) {
+        if (!visit_.phaseSeen && phase > kRaceCountdown) {
             log_.Line("race phase " + std::to_string(phase) + " (left from the race before)");
             return;
         }
@@ -715,44 +709,44 @@ private:
         visit_.since = now;
         visit_.attempts = 0;
         const int screen = visit_.screen;
-        if (phase != kPause) {
-            if (pauseIntent_ == PauseIntent::Retry && phase == kCountdown) retryChosen_ = true;
+        if (phase != kRacePause) {
+            if (pauseIntent_ == PauseIntent::Retry && phase == kRaceCountdown) retryChosen_ = true;
             pauseIntent_ = PauseIntent::None;
         }
         switch (phase) {
-        case kCountdown:
+        case kRaceCountdown:
             if (screen == kRace) StartRace(now);
             if (screen == kReplayRace) ++tally_.replaysWatched;
             if (screen == kAttractDemo) ++tally_.demos;
             break;
-        case kPause:
+        case kRacePause:
             if (pauseIntent_ == PauseIntent::None) {
                 ++tally_.unexpectedPauses;
                 log_.Line("a pause the driver did not ask for");
             }
             break;
-        case kTimeOver: ++tally_.timeOvers; break;
-        case kGoal:
+        case kRaceTimeOver: ++tally_.timeOvers; break;
+        case kRaceGoal:
             if (screen == kRace) {
                 ++tally_.goals;
                 race_.goal = true;
             }
             break;
-        case kBanner:
+        case kRaceResultBanner:
             if (screen == kRace) ++tally_.banners;
             if (screen == kReplayRace) ++tally_.replaysWatchedToEnd;
             break;
-        case kResults:
+        case kRaceResults:
             ++tally_.resultTables;
             // Only eight-car races show the results table.
             if (race_.kind == RaceKind::TimeTrial || race_.kind == RaceKind::Ghost) Relabel(RaceKind::Single);
             break;
-        case kStandings:
+        case kRaceStandings:
             ++tally_.standings;
             if (race_.kind != RaceKind::Championship) Relabel(RaceKind::Championship);
             break;
-        case kSaveMenu: ++tally_.saveMenus; break;
-        case kRetryMenu:
+        case kRaceSaveReplay: ++tally_.saveMenus; break;
+        case kRaceRetry:
             ++tally_.retryMenus;
             // Only one-car runs ask for a retry.
             if (race_.kind == RaceKind::Single || race_.kind == RaceKind::Championship) Relabel(RaceKind::TimeTrial);
@@ -817,13 +811,13 @@ private:
     }
 
     int CourseOfRace(RaceKind kind) const {
-        if (kind == RaceKind::Championship) return kChampionshipCourses[std::clamp(round_, 0, kChampionshipRounds - 1)];
+        if (kind == RaceKind::Championship) return kChampionshipCourses[size_t(std::clamp(round_, 0, kChampionshipRounds - 1))];
         if (!task_) return -1;
         if (kind == RaceKind::Ghost) {
             const auto it = saved_.find(task_->slot);
             return it == saved_.end() ? -1 : it->second.course;
         }
-        return kCourseOrder[task_->courseMoves % int(std::size(kCourseOrder))];
+        return kCourseOrder[task_->courseMoves % kCourseOrderCount];
     }
 
     int MusicOfCourse(int course) const {
@@ -904,7 +898,7 @@ private:
         case Activity::Single:
         case Activity::TimeTrial:
             task.machineMoves = Random(6);
-            task.courseMoves = courseTurn_++ * 4 % int(std::size(kCourseOrder));
+            task.courseMoves = courseTurn_++ * 4 % kCourseOrderCount;
             if (a == Activity::Single && singles_++ % 3 == 0) {
                 task.retry = true;
                 task.pauseAfter = 6 + Random(8);
@@ -1210,7 +1204,7 @@ private:
     double OnRace(double age) {
         const int screen = visit_.screen;
         switch (visit_.phase) {
-        case kRacing: {
+        case kRaceRacing: {
             const std::optional<double> after = PauseAfter();
             const bool watched = screen == kReplayRace || screen == kAttractDemo;
             if (watched) age = SecondsBetween(visit_.entered, Clock::now());
@@ -1219,7 +1213,7 @@ private:
             Press("Return");
             return 3.0;
         }
-        case kPause:
+        case kRacePause:
             return Settled(
                 age, 1.0,
                 [&] {
@@ -1230,17 +1224,17 @@ private:
                     Press("Return");
                 },
                 3.0);
-        case kBanner: {
+        case kRaceResultBanner: {
             // Every third banner is left to time out (eight seconds).
             const double wait = tally_.banners % 3 == 0 ? 11.0 : 2.0;
             return Settled(age, wait, [&] { Press("Return"); }, 3.0);
         }
-        case kResults:
-        case kStandings: return Settled(age, 2.5, [&] { Press("Return"); }, 3.0);
-        case kSaveMenu: return Settled(age, 1.5, [&] { SaveReplay(); }, kRetry);
-        case kRetryMenu:  // NO, the first row
-        case kTimeOver:
-        case kGameOver: return Settled(age, 2.0, [&] { Press("Return"); }, 3.0);
+        case kRaceResults:
+        case kRaceStandings: return Settled(age, 2.5, [&] { Press("Return"); }, 3.0);
+        case kRaceSaveReplay: return Settled(age, 1.5, [&] { SaveReplay(); }, kRetry);
+        case kRaceRetry:  // NO, the first row
+        case kRaceTimeOver:
+        case kRaceGameOver: return Settled(age, 2.0, [&] { Press("Return"); }, 3.0);
         default: return 0.5;  // the countdown, the goal: they pass by themselves
         }
     }
@@ -1402,7 +1396,7 @@ std::string WaitStatusText(int status) {
 // Lines of the game's standard error that report a memory error, an abort or a crash.
 std::vector<std::string> ReportedErrors(const fs::path& stderrPath) {
     constexpr std::string_view kSigns[] = {
-        "ERROR: AddressSanitizer", "AddressSanitizer", "LeakSanitizer", "runtime error:", "free():", "malloc():",
+        "AddressSanitizer", "LeakSanitizer", "runtime error:", "free():", "malloc():",
         "realloc():", "munmap_chunk", "double free", "corrupted", "Segmentation fault", "Aborted",
         "SUMMARY: ",
     };
